@@ -1,0 +1,23 @@
+// Our stand-in for the operating system's device calls: same names, arguments and meanings.
+// Single-threaded, like the program that uses it.
+#pragma once
+
+#include "platform/win_types.h"
+
+// Opens "\\.\NAME". Only existing devices can be opened (OPEN_EXISTING) and only synchronously
+// (no flags, no template, no security attributes). Returns a new handle, never reused, or
+// INVALID_HANDLE_VALUE when the path is malformed or nothing serves the name.
+HANDLE CreateFileA(LPCSTR path, DWORD desiredAccess, DWORD shareMode,
+                   SECURITY_ATTRIBUTES* securityAttributes, DWORD creationDisposition,
+                   DWORD flagsAndAttributes, HANDLE templateFile);
+
+// Hands one I/O control request to the device behind the handle and returns its outcome
+// (non-zero is success). Fails without reaching a device for an unknown handle or an overlapped
+// request. bytesReturned, when not null, is set to 0 on failure.
+BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, LPVOID inBuffer, DWORD inBufferSize,
+                     LPVOID outBuffer, DWORD outBufferSize, LPDWORD bytesReturned,
+                     OVERLAPPED* overlapped);
+
+// Closes a handle. Fails (returns 0) for INVALID_HANDLE_VALUE, for a handle that is not open, and
+// when the device refuses to close, in which case the handle stays open.
+BOOL CloseHandle(HANDLE object);

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, running and testing fx2-control needs.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config clang-format
+  qt6-base-dev libusb-1.0-0-dev libgtest-dev
+  # the window's Japanese font
+  fonts-ipafont-gothic
+  # the emulated board
+  umockdev libumockdev-dev
+  # fuzzing (libFuzzer and the sanitizers come with clang's runtime)
+  clang libclang-rt-14-dev
+  # real-window tests: X server, input, screenshots, accessibility read-back
+  xvfb xauth xdotool x11-utils imagemagick dbus-daemon at-spi2-core python3-pyatspi
+  # packaging checks
+  appstream desktop-file-utils
+)
+
+sudo_if_needed=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_if_needed=(sudo)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$' ||
+    missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  "${sudo_if_needed[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_if_needed[@]}" apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}"
+fi
