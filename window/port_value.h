@@ -1,0 +1,17 @@
+// Turning the text of a port field into the byte to send.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// The first reading of a field: decimal, or hexadecimal when the text carries its own prefix.
+// -1 when the text is no number at all.
+std::int32_t FirstPortConversion(std::string_view text);
+
+// The byte a field stands for, given its first reading: that reading when it is a byte, else
+// the trimmed text read again as bare hexadecimal. Empty when neither is a byte.
+std::optional<std::uint8_t> FinishPortValue(std::int32_t firstConversion, std::string_view text);
+
+// Both steps at once: "10" is ten, "FF" is 255, "0x1F" is 31, "256" and "300" are no byte.
+std::optional<std::uint8_t> ParsePortValue(std::string_view text);
