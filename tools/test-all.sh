@@ -7,3 +7,4 @@ tools/setup-debian.sh
 cmake --preset default
 cmake --build --preset default
 ctest --preset default
+tools/run-fuzz.sh
