@@ -2,6 +2,7 @@
 
 import time
 
+from harness import board_log
 from harness.window_test_case import WindowTestCase, main
 
 # The driver bounds each request by its own timeout (1 s); the window must be back well before
@@ -29,7 +30,7 @@ class BoardFaults(WindowTestCase):
         self.launch("--fault", "1:stall")
         self.window.press("OpenUSB")
         self.expect_message("動作モード設定ができませんでした", "mode-stalled")
-        self.assertEqual(self.wait_board_requests(1)[0].outcome, "stall")
+        self.assertEqual(self.wait_board_requests(1)[0].outcome, board_log.STALL)
         # The board stays open after a failed mode request: the next request gets through.
         self.window.press("PA Read")
         self.expect_message("0000", "read-after-stall")

@@ -15,7 +15,7 @@ class OpenAndClose(WindowTestCase):
         [mode] = self.wait_board_requests(1)
         self.assertEqual((mode.code, mode.value, mode.index),
                          (board_log.MODE_REQUEST, MODE_WORD, 0))
-        self.assertEqual(mode.outcome, "answered")
+        self.assertEqual(mode.outcome, "54 09")
 
         self.window.press("CloseUSB")
         self.expect_message("クローズ完了", "close-done")

@@ -1,0 +1,34 @@
+// The command line of fx2-virtual-board.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emulator/board_faults.h"
+
+struct LauncherOptions {
+    // A blank FX2-class chip enumerates with these IDs, and the program looks for them by default.
+    std::uint16_t vendorId = 0x04B4;
+    std::uint16_t productId = 0x8613;
+    std::uint8_t portA = 0x00;
+    bool noBoard = false;
+    bool denyPermission = false;
+    BoardFaults faults;  // --fault and --unplug-after
+    bool help = false;
+    // Empty: run fx2-control.
+    std::vector<std::string> command;
+};
+
+struct ParsedOptions {
+    LauncherOptions options;
+    // Empty when the command line was understood; otherwise what was wrong with it.
+    std::string error;
+};
+
+ParsedOptions ParseLauncherOptions(const std::vector<std::string>& arguments);
+
+// A byte written in hexadecimal, with or without "0x": the form of --port-a and of the
+// terminal's "a" command.
+std::optional<std::uint8_t> ParseHexByte(const std::string& text);
