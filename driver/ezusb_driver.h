@@ -1,11 +1,29 @@
 // The USB driver behind the device names "Ezusb-N", on libusb-1.0.
+//
+// It stands in for the board's own kernel driver and keeps to that driver's interface: it knows
+// the vendor-request control by its code and 10-byte record, not the board code that fills them.
+//
+// Boards: the USB IDs 04b4:8613 (the chip's own, with no EEPROM), or the list in the environment
+// variable FX2_CONTROL_USB_IDS ("vid:pid[,vid:pid...]", hexadecimal). Board N is the N-th
+// attached device with one of those IDs, counted from 0 by bus number, then port path, then
+// device address.
+//
+// Requests: each vendor request is one control transfer on endpoint 0, bounded by
+// kEzusbTransferTimeoutMs so that a board that never answers fails the request instead of
+// holding the window for ever.
+//
+// Messages: one line on standard error, starting "fx2-control: ", when a board cannot be opened
+// (not found, permission denied, busy, other libusb error) and when a request fails because the
+// board is gone or did not answer in time. Nothing else is written.
 #pragma once
 
 #include <memory>
 
 #include "platform/device.h"
 
-// Opens the index-th attached board (from 0) among the devices whose USB IDs the driver knows,
-// counted in bus and port order. On failure writes one line to standard error saying why and
-// returns null.
+// How long one control transfer may take: 1000 ms, enough for any board that answers at all.
+inline constexpr unsigned kEzusbTransferTimeoutMs = 1000;
+
+// Opens the index-th attached board (from 0). On failure writes one line to standard error
+// saying why and returns null.
 std::unique_ptr<Device> OpenEzusbDevice(unsigned index);

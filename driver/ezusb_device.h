@@ -1,0 +1,33 @@
+// One open board: its own libusb context and device handle, and the vendor-request control.
+#pragma once
+
+#include <string>
+
+#include "platform/device.h"
+
+struct libusb_context;
+struct libusb_device_handle;
+
+class EzusbDevice final : public Device {
+public:
+    // Takes ownership of both; description names the board in messages.
+    EzusbDevice(libusb_context* context, libusb_device_handle* handle, std::string description);
+    ~EzusbDevice() override;
+    EzusbDevice(const EzusbDevice&) = delete;
+    EzusbDevice& operator=(const EzusbDevice&) = delete;
+
+    // Only the vendor-request control with its 10-byte record is served; it makes one control
+    // transfer whose data stage is the output buffer (up to 0xFFFF bytes), read into it when the
+    // record's direction is to the host, sent from it otherwise. bytesReturned is the count that
+    // the transfer moved. Anything else fails without touching the board.
+    bool IoControl(DWORD code, const void* input, DWORD inputSize, void* output, DWORD outputSize,
+                   DWORD& bytesReturned) override;
+    bool Close() override;
+
+private:
+    void Release();
+
+    libusb_context* context_;
+    libusb_device_handle* handle_;
+    std::string description_;
+};

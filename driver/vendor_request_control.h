@@ -1,0 +1,25 @@
+// The driver's vendor-request control, as its callers hand it over: a control code and a 10-byte
+// record, read here by byte offsets (little-endian) since the driver has its own interface.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// Device type 0x22, function 0x816, direct input, any access.
+inline constexpr std::uint32_t kVendorRequestControlCode = 0x00222059;
+inline constexpr std::size_t kVendorRequestRecordSize = 10;
+
+// What goes out as the setup packet, less wLength (the caller's output size).
+struct ControlSetup {
+    std::uint8_t requestType = 0;  // direction bit 7, type bits 6-5, recipient bits 4-0
+    std::uint8_t request = 0;
+    std::uint16_t value = 0;
+    std::uint16_t index = 0;
+    bool DataToHost() const { return (requestType & 0x80) != 0; }
+};
+
+// Offsets: 0 direction, 1 request type, 2 recipient, 4 request, 6-7 value, 8-9 index. Bytes 3 and
+// 5 carry nothing.
+ControlSetup DecodeVendorRequestRecord(
+    std::span<const std::uint8_t, kVendorRequestRecordSize> record);

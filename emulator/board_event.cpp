@@ -1,0 +1,63 @@
+#include "emulator/board_event.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string Hex(unsigned number, int digits) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%0*X", digits, number);
+    return text;
+}
+
+std::string FormatPorts(const BoardPorts& ports) {
+    std::string text = "mode=" + Hex(ports.modeWord, 4) + " PA=" + Hex(ports.portAPins, 2) + "/" +
+                       Hex(ports.latches[0], 2);
+    for (std::size_t port = 1; port < kBoardPortCount; ++port) {
+        text += " P" + std::string(1, static_cast<char>('A' + port)) + "=" +
+                Hex(ports.latches[port], 2);
+    }
+    return text;
+}
+
+std::string FormatSetup(const SetupPacket& setup) {
+    const BoardRequestRule* rule = FindBoardRequest(setup.request);
+    return Hex(setup.requestType, 2) + " " + Hex(setup.request, 2) + " " + Hex(setup.value, 4) +
+           " " + Hex(setup.index, 4) + " " + Hex(setup.length, 4) + " " +
+           (rule != nullptr ? std::string(rule->name) : "?");
+}
+
+std::string FormatOutcome(const BoardEvent& event) {
+    std::string bytes;
+    for (std::uint8_t byte : event.reply) {
+        bytes += (bytes.empty() ? "" : " ") + Hex(byte, 2);
+    }
+    switch (event.outcome) {
+        case RequestOutcome::Replied:
+            return bytes.empty() ? "(no data)" : bytes;
+        case RequestOutcome::ShortReply:
+            return bytes + " (short reply)";
+        case RequestOutcome::Stalled:
+            return "STALL";
+        case RequestOutcome::NoAnswer:
+            return "NO ANSWER";
+    }
+    return "?";
+}
+
+}  // namespace
+
+std::string FormatBoardEvent(const BoardEvent& event) {
+    switch (event.kind) {
+        case BoardEventKind::Request:
+            return "request " + std::to_string(event.number) + ": " + FormatSetup(event.setup) +
+                   " -> " + FormatOutcome(event) + " | " + FormatPorts(event.ports);
+        case BoardEventKind::PortAChanged:
+            return "port A pins changed | " + FormatPorts(event.ports);
+        case BoardEventKind::Unplugged:
+            return "unplugged | " + FormatPorts(event.ports);
+        case BoardEventKind::Replugged:
+            return "re-plugged | " + FormatPorts(event.ports);
+    }
+    return "?";
+}

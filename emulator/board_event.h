@@ -1,0 +1,33 @@
+// What the emulated board reports to its observers: one event for each request it receives and
+// for each change made from outside, with the state that results.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "emulator/board_protocol.h"
+#include "emulator/setup_packet.h"
+
+enum class BoardEventKind { Request, PortAChanged, Unplugged, Replugged };
+
+enum class RequestOutcome {
+    Replied,     // the whole reply
+    ShortReply,  // a scheduled fault cut the reply to its first byte
+    Stalled,     // the board refused it, or a scheduled stall
+    NoAnswer,    // a scheduled fault: the request stays unanswered until the host gives up
+};
+
+struct BoardEvent {
+    BoardEventKind kind = BoardEventKind::Request;
+    unsigned number = 0;  // of the request, from 1; 0 for other events
+    SetupPacket setup;
+    RequestOutcome outcome = RequestOutcome::Replied;
+    std::vector<std::uint8_t> reply;  // the bytes sent back
+    BoardPorts ports;                 // after the event
+};
+
+// One line, such as
+// "request 1: C0 00 0954 0000 0002 MODE -> 54 09 | mode=0954 PA=5A/00 PB=00 PC=00 PD=00 PE=00"
+// (PA shows its input pins, then its latch).
+std::string FormatBoardEvent(const BoardEvent& event);

@@ -1,0 +1,135 @@
+#include "emulator/emulated_board.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "emulator/usb_descriptors.h"
+
+namespace {
+
+constexpr unsigned kOpenMode = 0666;
+constexpr unsigned kDeniedMode = 0000;
+
+std::string ThreeDigits(unsigned number) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%03u", number);
+    return text;
+}
+
+std::string Hex4(std::uint16_t number) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04x", number);
+    return text;
+}
+
+}  // namespace
+
+EmulatedBoard::EmulatedBoard(UsbTestbed& testbed, EmulatedBoardOptions options)
+    : testbed_(testbed),
+      options_(options),
+      sysPath_("/sys/devices/usb1/1-" + std::to_string(options.hubPort)),
+      devNode_("/dev/bus/usb/001/" + ThreeDigits(options.hubPort + 1)),
+      handler_(options.portAPins, options.faults, [this] { RemoveDevice(); }) {
+    // The handler must be in place before the node appears, so that no client opens a node
+    // without it.
+    testbed_.AttachIoctl(devNode_, handler_.IoctlBase());
+    const std::lock_guard lock(plugMutex_);
+    AddDevice();
+}
+
+EmulatedBoard::~EmulatedBoard() {
+    RemoveDevice();
+    testbed_.DetachIoctl(devNode_);
+}
+
+void EmulatedBoard::AddDevice() {
+    const unsigned address = options_.hubPort + 1;
+    testbed_.AddDevices("P: " + sysPath_.substr(4) +
+                        "\n"
+                        "N: " +
+                        devNode_.substr(5) +
+                        "\n"
+                        "E: SUBSYSTEM=usb\n"
+                        "E: DEVTYPE=usb_device\n"
+                        "E: DRIVER=usb\n"
+                        "E: BUSNUM=001\n"
+                        "E: DEVNUM=" +
+                        ThreeDigits(address) +
+                        "\n"
+                        "E: DEVNAME=" +
+                        devNode_ +
+                        "\n"
+                        "A: busnum=1\\n\n"
+                        "A: devnum=" +
+                        std::to_string(address) +
+                        "\\n\n"
+                        "A: speed=480\\n\n"
+                        "A: bConfigurationValue=1\\n\n"
+                        "A: idVendor=" +
+                        Hex4(options_.vendorId) +
+                        "\\n\n"
+                        "A: idProduct=" +
+                        Hex4(options_.productId) +
+                        "\\n\n"
+                        "H: descriptors=" +
+                        BoardDescriptorsHex(options_.vendorId, options_.productId) + "\n");
+    const std::string node = testbed_.RootDir() + devNode_;
+    const unsigned mode = options_.denyAccess ? kDeniedMode : kOpenMode;
+    if (!handler_.InstallGate(node, mode)) {
+        chmod(node.c_str(), static_cast<mode_t>(mode));
+    }
+    plugged_ = true;
+}
+
+void EmulatedBoard::RemoveDevice() {
+    const std::lock_guard lock(plugMutex_);
+    if (!plugged_) {
+        return;
+    }
+    plugged_ = false;
+    // umockdev does not announce the removal itself; libusb's hotplug monitor needs it.
+    testbed_.SendUevent(sysPath_, "remove");
+    testbed_.RemoveDevice(sysPath_);
+}
+
+void EmulatedBoard::SetPortAPins(std::uint8_t pins) { handler_.SetPortAPins(pins); }
+
+void EmulatedBoard::Unplug() {
+    handler_.Unplug();
+    RemoveDevice();
+}
+
+void EmulatedBoard::Replug() {
+    const std::lock_guard lock(plugMutex_);
+    if (plugged_) {
+        return;
+    }
+    AddDevice();
+    handler_.Replug();
+    // Once more now that the node is complete: the first came before its descriptors.
+    testbed_.SendUevent(sysPath_, "add");
+}
+
+bool EmulatedBoard::Plugged() const {
+    const std::lock_guard lock(plugMutex_);
+    return plugged_;
+}
+
+std::vector<SetupPacket> EmulatedBoard::Requests() const {
+    std::vector<SetupPacket> requests;
+    for (const BoardEvent& event : Events()) {
+        if (event.kind == BoardEventKind::Request) {
+            requests.push_back(event.setup);
+        }
+    }
+    return requests;
+}
+
+std::vector<std::string> EmulatedBoard::LogLines() const {
+    std::vector<std::string> lines;
+    for (const BoardEvent& event : Events()) {
+        lines.push_back(FormatBoardEvent(event));
+    }
+    return lines;
+}

@@ -1,0 +1,54 @@
+#include "emulator/node_readiness_gate.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// One page: a single byte in the pipe fills its only slot, so poll() stops reporting it writable.
+constexpr int kPipeSize = 4096;
+
+}  // namespace
+
+NodeReadinessGate::~NodeReadinessGate() { Uninstall(); }
+
+bool NodeReadinessGate::Install(const std::string& path, unsigned mode) {
+    Uninstall();
+    if (unlink(path.c_str()) != 0 || mkfifo(path.c_str(), 0600) != 0) {
+        return false;
+    }
+    // Opened before the mode is set, as the mode may deny access to everyone.
+    fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0 || fcntl(fd_, F_SETPIPE_SZ, kPipeSize) < 0 ||
+        chmod(path.c_str(), static_cast<mode_t>(mode)) != 0) {
+        Uninstall();
+        return false;
+    }
+    ready_ = true;
+    SetReady(false);
+    return true;
+}
+
+void NodeReadinessGate::Uninstall() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+    ready_ = true;
+}
+
+void NodeReadinessGate::SetReady(bool ready) {
+    if (fd_ < 0 || ready == ready_) {
+        return;
+    }
+    ready_ = ready;
+    if (ready) {
+        char drained[kPipeSize];
+        while (read(fd_, drained, sizeof drained) > 0) {
+        }
+    } else {
+        const char filler = 0;
+        [[maybe_unused]] const auto written = write(fd_, &filler, 1);
+    }
+}

@@ -1,0 +1,64 @@
+#include "emulator/usb_descriptors.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+std::uint8_t Low(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
+std::uint8_t High(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
+
+std::string ToHex(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    for (std::uint8_t byte : bytes) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02X", byte);
+        text += pair;
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> DeviceDescriptor(std::uint8_t deviceClass, std::uint16_t vendorId,
+                                           std::uint16_t productId, std::uint16_t release) {
+    return {18,
+            1,
+            0x00,
+            0x02,
+            deviceClass,
+            0,
+            0,
+            64,
+            Low(vendorId),
+            High(vendorId),
+            Low(productId),
+            High(productId),
+            Low(release),
+            High(release),
+            0,
+            0,
+            0,
+            1};
+}
+
+}  // namespace
+
+std::string BoardDescriptorsHex(std::uint16_t vendorId, std::uint16_t productId) {
+    std::vector<std::uint8_t> bytes = DeviceDescriptor(0xFF, vendorId, productId, 0x0001);
+    const std::vector<std::uint8_t> configuration = {
+        9, 2, 18, 0, 1, 1,    0,    0x80, 50,  // one interface, bus-powered, 100 mA
+        9, 4, 0,  0, 0, 0xFF, 0xFF, 0xFF, 0,   // vendor-specific, no endpoints of its own
+    };
+    bytes.insert(bytes.end(), configuration.begin(), configuration.end());
+    return ToHex(bytes);
+}
+
+std::string RootHubDescriptorsHex() {
+    std::vector<std::uint8_t> bytes = DeviceDescriptor(9, 0x1d6b, 0x0002, 0x0606);
+    const std::vector<std::uint8_t> configuration = {
+        9, 2, 25,   0, 1, 1, 0,  0xE0, 0,  // one interface, self-powered, remote wake-up
+        9, 4, 0,    0, 1, 9, 0,  0,    0,  // the hub interface
+        7, 5, 0x81, 3, 4, 0, 12,           // its status-change endpoint
+    };
+    bytes.insert(bytes.end(), configuration.begin(), configuration.end());
+    return ToHex(bytes);
+}

@@ -1,0 +1,13 @@
+// The descriptors an emulated device shows in sysfs, where libusb reads them, as hexadecimal text
+// for a umockdev device description.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A full-speed-capable board with one configuration and one vendor-specific interface without
+// endpoints: everything it does happens on endpoint 0.
+std::string BoardDescriptorsHex(std::uint16_t vendorId, std::uint16_t productId);
+
+// A USB 2.0 root hub.
+std::string RootHubDescriptorsHex();

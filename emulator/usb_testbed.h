@@ -1,0 +1,34 @@
+// A umockdev testbed holding USB bus 1 with its root hub, on which emulated boards are plugged.
+//
+// Make it before libusb_init and before other threads start (it sets the environment that the
+// umockdev preload library reads), on the thread that keeps it; destroy it after libusb_exit.
+// The process must run under the umockdev preload library.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+struct _UMockdevTestbed;
+struct _UMockdevIoctlBase;
+
+class UsbTestbed {
+public:
+    UsbTestbed();
+    ~UsbTestbed();
+    UsbTestbed(const UsbTestbed&) = delete;
+    UsbTestbed& operator=(const UsbTestbed&) = delete;
+
+    // Where the testbed's /dev and /sys live; UMOCKDEV_DIR for other processes.
+    std::string RootDir() const;
+
+    // The calls below may come from any thread; they are serialised.
+    bool AddDevices(const std::string& description);  // umockdev's record format
+    void RemoveDevice(const std::string& sysPath);
+    void SendUevent(const std::string& sysPath, const std::string& action);
+    bool AttachIoctl(const std::string& devNode, _UMockdevIoctlBase* handler);
+    void DetachIoctl(const std::string& devNode);
+
+private:
+    mutable std::mutex mutex_;
+    _UMockdevTestbed* testbed_;
+};
