@@ -1,6 +1,11 @@
 """Reads the program's widgets back through AT-SPI. Import only after DesktopSession.start()."""
 
-import pyatspi
+import warnings
+
+# pyatspi calls libatspi's older names for the component and text interfaces.
+warnings.filterwarnings("ignore", category=DeprecationWarning, message=r"Atspi\.")
+
+import pyatspi  # noqa: E402
 
 
 def registry_answers():

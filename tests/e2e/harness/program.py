@@ -81,6 +81,8 @@ class ProgramUnderTest:
         gone = bounded.stop_group(self.process)
         self.stdout.finish()
         self.stderr.finish()
+        for stream in (self.process.stdout, self.process.stderr):
+            stream.close()
         return gone
 
     @property
