@@ -254,6 +254,10 @@ void UsbfsBoardHandler::SetPortAPins(std::uint8_t pins) {
     std::unique_lock lock(mutex_);
     model_.SetPortAPins(pins);
     events_.push_back(StateEvent(BoardEventKind::PortAChanged));
+    PublishLatest(lock);
+}
+
+void UsbfsBoardHandler::PublishLatest(std::unique_lock<std::mutex>& lock) {
     const BoardEvent event = events_.back();
     const EventObserver observer = observer_;
     lock.unlock();
@@ -278,12 +282,7 @@ bool UsbfsBoardHandler::Unplug() {
     if (!MarkUnplugged()) {
         return false;
     }
-    const BoardEvent event = events_.back();
-    const EventObserver observer = observer_;
-    lock.unlock();
-    if (observer) {
-        observer(event);
-    }
+    PublishLatest(lock);
     return true;
 }
 
@@ -300,12 +299,7 @@ void UsbfsBoardHandler::Replug() {
     UpdateGate();
     ++plugCount_;
     events_.push_back(StateEvent(BoardEventKind::Replugged));
-    const BoardEvent event = events_.back();
-    const EventObserver observer = observer_;
-    lock.unlock();
-    if (observer) {
-        observer(event);
-    }
+    PublishLatest(lock);
 }
 
 BoardEvent UsbfsBoardHandler::StateEvent(BoardEventKind kind) const {

@@ -73,7 +73,8 @@ private:
     bool MarkUnplugged();
     void UpdateGate();
     bool ClientGone(_UMockdevIoctlClient* client) const;
-    void Publish(const BoardEvent& event);
+    // Tells the observer of the event just recorded, after letting go of the lock.
+    void PublishLatest(std::unique_lock<std::mutex>& lock);
     BoardEvent StateEvent(BoardEventKind kind) const;
 
     mutable std::mutex mutex_;

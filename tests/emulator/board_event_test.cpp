@@ -1,0 +1,41 @@
+#include "emulator/board_event.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Programs read these lines (the virtual board prints them): their form is an interface.
+TEST(BoardEventTest, FormatsOneLineForEachEvent) {
+    const BoardPorts ports{{0x77, 0xA5, 0x11, 0x3C, 0x22}, 0x5A, 0x0954};
+    const SetupPacket mode{0xC0, 0, 0x0954, 0, 2};
+    const SetupPacket unknown{0x40, 9, 0x1234, 0xABCD, 0};
+    struct Case {
+        BoardEvent event;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{BoardEventKind::Request, 1, mode, RequestOutcome::Replied, {0x54, 0x09}, ports},
+         "request 1: C0 00 0954 0000 0002 MODE -> 54 09 | "
+         "mode=0954 PA=5A/77 PB=A5 PC=11 PD=3C PE=22"},
+        {{BoardEventKind::Request, 12, unknown, RequestOutcome::Stalled, {}, ports},
+         "request 12: 40 09 1234 ABCD 0000 ? -> STALL | "
+         "mode=0954 PA=5A/77 PB=A5 PC=11 PD=3C PE=22"},
+        {{BoardEventKind::Request, 2, mode, RequestOutcome::ShortReply, {0x54}, ports},
+         "request 2: C0 00 0954 0000 0002 MODE -> 54 (short reply) | "
+         "mode=0954 PA=5A/77 PB=A5 PC=11 PD=3C PE=22"},
+        {{BoardEventKind::Request, 3, mode, RequestOutcome::NoAnswer, {}, ports},
+         "request 3: C0 00 0954 0000 0002 MODE -> NO ANSWER | "
+         "mode=0954 PA=5A/77 PB=A5 PC=11 PD=3C PE=22"},
+        {{BoardEventKind::PortAChanged, 0, {}, RequestOutcome::Replied, {}, ports},
+         "port A pins changed | mode=0954 PA=5A/77 PB=A5 PC=11 PD=3C PE=22"},
+        {{BoardEventKind::Unplugged, 0, {}, RequestOutcome::Replied, {}, ports},
+         "unplugged | mode=0954 PA=5A/77 PB=A5 PC=11 PD=3C PE=22"},
+        {{BoardEventKind::Replugged, 0, {}, RequestOutcome::Replied, {}, ports},
+         "re-plugged | mode=0954 PA=5A/77 PB=A5 PC=11 PD=3C PE=22"},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(FormatBoardEvent(test.event), test.line);
+    }
+}
+
+}  // namespace
