@@ -2,6 +2,7 @@
 // emulated at the USB device-file level.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -202,6 +203,18 @@ TEST(DriverOnEmulatedBoardTest, PermissionDeniedSaysHowToFixIt) {
     EXPECT_THAT(message, HasSubstr("04b4:8613"));
     EXPECT_THAT(message, HasSubstr("60-fx2-control.rules"));
     EXPECT_THAT(message, HasSubstr("re-plug"));
+}
+
+TEST(DriverOnEmulatedBoardTest, OtherOpenFailureNamesTheLibusbError) {
+    EmulatedBoardForTest emulated;
+    // Listed by the system but without its device node, as while it is being unplugged.
+    const std::string node = emulated.Testbed().RootDir() + emulated.Board().DevNode();
+    ASSERT_EQ(unlink(node.c_str()), 0);
+    OpenedBoard board;
+    const std::string message = OpenCapturingStderr(board);
+    EXPECT_EQ(board.handle, INVALID_HANDLE_VALUE);
+    EXPECT_THAT(message, ::testing::StartsWith("fx2-control: cannot open the USB board 04b4:8613 "
+                                               "(bus 001, device 002): LIBUSB_ERROR_"));
 }
 
 TEST(DriverOnEmulatedBoardTest, ShortReplyKeepsThePreviousHighByte) {
