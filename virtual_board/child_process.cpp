@@ -1,5 +1,6 @@
 #include "virtual_board/child_process.h"
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -23,6 +24,11 @@ namespace {
         // root. An ordinary user never had them, so a failure here changes nothing for one.
         prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE);
         prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH);
+    }
+    // Lines typed into the terminal are commands for the board, not input for the program.
+    if (const int nothing = open("/dev/null", O_RDONLY); nothing >= 0) {
+        dup2(nothing, STDIN_FILENO);
+        close(nothing);
     }
     std::vector<char*> argv;
     for (const std::string& argument : command) {

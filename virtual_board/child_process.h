@@ -7,7 +7,7 @@
 #include <vector>
 
 // Starts command (searched on PATH when it has no slash) with the environment as it is now and
-// no signals blocked.
+// no signals blocked, reading nothing (the terminal's lines are the launcher's).
 // The child ends with the launcher, since without the launcher it has no board. With
 // denyFileAccessOverride, the child loses root's power to open files regardless of their mode,
 // so a device node it may not open fails as it would for an ordinary user. Returns the pid, or

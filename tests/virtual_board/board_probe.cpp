@@ -1,0 +1,68 @@
+// Drives the board through the program's own path (UsbBoard, the device calls, the libusb
+// driver) one step per argument, printing one line per step, so a test can run it under
+// fx2-virtual-board and compare both sides of the wire.
+//   open | mode | read | write:PORT:VALUE | close
+//   wait:PATH  prints "waiting", then waits until PATH exists (at most 5 s)
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "board/mode_setting.h"
+#include "board/usb_board.h"
+
+namespace {
+
+bool WaitForFile(const std::string& path) {
+    for (int tries = 0; tries < 500; ++tries) {
+        if (access(path.c_str(), F_OK) == 0) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+bool RunStep(UsbBoard& board, const std::string& step) {
+    if (step == "open") {
+        board.handle = board.Open("Ezusb-0");
+        std::printf("open %s\n", board.handle == INVALID_HANDLE_VALUE ? "failed" : "ok");
+    } else if (step == "mode") {
+        std::printf("mode %d\n", board.SetMode(kOperatingMode));
+    } else if (step == "read") {
+        std::printf("read %d\n", board.ReadPort(0));
+    } else if (step.starts_with("write:")) {
+        const auto colon = step.find(':', 6);
+        if (colon == std::string::npos) {
+            return false;
+        }
+        const auto port = static_cast<std::uint8_t>(std::stoi(step.substr(6, colon - 6)));
+        const auto value = static_cast<std::uint8_t>(std::stoi(step.substr(colon + 1)));
+        std::printf("write %d\n", board.WritePort(port, value));
+    } else if (step == "close") {
+        std::printf("close %d\n", board.Close(board.handle));
+    } else if (step.starts_with("wait:")) {
+        std::printf("waiting\n");
+        std::fflush(stdout);
+        std::printf("wait %s\n", WaitForFile(step.substr(5)) ? "done" : "timed out");
+    } else {
+        return false;
+    }
+    std::fflush(stdout);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    UsbBoard board;
+    for (int i = 1; i < argc; ++i) {
+        if (!RunStep(board, argv[i])) {
+            std::fprintf(stderr, "board_probe: unknown step %s\n", argv[i]);
+            return 2;
+        }
+    }
+    return 0;
+}
