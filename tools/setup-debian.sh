@@ -14,6 +14,8 @@ packages=(
   clang libclang-rt-14-dev
   # real-window tests: X server, input, screenshots, accessibility read-back
   xvfb xauth xdotool x11-utils imagemagick dbus-daemon at-spi2-core python3-pyatspi
+  # a window manager, so the real-window tests see a frame as users do
+  openbox
   # packaging checks
   appstream desktop-file-utils
 )

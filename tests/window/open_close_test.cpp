@@ -1,0 +1,144 @@
+// OpenUSB, CloseUSB and closing the window, each against a scripted board.
+#include <QPushButton>
+#include <cstring>
+
+#include "board/request_codes.h"
+#include "board/vendor_request_block.h"
+#include "tests/window/window_fixture.h"
+
+namespace {
+
+const QString kNotFound = QStringLiteral("ボードが見つかりません");
+const QString kModeFailed = QStringLiteral("動作モード設定ができませんでした");
+const QString kOpened = QStringLiteral("オープン完了");
+const QString kCloseFailed = QStringLiteral("デバイスクローズに失敗しました");
+const QString kClosed = QStringLiteral("クローズ完了");
+
+class OpenClose : public WindowFixture {
+protected:
+    void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    void ExpectOnlyModeRequests(std::size_t count) {
+        ASSERT_EQ(board->requests.size(), count);
+        for (const RecordedRequest& sent : board->requests) {
+            ASSERT_EQ(sent.input.size(), sizeof(VendorRequestBlock));
+            VendorRequestBlock block;
+            std::memcpy(&block, sent.input.data(), sizeof block);
+            EXPECT_EQ(block.request, MODE_REQUEST);
+            EXPECT_EQ(block.value, 0x0954);
+        }
+    }
+
+    void ExpectAllButtonsEnabled() {
+        for (const QPushButton* button :
+             {form->Button1, form->Button2, form->Button3, form->Button4}) {
+            EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        }
+    }
+};
+
+struct OpenCase {
+    const char* name;
+    bool boardAttached;
+    bool modeAnswered;
+    const QString& message;
+    bool leftOpen;
+    std::size_t modeRequests;
+};
+
+class OpenCommand : public OpenClose, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenCommand, StoresTheHandleSendsTheModeAndSaysHowItWent) {
+    const OpenCase& c = GetParam();
+    if (!c.boardAttached) {
+        UnplugBoard();
+    }
+    board->answer.succeed = c.modeAnswered;
+    Click(form->Button1);
+    EXPECT_EQ(messages, std::vector<QString>{c.message});
+    EXPECT_EQ(Board.handle != INVALID_HANDLE_VALUE, c.leftOpen);
+    ExpectOnlyModeRequests(c.modeRequests);
+    EXPECT_EQ(board->closes, 0);
+    ExpectAllButtonsEnabled();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, OpenCommand,
+    ::testing::Values(OpenCase{"NoBoard", false, true, kNotFound, false, 0},
+                      // A refused mode leaves the device open for CloseUSB or another OpenUSB.
+                      OpenCase{"ModeRefused", true, false, kModeFailed, true, 1},
+                      OpenCase{"Success", true, true, kOpened, true, 1}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(OpenClose, OpeningTwiceKeepsOnlyTheSecondHandleAndLeavesTheFirstOpen) {
+    Click(form->Button1);
+    const HANDLE first = Board.handle;
+    Click(form->Button1);
+    EXPECT_EQ(messages, (std::vector<QString>{kOpened, kOpened}));
+    EXPECT_EQ(board->opens, 2);
+    ExpectOnlyModeRequests(2);
+    EXPECT_NE(Board.handle, first);
+    EXPECT_NE(Board.handle, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(board->closes, 0);
+    EXPECT_NE(CloseHandle(first), 0);  // nothing refers to it any more, yet it is open
+}
+
+TEST_F(OpenClose, ASecondOpenThatFindsNoBoardForgetsTheFirstHandle) {
+    Click(form->Button1);
+    const HANDLE first = Board.handle;
+    UnplugBoard();
+    Click(form->Button1);
+    EXPECT_EQ(messages, (std::vector<QString>{kOpened, kNotFound}));
+    EXPECT_EQ(Board.handle, INVALID_HANDLE_VALUE);
+    EXPECT_NE(CloseHandle(first), 0);
+}
+
+TEST_F(OpenClose, CloseAfterOpenClosesTheBoard) {
+    Click(form->Button1);
+    Click(form->Button2);
+    EXPECT_EQ(messages, (std::vector<QString>{kOpened, kClosed}));
+    EXPECT_EQ(Board.handle, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(board->closes, 1);
+}
+
+TEST_F(OpenClose, ARefusedCloseKeepsTheBoardOpenAndSaysSo) {
+    Click(form->Button1);
+    const HANDLE opened = Board.handle;
+    board->refuseClose = true;
+    Click(form->Button2);
+    EXPECT_EQ(messages, (std::vector<QString>{kOpened, kCloseFailed}));
+    EXPECT_EQ(Board.handle, opened);
+    ExpectAllButtonsEnabled();
+}
+
+TEST_F(OpenClose, CloseWhileClosedIsRefusedByThePlatform) {
+    Click(form->Button2);
+    EXPECT_EQ(messages, std::vector<QString>{kCloseFailed});
+    EXPECT_EQ(Board.handle, INVALID_HANDLE_VALUE);
+}
+
+TEST_F(OpenClose, ClosingTheWindowClosesAnOpenBoardSilently) {
+    Click(form->Button1);
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(messages, std::vector<QString>{kOpened});
+    EXPECT_EQ(board->closes, 1);
+    EXPECT_EQ(Board.handle, INVALID_HANDLE_VALUE);
+}
+
+TEST_F(OpenClose, ClosingTheWindowReportsAFailedCloseAndClosesAnyway) {
+    Click(form->Button1);
+    board->refuseClose = true;
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(messages, (std::vector<QString>{kOpened, kCloseFailed}));
+}
+
+TEST_F(OpenClose, ClosingTheWindowWithTheBoardClosedCallsNothing) {
+    board->refuseClose = true;  // a close attempt would fail and show its message
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// A shown TForm1 on a scripted board behind "Ezusb-0", with its messages recorded instead of shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QString>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/device_calls.h"
+#include "platform/device_names.h"
+#include "tests/support/scripted_device.h"
+#include "window/message_box.h"
+#include "window/tform1.h"
+
+// Polls the event loop until done() holds or the time is up; returns done().
+inline bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+    return QTest::qWaitFor(done, milliseconds);
+}
+
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousMessageBox_ =
+            ReplaceMessageBox([this](const QString& text) { messages.push_back(text); });
+        Board = UsbBoard();
+        form = std::make_unique<TForm1>();
+        Form1 = form.get();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void TearDown() override {
+        form.reset();
+        Form1 = nullptr;
+        // A handle a test left open must not keep answering for the next test's board.
+        board->refuseClose = false;
+        if (Board.handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(Board.handle);
+        }
+        Board = UsbBoard();
+        ReplaceMessageBox(previousMessageBox_);
+    }
+
+    // From now on nothing answers to "Ezusb-0".
+    static void UnplugBoard() {
+        ServeDeviceName("Ezusb-0", [](std::string_view) { return std::unique_ptr<Device>(); });
+    }
+
+    ServedScriptedBoard board;
+    std::vector<QString> messages;
+    std::unique_ptr<TForm1> form;
+
+private:
+    MessageBoxFunction previousMessageBox_;
+};

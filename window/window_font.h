@@ -1,0 +1,9 @@
+// The window's font, and the family its message boxes share.
+#pragma once
+
+#include <QFont>
+
+// "ＭＳ Ｐゴシック", 12 pixels high, regular. No Linux machine has that family, so it falls back to
+// IPAPGothic (same metrics), then to any installed proportional Japanese family: never to a
+// family without the Japanese glyphs, which would draw boxes, nor to a fixed-pitch one.
+QFont WindowFont();

@@ -1,0 +1,48 @@
+// Centring a window as the window manager frames it.
+#pragma once
+
+#include <QMargins>
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+#include <QTimer>
+#include <optional>
+
+class QRect;
+class QWidget;
+
+// Centres a window, frame included, on the desktop (all screens together) or on its screen. Qt
+// places and sizes a window's client area and the frame is known only once the window manager
+// has framed the window, so Place() first treats the window as frameless and corrects when its
+// frame appears. Once the user has moved or resized the window, it is left alone.
+class CentredPlacement : public QObject {
+public:
+    enum class Area { Desktop, Screen };
+
+    // With an outer size the window is given that size, frame included; without, it keeps its
+    // own client size. Owned by window.
+    CentredPlacement(QWidget* window, Area area, std::optional<QSize> outerSize);
+
+    // Places the window now and watches for its frame; called as it is shown, once its size is
+    // settled and before it is mapped.
+    void Place();
+
+private:
+    void PlaceWithFrame(const QMargins& frame);
+    void CorrectForFrame();
+    bool MovedOrResizedByUser() const;
+    QRect AreaGeometry() const;
+
+    QWidget* window_;
+    Area area_;
+    std::optional<QSize> outerSize_;
+    QSize clientSize_;
+    QPoint outerTopLeft_;
+    QTimer poll_;
+    int polls_ = 0;
+    QMargins lastFrame_;
+    int steadyPolls_ = 0;
+};
+
+// TForm1's placement: the outer size outerSize, centred on the desktop when first shown.
+void PlaceCentredOnDesktop(QWidget* window, QSize outerSize);
