@@ -12,19 +12,24 @@ SLACK = 2.0
 
 
 class BoardFaults(WindowTestCase):
+    def reason(self):
+        """The one line the program wrote on stderr to say why the last request failed."""
+        reasons = [line for line in self.stderr_lines() if line.startswith("fx2-control:")]
+        self.assertTrue(reasons, f"no reason on stderr: {self.stderr_lines()}")
+        return reasons[-1]
+
     def test_no_board(self):
         self.launch("--no-board")
         self.window.press("OpenUSB")
         self.expect_message("ボードが見つかりません", "no-board")
         self.assertEqual(self.board_requests(), [])
+        self.assertIn("no matching device", self.reason())
 
     def test_permission_denied_says_so_on_stderr(self):
         self.launch("--deny-permission")
         self.window.press("OpenUSB")
         self.expect_message("ボードが見つかりません", "permission-denied")
-        reasons = [line for line in self.stderr_lines() if line.startswith("fx2-control:")]
-        self.assertEqual(len(reasons), 1, self.stderr_lines())
-        self.assertIn("permission", reasons[0])
+        self.assertIn("permission", self.reason())
 
     def test_stalled_mode_request(self):
         self.launch("--fault", "1:stall")
@@ -42,6 +47,7 @@ class BoardFaults(WindowTestCase):
         self.window.press("PA Read")
         self.expect_message("FFFFFFFF", "no-answer", timeout=DRIVER_TIMEOUT + SLACK)
         self.assertLess(time.monotonic() - started, DRIVER_TIMEOUT + SLACK)
+        self.assertIn("did not answer", self.reason())
         self.window.press("PA Read")
         self.expect_message("005A", "answers-again")
 
@@ -51,8 +57,7 @@ class BoardFaults(WindowTestCase):
         self.program.send("unplug")
         self.window.press("PA Read")
         self.expect_message("FFFFFFFF", "unplugged")
-        self.assertTrue(any("unplugged" in line for line in self.stderr_lines()),
-                        self.stderr_lines())
+        self.assertIn("unplugged", self.reason())
 
         self.program.send("plug")
         self.window.press("CloseUSB")
