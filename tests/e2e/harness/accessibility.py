@@ -7,6 +7,10 @@ warnings.filterwarnings("ignore", category=DeprecationWarning, message=r"Atspi\.
 
 import pyatspi  # noqa: E402
 
+# A call into the program waits while its GUI thread is busy (a request to a board that never
+# answers blocks it until the driver gives up); bound that wait well below D-Bus's 25 s.
+pyatspi.setTimeout(5000, 10000)
+
 
 def registry_answers():
     try:
