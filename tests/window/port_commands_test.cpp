@@ -142,12 +142,13 @@ TEST_F(PortCommands, TabAndShiftTabStillMoveBetweenTheFieldsAndButtons) {
 
 TEST_F(PortCommands, PastedTextIsNotFilteredAndTheTransferConvertsIt) {
     OpenBoard();
+    // One field as the context menu pastes, the other by Shift+Insert.
     QApplication::clipboard()->setText(QStringLiteral("12 "));
     form->Edit1->clear();
     form->Edit1->paste();
     QApplication::clipboard()->setText(QStringLiteral(" 12"));
     form->Edit2->clear();
-    form->Edit2->paste();
+    QTest::keyClick(form->Edit2, Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(form->Edit1->text(), QStringLiteral("12 "));
     EXPECT_EQ(form->Edit2->text(), QStringLiteral(" 12"));
     Click(form->Button3);
