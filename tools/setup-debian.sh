@@ -16,6 +16,8 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick dbus-daemon at-spi2-core python3-pyatspi
   # a window manager, so the real-window tests see a frame as users do
   openbox
+  # the start-up benchmark watches the X server directly
+  libxcb1-dev
   # packaging checks
   appstream desktop-file-utils
 )

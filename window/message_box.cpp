@@ -1,10 +1,13 @@
 #include "window/message_box.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <utility>
 
 #include "window/window_font.h"
@@ -29,17 +32,31 @@ private:
     CentredPlacement* placement_;
 };
 
+// A box sizes itself to its text; a short message would leave too little room in the title bar
+// for the caption. The title bar's own font is the window manager's, so this is an estimate.
+void KeepCaptionWhole(QMessageBox& box) {
+    constexpr int kTitleBarButtonsWidth = 96;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) {
+        return;
+    }
+    QFont captionFont = box.font();
+    captionFont.setBold(true);
+    const int width =
+        QFontMetrics(captionFont).horizontalAdvance(box.windowTitle()) + kTitleBarButtonsWidth;
+    grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 void ShowRealMessageBox(const QString& text) {
     ScreenCentredMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(QGuiApplication::applicationDisplayName());
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
-    QFont font = box.font();
-    font.setFamilies(WindowFont().families());
-    box.setFont(font);
+    box.setFont(WindowFont());
     // Some styles give the standard OK button an icon of its own.
     box.addButton(QMessageBox::Ok)->setIcon(QIcon());
+    KeepCaptionWhole(box);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
