@@ -9,7 +9,6 @@ import os
 import sys
 import time
 
-from harness import accessibility
 from harness.control_window import ControlWindow
 from harness.desktop import DesktopSession
 from harness.program import ProgramUnderTest, descendant_pids, installed_program

@@ -48,6 +48,7 @@ class BoardFaults(WindowTestCase):
         self.expect_message("FFFFFFFF", "no-answer", timeout=DRIVER_TIMEOUT + SLACK)
         self.assertLess(time.monotonic() - started, DRIVER_TIMEOUT + SLACK)
         self.assertIn("did not answer", self.reason())
+        self.assertEqual(self.wait_board_requests(2)[1].outcome, board_log.NO_ANSWER)
         self.window.press("PA Read")
         self.expect_message("005A", "answers-again")
 

@@ -3,7 +3,6 @@ returns, with the program's own board path (board_probe) on the other end of the
 
 import os
 import queue
-import re
 import subprocess
 import tempfile
 import threading
