@@ -13,7 +13,7 @@ namespace {
 // so by then has no frame to give it.
 constexpr int kFramePollMilliseconds = 10;
 constexpr int kFramePollLimit = 300;
-constexpr int kSteadyPolls = 2;
+constexpr int kSteadyPolls = 3;
 
 // Places a window when it is first shown, as the desktop's own windows are placed.
 class PlaceOnFirstShow : public QObject {
@@ -56,8 +56,9 @@ void CentredPlacement::PlaceWithFrame(const QMargins& frame) {
     const QSize client = outerSize_ ? outerSize_->shrunkBy(frame) : window_->size();
     QRect outer({}, client.grownBy(frame));
     outer.moveCenter(AreaGeometry().center());
-    window_->resize(client);
-    window_->move(outer.topLeft());  // a window's position is its frame's
+    // The client area is placed, not the frame: Qt moves a frame by what it last heard of the
+    // frame, which may lag behind the window manager.
+    window_->setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), client));
     clientSize_ = client;
     outerTopLeft_ = outer.topLeft();
 }
@@ -81,10 +82,12 @@ void CentredPlacement::CorrectForFrame() {
 }
 
 // Until the frame is known, the window manager may put either the frame or the client area
-// where it was asked to; anywhere else, or another size, is the user's doing.
+// where it was asked to; anywhere else is the user's doing. So is another size, where the size
+// is ours to give: a window that keeps its own size (a message box) may still settle it.
 bool CentredPlacement::MovedOrResizedByUser() const {
-    return window_->size() != clientSize_ || (window_->frameGeometry().topLeft() != outerTopLeft_ &&
-                                              window_->geometry().topLeft() != outerTopLeft_);
+    const bool resized = outerSize_ && window_->size() != clientSize_;
+    return resized || (window_->frameGeometry().topLeft() != outerTopLeft_ &&
+                       window_->geometry().topLeft() != outerTopLeft_);
 }
 
 QRect CentredPlacement::AreaGeometry() const {

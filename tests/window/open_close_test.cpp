@@ -16,8 +16,6 @@ const QString kClosed = QStringLiteral("クローズ完了");
 
 class OpenClose : public WindowFixture {
 protected:
-    void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
     void ExpectOnlyModeRequests(std::size_t count) {
         ASSERT_EQ(board->requests.size(), count);
         for (const RecordedRequest& sent : board->requests) {

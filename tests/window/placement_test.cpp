@@ -14,11 +14,18 @@ QPoint DesktopCentredTopLeft(const QWidget& window, QSize outer) {
     return placed.topLeft();
 }
 
+// Under a window manager the frame arrives a little after the window is shown, and the window is
+// placed again; offscreen there is no frame.
+bool PlacedInItsFrame(const QWidget& window) {
+    const bool framed = QGuiApplication::platformName() != QStringLiteral("offscreen");
+    return window.frameGeometry().size() == kOuterSize &&
+           (!framed || !window.windowHandle()->frameMargins().isNull());
+}
+
 using Placement = WindowFixture;
 
 TEST_F(Placement, TheFramedWindowIs310By292CentredOnTheDesktop) {
-    // Under a window manager the frame arrives a little after the window is shown.
-    EXPECT_TRUE(WaitUntil([&] { return form->frameGeometry().size() == kOuterSize; }))
+    EXPECT_TRUE(WaitUntil([&] { return PlacedInItsFrame(*form); }))
         << form->frameGeometry().width() << "x" << form->frameGeometry().height();
     EXPECT_EQ(form->frameGeometry().topLeft(), DesktopCentredTopLeft(*form, kOuterSize));
     const QMargins frame = form->windowHandle()->frameMargins();
@@ -32,7 +39,7 @@ TEST_F(Placement, TheFramedWindowIs310By292CentredOnTheDesktop) {
 }
 
 TEST_F(Placement, AWindowTheUserResizedAndMovedStaysAsTheUserLeftIt) {
-    ASSERT_TRUE(WaitUntil([&] { return form->frameGeometry().size() == kOuterSize; }));
+    ASSERT_TRUE(WaitUntil([&] { return PlacedInItsFrame(*form); }));
     form->resize(400, 300);
     form->move(20, 30);
     // Longer than a window manager takes to frame a window, and then some.

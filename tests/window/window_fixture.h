@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QString>
 #include <QTest>
 #include <functional>
@@ -46,6 +47,9 @@ protected:
         Board = UsbBoard();
         ReplaceMessageBox(previousMessageBox_);
     }
+
+    // A press of the mouse, as the user would press the button.
+    static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
     // From now on nothing answers to "Ezusb-0".
     static void UnplugBoard() {
