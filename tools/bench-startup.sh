@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up benchmark: time from process start to the first expose of the window, and peak memory,
 # for fx2-control against an empty Qt Widgets window built the same way. The two are run in turns
-# on one private X server with a window manager; prints each one's medians and their ratios.
+# on one private X server with a window manager; prints each one's medians and their ratios. The
+# same empty window showing one line of text is measured too, as a second yardstick.
 #   tools/bench-startup.sh [BUILD_DIR] [ROUNDS]     (defaults: build/release, 20)
 # A BUILD_DIR that is not configured yet is configured with the release preset.
 set -euo pipefail
@@ -25,14 +26,16 @@ tools/run-on-xvfb.sh bash -c '
   stopwatch=$build_dir/bench/first_expose
   "$stopwatch" "$build_dir/bench/empty_window" >/dev/null
   "$stopwatch" "$build_dir/window/fx2-control" >/dev/null
+  "$stopwatch" "$build_dir/bench/empty_window" --with-text >/dev/null
   for round in $(seq "$rounds"); do
     if [ $((round % 2)) -eq 0 ]; then order="empty fx2"; else order="fx2 empty"; fi
-    for who in $order; do
+    for who in $order text; do
       case $who in
-        empty) program=$build_dir/bench/empty_window ;;
-        fx2) program=$build_dir/window/fx2-control ;;
+        empty) program=("$build_dir/bench/empty_window") ;;
+        fx2) program=("$build_dir/window/fx2-control") ;;
+        text) program=("$build_dir/bench/empty_window" --with-text) ;;
       esac
-      echo "$who $("$stopwatch" "$program")"
+      echo "$who $("$stopwatch" "${program[@]}")"
     done
   done' bench "$build_dir" "$rounds" 2>/dev/null >"$results"
 
@@ -42,16 +45,20 @@ median() {  # of column $2 for the rows of program $1
                                    else print (value[NR / 2] + value[NR / 2 + 1]) / 2 }'
 }
 
-empty_ms=$(median empty 2) fx2_ms=$(median fx2 2)
-empty_kib=$(median empty 3) fx2_kib=$(median fx2 3)
-empty_cpu=$(median empty 4) fx2_cpu=$(median fx2 4)
+row() {  # label, program
+  printf '%s %s %s %s\n' "$1" "$(median "$2" 2)" "$(median "$2" 3)" "$(median "$2" 4)"
+}
 echo "start-up to first expose, medians of $rounds runs each, on Xvfb with openbox ($build_dir):"
-awk -v em="$empty_ms" -v fm="$fx2_ms" -v ek="$empty_kib" -v fk="$fx2_kib" \
-    -v ec="$empty_cpu" -v fc="$fx2_cpu" 'BEGIN {
-  format = "  %-13s %7.1f ms %14.1f MiB %15.1f ms\n"
-  printf "  %-13s %10s %18s %18s\n", "", "wall time", "peak RSS", "CPU time"
-  printf format, "empty window", em, ek / 1024, ec
-  printf format, "fx2-control", fm, fk / 1024, fc
-  printf "  %-13s %7.2f %17.2f %18.2f     (target: wall-time ratio <= 1.10)\n", "ratio", fm / em,
-         fk / ek, fc / ec
-}'
+{ row empty empty; row fx2 fx2; row text text; } | awk '
+  { name[NR] = $1; ms[NR] = $2; kib[NR] = $3; cpu[NR] = $4 }
+  END {
+    label["empty"] = "empty window"; label["fx2"] = "fx2-control"
+    label["text"] = "one text line"
+    printf "  %-14s %10s %17s %17s\n", "", "wall time", "peak RSS", "CPU time"
+    for (i = 1; i <= NR; i++)
+      printf "  %-14s %7.1f ms %13.1f MiB %14.1f ms\n", label[name[i]], ms[i], kib[i] / 1024, cpu[i]
+    printf "  %-14s %7.2f %17.2f %17.2f   (target: wall-time ratio <= 1.10)\n",
+           "fx2 / empty", ms[2] / ms[1], kib[2] / kib[1], cpu[2] / cpu[1]
+    printf "  %-14s %7.2f %17.2f %17.2f   (the same against a window that shows text)\n",
+           "fx2 / text", ms[2] / ms[3], kib[2] / kib[3], cpu[2] / cpu[3]
+  }'

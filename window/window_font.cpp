@@ -9,8 +9,11 @@ constexpr int kPixelHeight = 12;
 
 QStringList FamiliesInPreferenceOrder() {
     QStringList families{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")};
+    // By the installed names only: hasFamily() would ask fontconfig for aliases as well, which
+    // costs start-up time and finds no Japanese face that the list below would not.
+    const QStringList installed = QFontDatabase::families();
     for (const QString& preferred : families) {
-        if (QFontDatabase::hasFamily(preferred)) {
+        if (installed.contains(preferred)) {
             return families;
         }
     }
@@ -35,7 +38,8 @@ QFont WindowFont() {
     font.setUnderline(false);
     font.setStrikeOut(false);
     // The chosen face draws every text of the window, so Qt need not line up fallback faces for
-    // missing glyphs, which costs more start-up time than the rest of the window's text.
-    font.setStyleStrategy(QFont::NoFontMerging);
+    // missing glyphs; and neither Latin nor Japanese text needs shaping, which the platform's
+    // own text output never did (no kerning, no ligatures). Both cost start-up time.
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferNoShaping));
     return font;
 }
