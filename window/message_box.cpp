@@ -58,6 +58,9 @@ void ShowRealMessageBox(const QString& text) {
     box.addButton(QMessageBox::Ok)->setIcon(QIcon());
     KeepCaptionWhole(box);
     box.setWindowModality(Qt::ApplicationModal);
+    // A caption and a close button, which answers like OK; nothing to minimise or maximise.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
     box.exec();
 }
 

@@ -25,6 +25,7 @@ struct SeenBox {
     bool okHasIcon = true;
     Qt::WindowModality modality = Qt::NonModal;
     bool modal = false;
+    bool minimiseOrMaximise = true;
     QPoint frameCentre;
     QString family;
 };
@@ -66,6 +67,7 @@ TEST_F(MessageBoxes, TheRealBoxIsPlainModalCentredAndTitledWithTheProgramsName) 
                          !box->button(QMessageBox::Ok)->icon().isNull();
         seen.modality = box->windowModality();
         seen.modal = box->isModal() && QApplication::activeModalWidget() == box;
+        seen.minimiseOrMaximise = box->windowFlags().testAnyFlags(Qt::WindowMinMaxButtonsHint);
         seen.frameCentre = box->frameGeometry().center();
         seen.family = QFontInfo(box->font()).family();
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
@@ -83,6 +85,7 @@ TEST_F(MessageBoxes, TheRealBoxIsPlainModalCentredAndTitledWithTheProgramsName) 
     EXPECT_FALSE(seen.okHasIcon);
     EXPECT_EQ(seen.modality, Qt::ApplicationModal);
     EXPECT_TRUE(seen.modal);
+    EXPECT_FALSE(seen.minimiseOrMaximise);
     EXPECT_LE((seen.frameCentre - screenCentre).manhattanLength(), 2)
         << seen.frameCentre.x() << "," << seen.frameCentre.y();
     EXPECT_EQ(seen.family, QFontInfo(WindowFont()).family());
