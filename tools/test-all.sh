@@ -6,5 +6,6 @@ cd "$(dirname "$0")/.."
 tools/setup-debian.sh
 cmake --preset default
 cmake --build --preset default
-ctest --preset default
+# The fuzzer runs first so that the test summary closes the output.
 tools/run-fuzz.sh
+ctest --preset default
