@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config clang-format
-  qt6-base-dev libusb-1.0-0-dev libgtest-dev
+  qt6-base-dev libusb-1.0-0-dev libgtest-dev libgmock-dev
   # the window's Japanese font
   fonts-ipafont-gothic
   # the emulated board
