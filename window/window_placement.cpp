@@ -14,6 +14,8 @@ namespace {
 constexpr int kFramePollMilliseconds = 10;
 constexpr int kFramePollLimit = 300;
 constexpr int kSteadyPolls = 3;
+// A window manager that keeps moving the window elsewhere wins after this many tries.
+constexpr int kMaxCorrections = 5;
 
 // Places a window when it is first shown, as the desktop's own windows are placed.
 class PlaceOnFirstShow : public QObject {
@@ -47,6 +49,8 @@ CentredPlacement::CentredPlacement(QWidget* window, Area area, std::optional<QSi
 void CentredPlacement::Place() {
     polls_ = 0;
     steadyPolls_ = 0;
+    corrections_ = 0;
+    settledPolls_ = 0;
     lastFrame_ = QMargins();
     PlaceWithFrame(QMargins());
     poll_.start();
@@ -65,8 +69,7 @@ void CentredPlacement::PlaceWithFrame(const QMargins& frame) {
 
 void CentredPlacement::CorrectForFrame() {
     const QWindow* handle = window_->windowHandle();
-    const bool timedOut = ++polls_ >= kFramePollLimit;
-    if (handle == nullptr || !window_->isVisible() || timedOut || MovedOrResizedByUser()) {
+    if (handle == nullptr || !window_->isVisible() || ++polls_ >= kFramePollLimit) {
         poll_.stop();
         return;
     }
@@ -75,19 +78,30 @@ void CentredPlacement::CorrectForFrame() {
     const QMargins frame = handle->frameMargins();
     steadyPolls_ = frame == lastFrame_ ? steadyPolls_ + 1 : 0;
     lastFrame_ = frame;
-    if (!frame.isNull() && steadyPolls_ >= kSteadyPolls) {
-        poll_.stop();
-        PlaceWithFrame(frame);
+    if (frame.isNull() || steadyPolls_ < kSteadyPolls) {
+        return;
     }
+    // The window manager may still be busy with the window when the frame is first known (on a
+    // loaded machine it has been seen to move it to 0,0 after the first placement), so the
+    // window is placed until it has stood in the right place for a few polls.
+    if (corrections_ > 0 && StandsWhereItShould()) {
+        if (++settledPolls_ >= kSteadyPolls) {
+            poll_.stop();
+        }
+        return;
+    }
+    settledPolls_ = 0;
+    if (corrections_ >= kMaxCorrections) {
+        poll_.stop();
+        return;
+    }
+    ++corrections_;
+    PlaceWithFrame(frame);
 }
 
-// Until the frame is known, the window manager may put either the frame or the client area
-// where it was asked to; anywhere else is the user's doing. So is another size, where the size
-// is ours to give: a window that keeps its own size (a message box) may still settle it.
-bool CentredPlacement::MovedOrResizedByUser() const {
-    const bool resized = outerSize_ && window_->size() != clientSize_;
-    return resized || (window_->frameGeometry().topLeft() != outerTopLeft_ &&
-                       window_->geometry().topLeft() != outerTopLeft_);
+bool CentredPlacement::StandsWhereItShould() const {
+    return window_->frameGeometry().topLeft() == outerTopLeft_ &&
+           (!outerSize_ || window_->size() == clientSize_);
 }
 
 QRect CentredPlacement::AreaGeometry() const {

@@ -14,7 +14,9 @@ class QWidget;
 // Centres a window, frame included, on the desktop (all screens together) or on its screen. Qt
 // places and sizes a window's client area and the frame is known only once the window manager
 // has framed the window, so Place() first treats the window as frameless and corrects when its
-// frame appears. Once the user has moved or resized the window, it is left alone.
+// frame appears, until the framed window stands where it should. Before the window is framed the
+// user has nothing to grab, so every move until then is the window manager's; once the window has
+// settled in its frame it is left alone for good.
 class CentredPlacement : public QObject {
 public:
     enum class Area { Desktop, Screen };
@@ -30,7 +32,7 @@ public:
 private:
     void PlaceWithFrame(const QMargins& frame);
     void CorrectForFrame();
-    bool MovedOrResizedByUser() const;
+    bool StandsWhereItShould() const;
     QRect AreaGeometry() const;
 
     QWidget* window_;
@@ -42,6 +44,8 @@ private:
     int polls_ = 0;
     QMargins lastFrame_;
     int steadyPolls_ = 0;
+    int corrections_ = 0;
+    int settledPolls_ = 0;
 };
 
 // TForm1's placement: the outer size outerSize, centred on the desktop when first shown.

@@ -19,6 +19,7 @@ QPoint DesktopCentredTopLeft(const QWidget& window, QSize outer) {
 bool PlacedInItsFrame(const QWidget& window) {
     const bool framed = QGuiApplication::platformName() != QStringLiteral("offscreen");
     return window.frameGeometry().size() == kOuterSize &&
+           window.frameGeometry().topLeft() == DesktopCentredTopLeft(window, kOuterSize) &&
            (!framed || !window.windowHandle()->frameMargins().isNull());
 }
 
@@ -40,6 +41,8 @@ TEST_F(Placement, TheFramedWindowIs310By292CentredOnTheDesktop) {
 
 TEST_F(Placement, AWindowTheUserResizedAndMovedStaysAsTheUserLeftIt) {
     ASSERT_TRUE(WaitUntil([&] { return PlacedInItsFrame(*form); }));
+    // No person grabs a window within a blink of its appearing.
+    QTest::qWait(300);
     form->resize(400, 300);
     form->move(20, 30);
     // Longer than a window manager takes to frame a window, and then some.
