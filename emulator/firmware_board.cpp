@@ -13,9 +13,9 @@ void FirmwareBoard::SetPortAPins(std::uint8_t pins) {
 
 BoardReply FirmwareBoard::Answer(const SetupPacket& setup) {
     const auto reply = chip_.Setup(setup);
-    if (const auto state = chip_.State()) {
-        ports_.latches = state->latches;
-        ports_.modeWord = state->modeWord;
+    if (reply) {
+        ports_.latches = reply->state.latches;
+        ports_.modeWord = reply->state.modeWord;
     }
     if (!reply || reply->stalled || reply->data.size() != kBoardReplyLength) {
         return std::nullopt;

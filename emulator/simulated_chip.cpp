@@ -21,6 +21,7 @@ constexpr unsigned kSetupData = 0xE6B8;
 constexpr unsigned kEp0Buffer = 0xE740;
 constexpr unsigned kEp0BufferSize = 64;
 constexpr unsigned kPortAPinsPort = 0;  // ucsim's port 0 is the chip's port A
+constexpr unsigned kStateSize = STATE_MODE_WORD_OFFSET + 2;
 
 std::string Hex(unsigned number) {
     char text[16];
@@ -107,7 +108,8 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup) {
         commands += " " + Hex(byte);
     }
     commands += "\n" + Fill(kUsbIrq, kUsbIrq, kSudav) + "go\n" + Dump(kEp0Cs, 1) +
-                Dump(kEp0ByteCount + 1, 1) + Dump(kEp0Buffer, kEp0BufferSize);
+                Dump(kEp0ByteCount + 1, 1) + Dump(kEp0Buffer, kEp0BufferSize) +
+                Dump(STATE_ADDRESS, kStateSize);
     const auto output = ucsim_.Run(commands);
     if (!output ||
         output->find("Event `write' at xram[" + Hex(kEp0Cs) + "]") == std::string::npos) {
@@ -117,7 +119,8 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup) {
     const auto status = Bytes(*output, kEp0Cs, 1);
     const auto count = Bytes(*output, kEp0ByteCount + 1, 1);
     const auto buffer = Bytes(*output, kEp0Buffer, kEp0BufferSize);
-    if (!status || !count || !buffer || (*count)[0] > kEp0BufferSize) {
+    const auto state = Bytes(*output, STATE_ADDRESS, kStateSize);
+    if (!status || !count || !buffer || !state || (*count)[0] > kEp0BufferSize) {
         ready_ = false;
         return std::nullopt;
     }
@@ -126,20 +129,10 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup) {
     if (!reply.stalled) {
         reply.data.assign(buffer->begin(), buffer->begin() + (*count)[0]);
     }
+    std::copy_n(state->begin(), STATE_PORT_COUNT, reply.state.latches.begin());
+    reply.state.modeWord = static_cast<std::uint16_t>((*state)[STATE_MODE_WORD_OFFSET] |
+                                                      (*state)[STATE_MODE_WORD_OFFSET + 1] << 8);
     return reply;
-}
-
-std::optional<FirmwareState> SimulatedChip::State() {
-    const auto output = ucsim_.Run(Dump(STATE_ADDRESS, STATE_PORT_COUNT + 2));
-    const auto bytes = output ? Bytes(*output, STATE_ADDRESS, STATE_PORT_COUNT + 2) : std::nullopt;
-    if (!bytes) {
-        return std::nullopt;
-    }
-    FirmwareState state;
-    std::copy_n(bytes->begin(), STATE_PORT_COUNT, state.latches.begin());
-    state.modeWord = static_cast<std::uint16_t>((*bytes)[STATE_MODE_WORD_OFFSET] |
-                                                (*bytes)[STATE_MODE_WORD_OFFSET + 1] << 8);
-    return state;
 }
 
 std::optional<std::uint8_t> SimulatedChip::Xram(unsigned address) {
