@@ -9,8 +9,6 @@ from harness import board_log
 from harness.program import installed_program
 from harness.window_test_case import WindowTestCase, main
 
-PB, PD = 0, 1
-
 
 def installed_firmware():
     return os.path.join(os.path.dirname(os.path.dirname(installed_program("fx2-control"))),
@@ -27,11 +25,7 @@ class WindowOnFirmware(WindowTestCase):
         self.assertEqual((mode.code, mode.value, mode.outcome),
                          (board_log.MODE_REQUEST, 0x0954, "54 09"))
 
-        self.window.type_into(PB, "1F")
-        self.window.type_into(PD, "200")
-        self.window.wait_field_text(PD, "200")
-        self.window.press("転送")
-        writes = self.wait_board_requests(3)[1:]
+        writes = self.transfer("1F", "200")
         self.snapshot("transferred")
         self.assertEqual([(w.index, w.value, w.outcome) for w in writes],
                          [(1, 0x1F, "00 00"), (3, 200, "00 00")])
