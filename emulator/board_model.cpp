@@ -1,6 +1,16 @@
 #include "emulator/board_model.h"
 
+#include "firmware/mode_word.h"
+
 BoardModel::BoardModel(std::uint8_t portAPins) { ports_.portAPins = portAPins; }
+
+// Only port A's pins are wired to the outside world.
+std::uint8_t BoardModel::PortState(std::size_t port) const {
+    if (MODE_PORT_IS_OUTPUT(ports_.modeWord, port)) {
+        return ports_.latches[port];
+    }
+    return port == 0 ? ports_.portAPins : MODE_OPEN_PINS;
+}
 
 BoardReply BoardModel::Answer(const SetupPacket& setup) {
     const BoardRequestRule* rule = FindBoardRequest(setup.request);
@@ -24,7 +34,7 @@ BoardReply BoardModel::Answer(const SetupPacket& setup) {
             if (port >= kBoardPortCount) {
                 return std::nullopt;
             }
-            return BoardReply({port == 0 ? ports_.portAPins : ports_.latches[port], 0});
+            return BoardReply({PortState(port), 0});
     }
     return std::nullopt;
 }

@@ -1,22 +1,23 @@
 // The board's behaviour, apart from USB: ports A to E, port A's input pins and the mode word,
-// answering setup packets by the rules of board_protocol.h. Not thread-safe.
+// answering setup packets by the rules of board_protocol.h, with the mode word's meaning of
+// firmware/mode_word.h. Not thread-safe.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "emulator/board_protocol.h"
-#include "emulator/setup_packet.h"
+#include "emulator/board_behaviour.h"
 
-class BoardModel {
+class BoardModel : public BoardBehaviour {
 public:
     explicit BoardModel(std::uint8_t portAPins = 0);
 
-    // The reply to one request, or nothing when the board stalls it; updates the state.
-    BoardReply Answer(const SetupPacket& setup);
-
-    void SetPortAPins(std::uint8_t pins) { ports_.portAPins = pins; }
-    const BoardPorts& Ports() const { return ports_; }
+    BoardReply Answer(const SetupPacket& setup) override;
+    void SetPortAPins(std::uint8_t pins) override { ports_.portAPins = pins; }
+    BoardPorts Ports() const override { return ports_; }
 
 private:
+    std::uint8_t PortState(std::size_t port) const;
+
     BoardPorts ports_;
 };

@@ -26,9 +26,20 @@ constexpr BoardPorts kAllWritten = Ports(0x77, 0xA5, 0x11, 0x3C, 0x22, 0x0954);
 constexpr BoardPorts kSettled = Ports(0x77, 0xFF, 0x11, 0x3C, 0x22, 0x0954);
 
 constexpr std::array kSteps = {
+    // Powered up, the board acts as if it had the mode word 0: every port an input.
+    BoardProtocolStep{"port A reads its pins before any mode word", Request(3, 0, 0),
+                      Reply(kConformancePortAPins, 0), Ports(0, 0, 0, 0, 0, 0)},
+    BoardProtocolStep{"port B as an input reads its open pins", Request(3, 0, 1), Reply(0xFF, 0),
+                      Ports(0, 0, 0, 0, 0, 0)},
+    BoardProtocolStep{"write port B while an input", Request(2, 0x0033, 1), Reply(0, 0),
+                      Ports(0, 0x33, 0, 0, 0, 0)},
+    BoardProtocolStep{"port B still reads its pins", Request(3, 0, 1), Reply(0xFF, 0),
+                      Ports(0, 0x33, 0, 0, 0, 0)},
     // The program's own requests.
     BoardProtocolStep{"mode word of the program's setting", Request(0, 0x0954, 0),
-                      Reply(0x54, 0x09), Ports(0, 0, 0, 0, 0, 0x0954)},
+                      Reply(0x54, 0x09), Ports(0, 0x33, 0, 0, 0, 0x0954)},
+    BoardProtocolStep{"port B, now an output, drives what was written before", Request(3, 0, 1),
+                      Reply(0x33, 0), Ports(0, 0x33, 0, 0, 0, 0x0954)},
     BoardProtocolStep{"write port B", Request(2, 0x00A5, 1), Reply(0, 0),
                       Ports(0, 0xA5, 0, 0, 0, 0x0954)},
     BoardProtocolStep{"write port D", Request(2, 0x003C, 3), Reply(0, 0),
@@ -75,8 +86,12 @@ constexpr std::array kSteps = {
     // The mode word is stored as it comes.
     BoardProtocolStep{"mode word ignores wIndex", Request(0, 0xDFFF, 5), Reply(0xFF, 0xDF),
                       Ports(0x77, 0xFF, 0x11, 0x3C, 0x22, 0xDFFF)},
+    BoardProtocolStep{"port A as an output reads its latch, not its pins", Request(3, 0, 0),
+                      Reply(0x77, 0), Ports(0x77, 0xFF, 0x11, 0x3C, 0x22, 0xDFFF)},
     BoardProtocolStep{"mode word 0", Request(0, 0, 0), Reply(0, 0),
                       Ports(0x77, 0xFF, 0x11, 0x3C, 0x22, 0)},
+    BoardProtocolStep{"port D as an input again reads its open pins", Request(3, 0, 3),
+                      Reply(0xFF, 0), Ports(0x77, 0xFF, 0x11, 0x3C, 0x22, 0)},
 };
 
 }  // namespace

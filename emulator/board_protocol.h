@@ -28,7 +28,9 @@ inline constexpr std::size_t kBoardPortCount = 5;  // A to E
 enum class BoardRequestEffect {
     StoreModeWord,   // mode word := wValue; replies the word, low byte first
     WritePortLatch,  // latch of the port := low byte of wValue; replies 00 00
-    ReadPortState,   // replies the port's state, then 00: port A its input pins, others their latch
+    ReadPortState,   // replies the port's state, then 00: an output its latch, an input its pins
+                     // (which port is which: firmware/mode_word.h; only port A's pins are wired,
+                     // the others read MODE_OPEN_PINS)
 };
 
 struct BoardRequestRule {

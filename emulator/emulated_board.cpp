@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "emulator/board_model.h"
 #include "emulator/usb_descriptors.h"
 
 namespace {
@@ -23,6 +24,13 @@ std::string Hex4(std::uint16_t number) {
     return text;
 }
 
+std::unique_ptr<BoardBehaviour> MakeBehaviour(const EmulatedBoardOptions& options) {
+    if (options.makeBehaviour) {
+        return options.makeBehaviour(options.portAPins);
+    }
+    return std::make_unique<BoardModel>(options.portAPins);
+}
+
 }  // namespace
 
 EmulatedBoard::EmulatedBoard(UsbTestbed& testbed, EmulatedBoardOptions options)
@@ -30,7 +38,7 @@ EmulatedBoard::EmulatedBoard(UsbTestbed& testbed, EmulatedBoardOptions options)
       options_(options),
       sysPath_("/sys/devices/usb1/1-" + std::to_string(options.hubPort)),
       devNode_("/dev/bus/usb/001/" + ThreeDigits(options.hubPort + 1)),
-      handler_(options.portAPins, options.faults, [this] { RemoveDevice(); }) {
+      handler_(MakeBehaviour(options), options.faults, [this] { RemoveDevice(); }) {
     // The handler must be in place before the node appears, so that no client opens a node
     // without it.
     testbed_.AttachIoctl(devNode_, handler_.IoctlBase());

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ struct EmulatedBoardOptions {
     BoardFaults faults;
     bool denyAccess = false;  // the node's mode lets nobody open it (root only with capabilities)
     unsigned hubPort = 1;     // 1 to 126; the device address is hubPort + 1
+    // What answers the requests, given portAPins; empty: the board model.
+    std::function<std::unique_ptr<BoardBehaviour>(std::uint8_t portAPins)> makeBehaviour;
 };
 
 class EmulatedBoard {

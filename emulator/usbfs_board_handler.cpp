@@ -30,10 +30,10 @@ bool IsOneOf(unsigned long request, std::initializer_list<unsigned long> request
 
 }  // namespace
 
-UsbfsBoardHandler::UsbfsBoardHandler(std::uint8_t portAPins, BoardFaults faults,
+UsbfsBoardHandler::UsbfsBoardHandler(std::unique_ptr<BoardBehaviour> board, BoardFaults faults,
                                      std::function<void()> afterScheduledUnplug)
     : base_(umockdev_ioctl_base_new()),
-      model_(portAPins),
+      board_(std::move(board)),
       faults_(faults),
       afterScheduledUnplug_(std::move(afterScheduledUnplug)) {
     g_signal_connect(base_, "handle-ioctl", reinterpret_cast<GCallback>(&HandleIoctl), this);
@@ -177,7 +177,7 @@ BoardEvent UsbfsBoardHandler::AnswerRequest(std::uint8_t* buffer, int& status, i
         event.outcome = RequestOutcome::NoAnswer;
     } else if (faults_.stallOn == event.number) {
         event.outcome = RequestOutcome::Stalled;
-    } else if (const BoardReply reply = model_.Answer(event.setup); !reply) {
+    } else if (const BoardReply reply = board_->Answer(event.setup); !reply) {
         event.outcome = RequestOutcome::Stalled;
     } else {
         const bool shortReply = faults_.shortReplyOn == event.number;
@@ -189,7 +189,7 @@ BoardEvent UsbfsBoardHandler::AnswerRequest(std::uint8_t* buffer, int& status, i
         actualLength = static_cast<int>(count);
     }
     status = event.outcome == RequestOutcome::Stalled ? -EPIPE : 0;
-    event.ports = model_.Ports();
+    event.ports = board_->Ports();
     return event;
 }
 
@@ -252,7 +252,7 @@ bool UsbfsBoardHandler::ClientGone(UMockdevIoctlClient* client) const {
 
 void UsbfsBoardHandler::SetPortAPins(std::uint8_t pins) {
     std::unique_lock lock(mutex_);
-    model_.SetPortAPins(pins);
+    board_->SetPortAPins(pins);
     events_.push_back(StateEvent(BoardEventKind::PortAChanged));
     PublishLatest(lock);
 }
@@ -305,13 +305,13 @@ void UsbfsBoardHandler::Replug() {
 BoardEvent UsbfsBoardHandler::StateEvent(BoardEventKind kind) const {
     BoardEvent event;
     event.kind = kind;
-    event.ports = model_.Ports();
+    event.ports = board_->Ports();
     return event;
 }
 
 BoardPorts UsbfsBoardHandler::Ports() const {
     const std::lock_guard lock(mutex_);
-    return model_.Ports();
+    return board_->Ports();
 }
 
 std::vector<BoardEvent> UsbfsBoardHandler::Events() const {

@@ -1,20 +1,21 @@
 // The board's end of the usbfs ioctls that libusb makes on the board's device node: control URBs
-// on endpoint 0 are answered by the board model, with the scheduled faults applied. umockdev
-// calls it on a thread of its own, and the board's owner changes it from another: every entry
-// point takes the one lock.
+// on endpoint 0 are answered by the board's behaviour (the model or simulated firmware), with the
+// scheduled faults applied. umockdev calls it on a thread of its own, and the board's owner changes
+// it from another: every entry point takes the one lock.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "emulator/board_behaviour.h"
 #include "emulator/board_event.h"
 #include "emulator/board_faults.h"
-#include "emulator/board_model.h"
 #include "emulator/node_readiness_gate.h"
 
 struct _UMockdevIoctlBase;
@@ -27,7 +28,7 @@ public:
 
     // afterScheduledUnplug runs once the board has marked itself unplugged because of a
     // scheduled fault, on umockdev's thread, without the lock held: it removes the device.
-    UsbfsBoardHandler(std::uint8_t portAPins, BoardFaults faults,
+    UsbfsBoardHandler(std::unique_ptr<BoardBehaviour> board, BoardFaults faults,
                       std::function<void()> afterScheduledUnplug);
     ~UsbfsBoardHandler();
     UsbfsBoardHandler(const UsbfsBoardHandler&) = delete;
@@ -79,7 +80,7 @@ private:
 
     mutable std::mutex mutex_;
     _UMockdevIoctlBase* base_;
-    BoardModel model_;
+    std::unique_ptr<BoardBehaviour> board_;
     BoardFaults faults_;
     std::function<void()> afterScheduledUnplug_;
     NodeReadinessGate gate_;

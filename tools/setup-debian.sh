@@ -20,6 +20,9 @@ packages=(
   libxcb1-dev
   # packaging checks
   appstream desktop-file-utils
+  # the board's firmware: compiler, 8051 simulator (its tests and fx2-virtual-board --firmware),
+  # the loader the udev rule runs; procps for the launcher test that finds the simulator
+  sdcc sdcc-ucsim fxload procps
 )
 
 sudo_if_needed=()

@@ -74,6 +74,11 @@ std::string ApplyValueOption(std::string_view name, std::string_view value,
             return "--port-a wants a byte in hexadecimal, 00 to FF";
         }
         options.portA = *byte;
+    } else if (name == "--firmware") {
+        if (value.empty()) {
+            return "--firmware wants the path of a firmware image (.ihx)";
+        }
+        options.firmware = value;
     } else if (name == "--fault") {
         const auto colon = value.find(':');
         const auto number = ParseRequestNumber(value.substr(0, colon));
@@ -99,7 +104,7 @@ std::string ApplyValueOption(std::string_view name, std::string_view value,
 
 bool TakesValue(std::string_view name) {
     return name == "--usb-id" || name == "--port-a" || name == "--fault" ||
-           name == "--unplug-after";
+           name == "--unplug-after" || name == "--firmware";
 }
 
 }  // namespace

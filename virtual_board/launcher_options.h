@@ -16,6 +16,8 @@ struct LauncherOptions {
     bool noBoard = false;
     bool denyPermission = false;
     BoardFaults faults;  // --fault and --unplug-after
+    // An Intel HEX image run in a simulated chip to answer the requests; empty: the board model.
+    std::string firmware;
     bool help = false;
     // Empty: run fx2-control.
     std::vector<std::string> command;

@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "emulator/board_event.h"
 #include "emulator/emulated_board.h"
+#include "emulator/firmware_board.h"
+#include "emulator/ucsim_process.h"
 #include "emulator/usb_testbed.h"
 #include "virtual_board/child_process.h"
 #include "virtual_board/launcher_options.h"
@@ -75,6 +78,20 @@ int main(int argc, char** argv) {
 
     // umockdev starts threads of its own; they must not take the signals the session waits for.
     BlockSessionSignals();
+    // The simulator is started before the testbed, so that it never sees umockdev's environment.
+    std::unique_ptr<BoardBehaviour> firmware;
+    if (!options.firmware.empty() && !options.noBoard) {
+        auto board = std::make_unique<FirmwareBoard>(options.firmware, FindUcsimIdleWaitLibrary(),
+                                                     options.portA);
+        if (!board->Ready()) {
+            std::fprintf(stderr,
+                         "fx2-virtual-board: the firmware image %s did not start in s51 "
+                         "(is it an Intel HEX image, and is sdcc-ucsim installed?)\n",
+                         options.firmware.c_str());
+            return 1;
+        }
+        firmware = std::move(board);
+    }
     UsbTestbed testbed;
     std::optional<EmulatedBoard> board;
     if (!options.noBoard) {
@@ -84,6 +101,9 @@ int main(int argc, char** argv) {
         boardOptions.portAPins = options.portA;
         boardOptions.faults = options.faults;
         boardOptions.denyAccess = options.denyPermission;
+        if (firmware) {
+            boardOptions.makeBehaviour = [&firmware](std::uint8_t) { return std::move(firmware); };
+        }
         board.emplace(testbed, boardOptions);
         board->SetObserver(PrintEvent);
     }

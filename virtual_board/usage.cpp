@@ -19,6 +19,8 @@ Options:
                           short      the board sends only the first byte of its reply
                         each KIND can be given once
   --unplug-after N      unplug the board once it has answered the N-th request
+  --firmware IMAGE      answer each request by running the firmware image (Intel HEX) in a
+                        simulated chip (ucsim's s51) instead of the board's model
   -h, --help            print this help and exit
 
 While COMMAND runs, type into this terminal, one command a line:

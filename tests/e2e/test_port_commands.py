@@ -1,20 +1,14 @@
 """The port commands in the real window: key filter, value checks, transfer and PA Read."""
 
 from harness import board_log
-from harness.window_test_case import WindowTestCase, main
-
-PB, PD = 0, 1
+from harness.window_test_case import PB_FIELD as PB, PD_FIELD as PD, WindowTestCase, main
 
 
 class PortCommands(WindowTestCase):
     def test_transfer_writes_port_b_then_port_d(self):
         self.launch()
         self.open_board()
-        self.window.type_into(PB, "1F")
-        self.window.type_into(PD, "200")
-        self.window.wait_field_text(PD, "200")
-        self.window.press("転送")
-        writes = self.wait_board_requests(3)[1:]
+        writes = self.transfer("1F", "200")
         self.snapshot("transferred")
         self.assertEqual([(w.code, w.index, w.value) for w in writes],
                          [(board_log.WRITE_PORT_REQUEST, 1, 0x1F),

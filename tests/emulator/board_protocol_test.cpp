@@ -2,30 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
-#include <string>
 
 #include "emulator/board_model.h"
+#include "tests/support/board_conformance.h"
 
 namespace {
 
-std::string Show(const BoardReply& reply) {
-    if (!reply) {
-        return "stall";
-    }
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X %02X", (*reply)[0], (*reply)[1]);
-    return text;
-}
-
-// The same run any other implementation of the board must pass.
+// The same run the firmware must pass (tests/firmware).
 TEST(BoardProtocolTest, ModelAnswersEveryStepOfTheTable) {
-    BoardModel board(kConformancePortAPins);
-    for (const BoardProtocolStep& step : BoardProtocolSteps()) {
-        EXPECT_EQ(Show(board.Answer(step.setup)), Show(step.reply)) << step.what;
-        EXPECT_EQ(board.Ports(), step.after) << step.what;
-    }
+    BoardModel board;
+    ExpectBoardConformance(board);
 }
 
 TEST(BoardProtocolTest, TableCoversEveryRequestAndPort) {
@@ -45,9 +32,9 @@ TEST(BoardProtocolTest, TableCoversEveryRequestAndPort) {
 TEST(BoardProtocolTest, PortAReadsItsPinsAsTheyAreNow) {
     BoardModel board(0x01);
     const SetupPacket readPortA{kBoardRequestType, 3, 0, 0, 2};
-    EXPECT_EQ(Show(board.Answer(readPortA)), "01 00");
+    EXPECT_EQ(ShowBoardReply(board.Answer(readPortA)), "01 00");
     board.SetPortAPins(0xFE);
-    EXPECT_EQ(Show(board.Answer(readPortA)), "FE 00");
+    EXPECT_EQ(ShowBoardReply(board.Answer(readPortA)), "FE 00");
     EXPECT_EQ(board.Ports().latches[0], 0);
 }
 

@@ -99,7 +99,7 @@ TEST(EmulatedBoardTest, ObserverSeesEveryRequestAndOutsideChangeAsLogged) {
     });
     {
         OpenBoard board;
-        EXPECT_EQ(board.ReadPort(1), 0);
+        EXPECT_EQ(board.ReadPort(1), 0xFF);  // an input with open pins until a mode word
         emulated.Board().SetPortAPins(0x42);
         EXPECT_EQ(board.ReadPort(0), 0x42);
         EXPECT_EQ(board.ReadPort(5), LIBUSB_ERROR_PIPE);

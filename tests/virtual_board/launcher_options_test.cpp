@@ -17,9 +17,10 @@ TEST(LauncherOptions, DefaultsAreTheFactoryBoardAndTheProgramBesideTheLauncher) 
 }
 
 TEST(LauncherOptions, ReadsEveryOptionInBothSpellings) {
-    const ParsedOptions parsed = ParseLauncherOptions(
-        {"--usb-id", "1234:abcd", "--port-a=5A", "--fault", "2:stall", "--fault=3:no-answer",
-         "--fault", "4:short", "--unplug-after", "7", "--no-board", "--deny-permission"});
+    const ParsedOptions parsed =
+        ParseLauncherOptions({"--usb-id", "1234:abcd", "--port-a=5A", "--fault", "2:stall",
+                              "--fault=3:no-answer", "--fault", "4:short", "--unplug-after", "7",
+                              "--no-board", "--deny-permission", "--firmware=board.ihx"});
     ASSERT_EQ(parsed.error, "");
     const LauncherOptions& options = parsed.options;
     EXPECT_EQ(options.vendorId, 0x1234);
@@ -31,6 +32,7 @@ TEST(LauncherOptions, ReadsEveryOptionInBothSpellings) {
     EXPECT_EQ(options.faults.unplugAfter, 7u);
     EXPECT_TRUE(options.noBoard);
     EXPECT_TRUE(options.denyPermission);
+    EXPECT_EQ(options.firmware, "board.ihx");
 }
 
 TEST(LauncherOptions, TheCommandStartsAfterDashDashOrAtTheFirstWordThatIsNoOption) {
@@ -67,6 +69,7 @@ TEST(LauncherOptions, RejectsWhatItCannotUseWithAReason) {
         {"--unplug-after", "0"},
         {"--unplug-after", "+3"},
         {"--port-a"},
+        {"--firmware", ""},
         {"--no-board=1"},
         {"--bogus"},
     };

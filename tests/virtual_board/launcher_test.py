@@ -10,6 +10,7 @@ import unittest
 
 LAUNCHER = os.environ.get("FX2_VIRTUAL_BOARD", "fx2-virtual-board")
 PROBE = os.environ.get("FX2_BOARD_PROBE", "board_probe")
+FIRMWARE = os.environ.get("FX2_FIRMWARE_IMAGE", "")  # empty where sdcc or s51 is missing
 RUN_TIMEOUT = 20
 
 
@@ -50,7 +51,7 @@ class ExitStatusAndEnvironment(unittest.TestCase):
                                 timeout=RUN_TIMEOUT)
         self.assertEqual(result.returncode, 0)
         for option in ("--usb-id", "--port-a", "--no-board", "--deny-permission", "--fault",
-                       "--unplug-after", "--help"):
+                       "--unplug-after", "--firmware", "--help"):
             self.assertIn(option, result.stdout)
 
 
@@ -153,6 +154,33 @@ class TerminalControl(unittest.TestCase):
                 self.seen += self.lines.get(timeout=RUN_TIMEOUT)
             except queue.Empty:
                 self.fail(f"nothing from the launcher for {RUN_TIMEOUT} s, waiting for {what}")
+
+
+
+@unittest.skipUnless(FIRMWARE, "the firmware is not built (no sdcc or s51)")
+class FirmwareBehindTheBoard(unittest.TestCase):
+    STEPS = ("open", "read", "mode", "write:1:31", "write:3:200", "write:0:119", "read",
+             "write:5:1", "close")
+
+    def test_the_firmware_logs_what_the_model_logs(self):
+        model = launch(["--port-a", "A5"], [PROBE, *self.STEPS])
+        firmware = launch(["--port-a", "A5", "--firmware", FIRMWARE], [PROBE, *self.STEPS])
+        self.assertEqual(firmware.returncode, 0, firmware.stderr)
+        self.assertEqual(firmware.stdout, model.stdout)
+        self.assertEqual(len(requests(firmware.stdout)), 7, firmware.stdout)
+
+    def test_the_simulator_runs_with_the_idle_wait_and_without_umockdev(self):
+        show = 'tr "\\0" "\\n" < /proc/$(pgrep -x -P $PPID s51)/environ | grep -E "^(LD_PRELOAD|UMOCKDEV)"'
+        result = launch(["--firmware", FIRMWARE], ["sh", "-c", show])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertRegex(result.stdout, r"^LD_PRELOAD=\S*fx2-ucsim-idle-wait\.so\n$")
+
+    def test_an_image_that_does_not_run_ends_the_launcher_before_the_program(self):
+        with tempfile.NamedTemporaryFile(suffix=".ihx") as empty:
+            result = launch(["--firmware", empty.name], ["sh", "-c", "echo ran"])
+        self.assertEqual(result.returncode, 1)
+        self.assertNotIn("ran", result.stdout)
+        self.assertIn("did not start", result.stderr)
 
 
 if __name__ == "__main__":

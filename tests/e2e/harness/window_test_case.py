@@ -15,6 +15,9 @@ from .program import ProgramUnderTest, installed_program
 
 _desktop = None
 
+# The window's entry fields, in the order ControlWindow finds them.
+PB_FIELD, PD_FIELD = 0, 1
+
 
 def shared_desktop():
     global _desktop
@@ -84,6 +87,16 @@ class WindowTestCase(unittest.TestCase):
     def open_board(self):
         self.window.press("OpenUSB")
         self.expect_message("オープン完了", "open-done")
+
+    def transfer(self, pb, pd):
+        """Types the two values, presses the transfer button and returns the two requests the
+        board receives for it."""
+        before = len(self.board_requests())
+        self.window.type_into(PB_FIELD, pb)
+        self.window.type_into(PD_FIELD, pd)
+        self.window.wait_field_text(PD_FIELD, pd)
+        self.window.press("転送")
+        return self.wait_board_requests(before + 2)[before:]
 
     def stderr_lines(self):
         return self.program.stderr.lines()

@@ -1,0 +1,24 @@
+#include "emulator/firmware_board.h"
+
+FirmwareBoard::FirmwareBoard(const std::string& image, const std::string& idleWaitLibrary,
+                             std::uint8_t portAPins)
+    : chip_(image, idleWaitLibrary) {
+    SetPortAPins(portAPins);
+}
+
+void FirmwareBoard::SetPortAPins(std::uint8_t pins) {
+    chip_.SetPortAPins(pins);
+    ports_.portAPins = pins;
+}
+
+BoardReply FirmwareBoard::Answer(const SetupPacket& setup) {
+    const auto reply = chip_.Setup(setup);
+    if (reply) {
+        ports_.latches = reply->state.latches;
+        ports_.modeWord = reply->state.modeWord;
+    }
+    if (!reply || reply->stalled || reply->data.size() != kBoardReplyLength) {
+        return std::nullopt;
+    }
+    return BoardReply({reply->data[0], reply->data[1]});
+}

@@ -1,0 +1,29 @@
+// The board's behaviour taken from the real firmware image, run in a simulated chip: the emulated
+// board's USB end hands each setup packet to the firmware and passes back what it answers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "emulator/board_behaviour.h"
+#include "emulator/simulated_chip.h"
+
+class FirmwareBoard : public BoardBehaviour {
+public:
+    FirmwareBoard(const std::string& image, const std::string& idleWaitLibrary,
+                  std::uint8_t portAPins);
+
+    // False if the image did not start in the simulator; every request then stalls.
+    bool Ready() const { return chip_.Ready(); }
+
+    // A stall also when the simulation fails, and for replies that are not the 2 bytes of the
+    // board's vendor requests (only standard requests have others, and the emulated board's
+    // USB end serves those from its own descriptors).
+    BoardReply Answer(const SetupPacket& setup) override;
+    void SetPortAPins(std::uint8_t pins) override;
+    BoardPorts Ports() const override { return ports_; }
+
+private:
+    SimulatedChip chip_;
+    BoardPorts ports_;
+};

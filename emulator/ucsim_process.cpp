@@ -1,0 +1,167 @@
+#include "emulator/ucsim_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// s51 prints the value of this expression alone on a line once everything before it has run.
+constexpr std::string_view kDoneCommand = "expression 218024461\n";
+constexpr std::string_view kDoneLine = "\n218024461\n";
+
+// The environment as it is, but for umockdev's: a preload that redirects /dev and /sys would
+// follow s51 into files that are not its own.
+std::vector<std::string> ChildEnvironment(const std::string& idleWaitLibrary) {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view text(*variable);
+        if (!text.starts_with("LD_PRELOAD=") && !text.starts_with("UMOCKDEV_DIR=")) {
+            variables.emplace_back(text);
+        }
+    }
+    if (!idleWaitLibrary.empty()) {
+        variables.push_back("LD_PRELOAD=" + idleWaitLibrary);
+    }
+    return variables;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// A child that has gone makes this fail with EPIPE; the SIGPIPE that comes with it is held back
+// and taken away here, so it never ends the process. (A socket would avoid the signal, but s51
+// takes a socket on its input for a telnet client and answers it character by character.)
+bool WriteAll(int fd, std::string_view text) {
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, &before);
+    bool written = true;
+    while (written && !text.empty()) {
+        const ssize_t count = write(fd, text.data(), text.size());
+        if (count > 0) {
+            text.remove_prefix(static_cast<std::size_t>(count));
+        } else if (count == 0 || errno != EINTR) {
+            written = false;
+        }
+    }
+    if (!written && errno == EPIPE) {
+        const timespec now{};
+        sigtimedwait(&brokenPipe, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return written;
+}
+
+}  // namespace
+
+UcsimProcess::UcsimProcess(const std::string& image, const std::string& idleWaitLibrary) {
+    int toChild[2];
+    int fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0) {
+        return;
+    }
+    if (pipe2(fromChild, O_CLOEXEC) != 0) {
+        close(toChild[0]);
+        close(toChild[1]);
+        return;
+    }
+    // Everything the child needs is made before fork: the parent may have other threads.
+    std::vector<std::string> arguments = {"s51", "-t", "8052", "-b", "-R", "1", image};
+    std::vector<std::string> environment = ChildEnvironment(idleWaitLibrary);
+    std::vector<char*> argv = Pointers(arguments);
+    std::vector<char*> envp = Pointers(environment);
+    sigset_t none;
+    sigemptyset(&none);
+    pid_ = fork();
+    if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        dup2(toChild[0], STDIN_FILENO);
+        dup2(fromChild[1], STDOUT_FILENO);
+        dup2(fromChild[1], STDERR_FILENO);
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    input_ = toChild[1];
+    output_ = fromChild[0];
+    if (pid_ < 0) {
+        Stop();
+    }
+}
+
+UcsimProcess::~UcsimProcess() { Stop(); }
+
+void UcsimProcess::Stop() {
+    if (input_ >= 0) {
+        close(input_);  // s51 ends at the end of its input
+        input_ = -1;
+    }
+    if (output_ >= 0) {
+        close(output_);
+        output_ = -1;
+    }
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    pid_ = -1;
+}
+
+std::optional<std::string> UcsimProcess::Run(const std::string& commands,
+                                             std::chrono::milliseconds timeout) {
+    if (pid_ <= 0 || !WriteAll(input_, commands + std::string(kDoneCommand))) {
+        Stop();
+        return std::nullopt;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string output;
+    while (output.find(kDoneLine) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{output_, POLLIN, 0};
+        const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t count = polled > 0 ? read(output_, buffer, sizeof buffer) : -1;
+        if (count <= 0) {
+            Stop();
+            return std::nullopt;
+        }
+        output.append(buffer, static_cast<std::size_t>(count));
+    }
+    return output;
+}
+
+std::string FindUcsimIdleWaitLibrary() {
+    for (const char* path : {FX2_UCSIM_IDLE_WAIT_BUILT, FX2_UCSIM_IDLE_WAIT_INSTALLED}) {
+        if (access(path, R_OK) == 0) {
+            return path;
+        }
+    }
+    return {};
+}

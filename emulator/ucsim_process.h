@@ -1,0 +1,40 @@
+// ucsim's 8051 simulator (s51) as a long-lived child, driven through its command console: one
+// batch of commands in, what it prints back out. The child never gets umockdev's preload, so its
+// own file accesses stay its own; it gets the idle-wait library instead, which makes a batch
+// cost the simulation's time rather than the console's 100 ms poll.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+class UcsimProcess {
+public:
+    // Starts s51 on the Intel HEX image. idleWaitLibrary may be empty (s51 then answers each
+    // batch up to 100 ms late). Started() tells whether the child runs.
+    UcsimProcess(const std::string& image, const std::string& idleWaitLibrary);
+    ~UcsimProcess();
+    UcsimProcess(const UcsimProcess&) = delete;
+    UcsimProcess& operator=(const UcsimProcess&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+
+    // Runs the commands (one a line, each ending in a newline) and returns everything s51 printed
+    // meanwhile; nothing if s51 has gone or did not finish them within the timeout, in which
+    // case it is ended and every later call returns nothing too.
+    std::optional<std::string> Run(const std::string& commands,
+                                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+private:
+    void Stop();
+
+    pid_t pid_ = -1;
+    int input_ = -1;   // s51's console input
+    int output_ = -1;  // s51's standard output and error
+};
+
+// The idle-wait library that belongs to this build: beside the build's own tree, else where the
+// install put it; empty if neither exists.
+std::string FindUcsimIdleWaitLibrary();

@@ -1,0 +1,54 @@
+/* The registers of the FX2-class chip that this firmware uses, from the chip's public register
+ * map. Special function registers are reached directly; the USB core's registers live in
+ * external data memory. */
+#ifndef FX2_CONTROL_FX2_REGISTERS_H
+#define FX2_CONTROL_FX2_REGISTERS_H
+
+#include <stdint.h>
+
+/* Port data: what the port drives where its outputs are enabled, and what its pins show. */
+__sfr __at(0x80) IOA;
+__sfr __at(0x90) IOB;
+__sfr __at(0xA0) IOC;
+__sfr __at(0xB0) IOD;
+__sfr __at(0xB1) IOE;
+/* Output enables, one bit a pin: 1 drives the pin. */
+__sfr __at(0xB2) OEA;
+__sfr __at(0xB3) OEB;
+__sfr __at(0xB4) OEC;
+__sfr __at(0xB5) OED;
+__sfr __at(0xB6) OEE;
+/* This core takes the high address byte of MOVX @Ri from here; sdcc's start-up code needs it
+ * under this name. */
+__sfr __at(0x92) _XPAGE;
+
+#define XREG(address) (*(volatile __xdata uint8_t*)(address))
+
+#define CPUCS XREG(0xE600)
+#define CPUCS_CLKSPD_SHIFT 3
+#define CPUCS_CLKSPD_MASK 0x18
+
+#define IFCONFIG XREG(0xE601)
+#define IFCONFIG_IFCFG_MASK 0x03 /* 00: ports */
+
+#define PORTACFG XREG(0xE670)
+
+#define USBIRQ XREG(0xE65D)
+#define USBIRQ_SUDAV 0x01 /* a SETUP packet is in SETUPDAT; write 1 to clear */
+
+#define USBCS XREG(0xE680)
+#define USBCS_DISCON 0x08
+#define USBCS_RENUM 0x02 /* endpoint-0 requests go to the firmware, not the core */
+
+#define EP0BCH XREG(0xE68A)
+#define EP0BCL XREG(0xE68B) /* writing it arms endpoint 0's IN transfer */
+
+#define EP0CS XREG(0xE6A0)
+#define EP0CS_HSNAK 0x80 /* write 1 to end the status stage */
+#define EP0CS_STALL 0x01
+
+#define SETUPDAT ((volatile __xdata uint8_t*)0xE6B8)
+#define EP0BUF ((volatile __xdata uint8_t*)0xE740)
+#define EP0BUF_SIZE 64
+
+#endif

@@ -1,0 +1,35 @@
+/* Firmware for an FX2-class chip that makes it an fx2-control board: its own descriptors, the
+ * three vendor requests on endpoint 0, ports A to E. Loaded into RAM by the host, it runs from
+ * reset, takes endpoint 0 over from the chip's core and shows itself anew on the bus. */
+#include "fx2_registers.h"
+#include "ports.h"
+#include "setup_requests.h"
+
+/* Long enough for the host to see the board leave and come back as a new device. */
+static void wait_for_host(void) {
+    volatile uint16_t outer;
+    volatile uint8_t inner;
+    for (outer = 0; outer < 500; ++outer) {
+        for (inner = 0; inner < 250; ++inner) {
+        }
+    }
+}
+
+static void renumerate(void) {
+    USBCS |= USBCS_DISCON;
+    USBCS |= USBCS_RENUM;
+    wait_for_host();
+    USBCS &= ~USBCS_DISCON;
+}
+
+void main(void) {
+    ports_init();
+    renumerate();
+    /* Everything the board does answers a request: polling is all the waiting there is. */
+    for (;;) {
+        if (USBIRQ & USBIRQ_SUDAV) {
+            USBIRQ = USBIRQ_SUDAV;
+            setup_requests_answer();
+        }
+    }
+}

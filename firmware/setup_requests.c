@@ -1,0 +1,133 @@
+#include "setup_requests.h"
+
+#include "descriptors.h"
+#include "fx2_registers.h"
+#include "ports.h"
+
+/* The board's vendor requests: the host always asks for a 2-byte data stage to itself. */
+#define VENDOR_TO_HOST 0xC0
+#define MODE_REQUEST 0
+#define WRITE_PORT_REQUEST 2
+#define READ_PORT_REQUEST 3
+#define VENDOR_REPLY_LENGTH 2
+#define PORT_INDEX_MASK 7
+
+/* Standard requests, by bmRequestType (direction and recipient) and bRequest. */
+#define TO_DEVICE 0x00
+#define TO_INTERFACE 0x01
+#define FROM_DEVICE 0x80
+#define FROM_INTERFACE 0x81
+#define FROM_ENDPOINT 0x82
+#define GET_STATUS 0
+#define SET_ADDRESS 5
+#define GET_DESCRIPTOR 6
+#define GET_CONFIGURATION 8
+#define SET_CONFIGURATION 9
+#define GET_INTERFACE 10
+#define SET_INTERFACE 11
+
+static uint8_t request_type;
+static uint8_t request;
+static uint16_t value;
+static uint16_t index;
+static uint16_t length;
+static uint8_t configuration;
+
+/* Each answer ends with exactly one write of EP0CS: it releases the status stage. */
+static void stall(void) { EP0CS = EP0CS_HSNAK | EP0CS_STALL; }
+
+static void acknowledge(void) { EP0CS = EP0CS_HSNAK; }
+
+/* EP0BUF holds `count` bytes; the host gets as many as it asked for at most. */
+static void reply(uint8_t count) {
+    if (length != 0) {
+        EP0BCH = 0;
+        EP0BCL = length < count ? (uint8_t)length : count;
+    }
+    acknowledge();
+}
+
+static void reply_byte(uint8_t byte) {
+    EP0BUF[0] = byte;
+    reply(1);
+}
+
+static void reply_word(uint8_t low, uint8_t high) {
+    EP0BUF[0] = low;
+    EP0BUF[1] = high;
+    reply(2);
+}
+
+static void answer_vendor(void) {
+    uint8_t port = (uint8_t)(index & PORT_INDEX_MASK);
+    if (length < VENDOR_REPLY_LENGTH) {
+        stall();
+    } else if (request == MODE_REQUEST) {
+        ports_set_mode(value);
+        reply_word((uint8_t)value, (uint8_t)(value >> 8));
+    } else if ((request != WRITE_PORT_REQUEST && request != READ_PORT_REQUEST) ||
+               port >= PORT_COUNT) {
+        stall();
+    } else if (request == WRITE_PORT_REQUEST) {
+        ports_write(port, (uint8_t)value);
+        reply_word(0, 0);
+    } else {
+        reply_word(ports_read(port), 0);
+    }
+}
+
+/* Endpoint 0 is the only endpoint, and interface 0 the only interface. */
+static void answer_status(void) {
+    if ((request_type == FROM_DEVICE) || (request_type == FROM_INTERFACE && index == 0) ||
+        (request_type == FROM_ENDPOINT && (index & 0x7F) == 0)) {
+        reply_word(0, 0); /* bus-powered, no remote wake-up, not halted */
+    } else {
+        stall();
+    }
+}
+
+static void answer_descriptor(void) {
+    uint8_t count = descriptors_load((uint8_t)(value >> 8), (uint8_t)value);
+    if (count == 0) {
+        stall();
+    } else {
+        reply(count);
+    }
+}
+
+static void answer_standard(void) {
+    if (request == GET_STATUS) {
+        answer_status();
+    } else if (request_type == FROM_DEVICE && request == GET_DESCRIPTOR) {
+        answer_descriptor();
+    } else if (request_type == FROM_DEVICE && request == GET_CONFIGURATION) {
+        reply_byte(configuration);
+    } else if (request_type == TO_DEVICE && request == SET_CONFIGURATION && value <= 1) {
+        configuration = (uint8_t)value;
+        acknowledge();
+    } else if (request_type == FROM_INTERFACE && request == GET_INTERFACE && index == 0) {
+        reply_byte(0);
+    } else if (request_type == TO_INTERFACE && request == SET_INTERFACE && index == 0 &&
+               value == 0) {
+        acknowledge();
+    } else if (request_type == TO_DEVICE && request == SET_ADDRESS) {
+        acknowledge(); /* the core takes the address itself */
+    } else {
+        stall();
+    }
+}
+
+void setup_requests_answer(void) {
+    request_type = SETUPDAT[0];
+    request = SETUPDAT[1];
+    value = SETUPDAT[2] | (uint16_t)SETUPDAT[3] << 8;
+    index = SETUPDAT[4] | (uint16_t)SETUPDAT[5] << 8;
+    length = SETUPDAT[6] | (uint16_t)SETUPDAT[7] << 8;
+    if (request_type == VENDOR_TO_HOST) {
+        answer_vendor();
+    } else if ((request_type & 0x60) == 0) {
+        answer_standard();
+    } else {
+        stall();
+    }
+}

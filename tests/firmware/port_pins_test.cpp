@@ -1,0 +1,88 @@
+// The chip's own port registers after each request: what a real board's pins would do. The
+// vendor requests' replies are the conformance run's business (firmware_conformance_test).
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "tests/firmware/firmware_chip.h"
+
+namespace {
+
+constexpr std::array<std::uint8_t, 5> kData = {0x80, 0x90, 0xA0, 0xB0, 0xB1};     // IOA to IOE
+constexpr std::array<std::uint8_t, 5> kEnables = {0xB2, 0xB3, 0xB4, 0xB5, 0xB6};  // OEA to OEE
+
+struct PinsCase {
+    std::string_view what;
+    SetupPacket setup;
+    // For each port A to E, its data register and output enables afterwards, as "DD/EE".
+    std::array<std::string_view, 5> ports;
+    std::uint8_t clockSpeed;  // CPUCS bits 4-3
+};
+
+constexpr SetupPacket Mode(std::uint16_t word) { return {0xC0, 0, word, 0, 2}; }
+constexpr SetupPacket Write(std::uint16_t port, std::uint16_t value) {
+    return {0xC0, 2, value, port, 2};
+}
+
+constexpr PinsCase kCases[] = {
+    {"read port A, powered up: every port an input",
+     {0xC0, 3, 0, 0, 2},
+     {"FF/00", "FF/00", "FF/00", "FF/00", "FF/00"},
+     0},
+    {"write port B while an input: its pins stay undriven",
+     Write(1, 0x33),
+     {"FF/00", "FF/00", "FF/00", "FF/00", "FF/00"},
+     0},
+    {"the program's mode word: B to E drive their latches, 48 MHz",
+     Mode(0x0954),
+     {"FF/00", "33/FF", "00/FF", "00/FF", "00/FF"},
+     2},
+    {"write port B", Write(1, 0xA5), {"FF/00", "A5/FF", "00/FF", "00/FF", "00/FF"}, 2},
+    {"write port D", Write(3, 0xC8), {"FF/00", "A5/FF", "00/FF", "C8/FF", "00/FF"}, 2},
+    {"write port A, an input: its pins stay undriven",
+     Write(0, 0x77),
+     {"FF/00", "A5/FF", "00/FF", "C8/FF", "00/FF"},
+     2},
+    {"a stalled write changes no pin",
+     {0xC0, 2, 0x12, 1, 1},
+     {"FF/00", "A5/FF", "00/FF", "C8/FF", "00/FF"},
+     2},
+    {"port A alone an output, 24 MHz",
+     Mode(0x0401),
+     {"77/FF", "FF/00", "FF/00", "FF/00", "FF/00"},
+     1},
+    {"reserved clock and high direction bits change nothing of theirs",
+     Mode(0xDEAA),
+     {"FF/00", "FF/00", "FF/00", "FF/00", "FF/00"},
+     1},
+};
+
+constexpr unsigned kCpucs = 0xE600;
+
+std::string PortRegisters(SimulatedChip& chip, std::size_t port) {
+    const auto data = chip.Sfr(kData[port]);
+    const auto enables = chip.Sfr(kEnables[port]);
+    if (!data || !enables) {
+        return "simulation failed";
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X/%02X", *data, *enables);
+    return text;
+}
+
+TEST_F(FirmwareChipTest, PinsFollowTheModeWordAndTheLatches) {
+    // Nothing outside drives a pin, so that a data register reads as its latch (ucsim gives a
+    // port's latch AND its pins).
+    chip.SetPortAPins(0xFF);
+    for (const PinsCase& step : kCases) {
+        ASSERT_TRUE(chip.Setup(step.setup)) << step.what;
+        for (std::size_t port = 0; port < kData.size(); ++port) {
+            EXPECT_EQ(PortRegisters(chip, port), step.ports[port])
+                << step.what << ", port " << static_cast<char>('A' + port);
+        }
+        EXPECT_EQ((chip.Xram(kCpucs).value_or(0xFF) >> 3) & 3, step.clockSpeed) << step.what;
+    }
+}
+
+}  // namespace
