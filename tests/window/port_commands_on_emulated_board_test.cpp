@@ -38,8 +38,6 @@ protected:
         emulated.reset();
     }
 
-    void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
     std::unique_ptr<EmulatedBoardForTest> emulated;
 };
 

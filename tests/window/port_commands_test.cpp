@@ -39,8 +39,6 @@ protected:
         ASSERT_NE(Board.handle, INVALID_HANDLE_VALUE);
     }
 
-    void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
     void Commit(QLineEdit* field, const QString& text) {
         QInputMethodEvent event;
         event.setCommitString(text);
