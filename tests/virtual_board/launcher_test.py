@@ -173,7 +173,7 @@ class FirmwareBehindTheBoard(unittest.TestCase):
         show = 'tr "\\0" "\\n" < /proc/$(pgrep -x -P $PPID s51)/environ | grep -E "^(LD_PRELOAD|UMOCKDEV)"'
         result = launch(["--firmware", FIRMWARE], ["sh", "-c", show])
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertRegex(result.stdout, r"^LD_PRELOAD=\S*fx2-ucsim-idle-wait\.so\n$")
+        self.assertRegex(result.stdout, r"^LD_PRELOAD=\S*ucsim-idle-wait\.so\n$")
 
     def test_an_image_that_does_not_run_ends_the_launcher_before_the_program(self):
         with tempfile.NamedTemporaryFile(suffix=".ihx") as empty:
