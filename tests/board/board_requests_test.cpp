@@ -4,22 +4,20 @@
 #include "board/mode_setting.h"
 #include "board/usb_board.h"
 #include "tests/support/scripted_device.h"
+#include "tests/support/sent_request.h"
 
 namespace {
 
-struct Sent {
-    std::uint8_t request;
-    std::uint16_t value;
-    std::uint16_t index;
-};
-
-Sent Decode(const RecordedRequest& recorded) {
+// Read from the raw bytes, not through VendorRequestBlock, so that the record's layout is checked
+// too.
+SentRequest Decode(const RecordedRequest& recorded) {
     EXPECT_EQ(recorded.input.size(), 10u);
     EXPECT_EQ(recorded.input[0], 1) << "direction: data stage to the host";
     EXPECT_EQ(recorded.input[1], 2) << "vendor request";
     EXPECT_EQ(recorded.input[2], 0) << "recipient: the device";
     EXPECT_EQ(recorded.outputSize, 2u);
-    return {recorded.input[4], static_cast<std::uint16_t>(recorded.input[6] | recorded.input[7] << 8),
+    return {recorded.input[4],
+            static_cast<std::uint16_t>(recorded.input[6] | recorded.input[7] << 8),
             static_cast<std::uint16_t>(recorded.input[8] | recorded.input[9] << 8)};
 }
 
@@ -28,7 +26,7 @@ protected:
     void SetUp() override { board.handle = board.Open("Ezusb-0"); }
     void TearDown() override { board.Close(board.handle); }
 
-    Sent OnlyRequest() {
+    SentRequest OnlyRequest() {
         EXPECT_EQ(served->requests.size(), 1u);
         return Decode(served->requests.back());
     }
@@ -55,7 +53,7 @@ TEST_F(BoardRequests, SetModePacksEachFieldIntoItsOwnBits) {
     for (const ModeCase& c : cases) {
         served->requests.clear();
         EXPECT_EQ(board.SetMode(c.setting), c.word);
-        const Sent sent = OnlyRequest();
+        const SentRequest sent = OnlyRequest();
         EXPECT_EQ(sent.request, 0);
         EXPECT_EQ(sent.value, c.word);
         EXPECT_EQ(sent.index, 0);
@@ -73,7 +71,7 @@ TEST_F(BoardRequests, SetModeKeepsTheReplyAsReceived) {
 TEST_F(BoardRequests, WritePortSendsTheByteToTheMaskedPortAndClearsTheReply) {
     served->answer.reply = {0x77, 0x88};
     EXPECT_EQ(board.WritePort(1, 0xA5), 0);
-    Sent sent = OnlyRequest();
+    SentRequest sent = OnlyRequest();
     EXPECT_EQ(sent.request, 2);
     EXPECT_EQ(sent.value, 0x00A5);
     EXPECT_EQ(sent.index, 1);
@@ -90,7 +88,7 @@ TEST_F(BoardRequests, WritePortSendsTheByteToTheMaskedPortAndClearsTheReply) {
 TEST_F(BoardRequests, ReadPortCombinesTheTwoReplyBytesLowFirst) {
     served->answer.reply = {0xA5, 0x12};
     EXPECT_EQ(board.ReadPort(0), 0x12A5);
-    const Sent sent = OnlyRequest();
+    const SentRequest sent = OnlyRequest();
     EXPECT_EQ(sent.request, 3);
     EXPECT_EQ(sent.value, 0);
     EXPECT_EQ(sent.index, 0);

@@ -1,9 +1,9 @@
 // OpenUSB, CloseUSB and closing the window, each against a scripted board.
 #include <QPushButton>
-#include <cstring>
 
 #include "board/request_codes.h"
 #include "board/vendor_request_block.h"
+#include "tests/support/sent_request.h"
 #include "tests/window/window_fixture.h"
 
 namespace {
@@ -20,8 +20,7 @@ protected:
         ASSERT_EQ(board->requests.size(), count);
         for (const RecordedRequest& sent : board->requests) {
             ASSERT_EQ(sent.input.size(), sizeof(VendorRequestBlock));
-            VendorRequestBlock block;
-            std::memcpy(&block, sent.input.data(), sizeof block);
+            const VendorRequestBlock block = RecordedBlock(sent);
             EXPECT_EQ(block.request, MODE_REQUEST);
             EXPECT_EQ(block.value, 0x0954);
         }

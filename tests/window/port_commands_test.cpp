@@ -4,11 +4,11 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <cstring>
 #include <string>
 
 #include "board/request_codes.h"
 #include "board/vendor_request_block.h"
+#include "tests/support/sent_request.h"
 #include "tests/window/window_fixture.h"
 
 namespace {
@@ -16,19 +16,7 @@ namespace {
 const QString kPbInvalid = QStringLiteral("出力値設定が異常です（PB）");
 const QString kPdInvalid = QStringLiteral("出力値設定が異常です（PD）");
 
-struct Sent {
-    std::uint8_t request;
-    std::uint16_t value;
-    std::uint16_t index;
-    friend bool operator==(const Sent&, const Sent&) = default;
-};
-
-void PrintTo(const Sent& sent, std::ostream* out) {
-    *out << "{request " << int{sent.request} << ", value " << sent.value << ", index " << sent.index
-         << "}";
-}
-
-Sent WritePortOf(std::uint8_t port, std::uint16_t value) {
+SentRequest WritePortOf(std::uint8_t port, std::uint16_t value) {
     return {WRITE_PORT_REQUEST, value, port};
 }
 
@@ -45,14 +33,11 @@ protected:
         QApplication::sendEvent(field, &event);
     }
 
-    std::vector<Sent> SentRequests() {
-        std::vector<Sent> sent;
+    std::vector<SentRequest> SentRequests() {
+        std::vector<SentRequest> sent;
         for (const RecordedRequest& recorded : board->requests) {
-            VendorRequestBlock block;
-            EXPECT_EQ(recorded.input.size(), sizeof block);
-            std::memcpy(&block, recorded.input.data(),
-                        std::min(sizeof block, recorded.input.size()));
-            sent.push_back({block.request, block.value, block.index});
+            EXPECT_EQ(recorded.input.size(), sizeof(VendorRequestBlock));
+            sent.push_back(SentBy(recorded));
         }
         return sent;
     }
@@ -152,14 +137,14 @@ TEST_F(PortCommands, PastedTextIsNotFilteredAndTheTransferConvertsIt) {
     Click(form->Button3);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(SentRequests(),
-              (std::vector<Sent>{WritePortOf(PORT_B, 18), WritePortOf(PORT_D, 12)}));
+              (std::vector<SentRequest>{WritePortOf(PORT_B, 18), WritePortOf(PORT_D, 12)}));
 }
 
 struct TransferCase {
     QString pb;
     QString pd;
     std::vector<QString> messages;
-    std::vector<Sent> sent;
+    std::vector<SentRequest> sent;
 };
 
 TEST_F(PortCommands, TheTransferWritesPortBThenPortDOnlyWhenBothAreBytes) {
@@ -199,7 +184,8 @@ TEST_F(PortCommands, RefusedWritesAreBothMadeAndNothingIsShown) {
     form->Edit2->setText(QStringLiteral("6"));
     Click(form->Button3);
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(SentRequests(), (std::vector<Sent>{WritePortOf(PORT_B, 5), WritePortOf(PORT_D, 6)}));
+    EXPECT_EQ(SentRequests(),
+              (std::vector<SentRequest>{WritePortOf(PORT_B, 5), WritePortOf(PORT_D, 6)}));
 }
 
 TEST_F(PortCommands, ATransferWithTheBoardClosedShowsNothing) {
@@ -226,7 +212,7 @@ TEST_F(PortCommands, PaReadShowsPortAInAtLeastFourHexDigits) {
         board->answer = c.answer;
         Click(form->Button4);
         EXPECT_EQ(messages, std::vector<QString>{c.shown});
-        EXPECT_EQ(SentRequests(), (std::vector<Sent>{{READ_PORT_REQUEST, 0, PORT_A}}));
+        EXPECT_EQ(SentRequests(), (std::vector<SentRequest>{{READ_PORT_REQUEST, 0, PORT_A}}));
     }
 }
 
