@@ -19,6 +19,8 @@
 #include <cstring>
 #include <memory>
 
+#include "process/child_process.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -69,11 +71,10 @@ int main(int argc, char* argv[]) {
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 
     const Clock::time_point start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp(argv[1], argv + 1);
-        _exit(127);
-    }
+    ChildSpec program;
+    program.command.assign(argv + 1, argv + argc);
+    program.cannotRunPrefix = "first_expose: cannot run " + program.command.front() + ": ";
+    const pid_t pid = SpawnChild(program);
     double milliseconds = -1;
     while (milliseconds < 0 && Clock::now() - start < kGiveUpAfter) {
         pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};

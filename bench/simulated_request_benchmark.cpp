@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "emulator/simulated_chip.h"
-#include "emulator/ucsim_process.h"
+#include "emulator/chip/simulated_chip.h"
+#include "emulator/chip/ucsim_process.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "driver/ezusb_driver.h"
+#include "text/hex_format.h"
 
 namespace {
 
@@ -22,10 +23,9 @@ std::string NameLibusbError(int libusbError) {
 }  // namespace
 
 std::string DescribeUsbDevice(UsbId id, std::uint8_t bus, std::uint8_t address) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%04x:%04x (bus %03u, device %03u)", id.vendor, id.product,
-                  bus, address);
-    return text;
+    char numbers[32];
+    std::snprintf(numbers, sizeof numbers, " (bus %03u, device %03u)", bus, address);
+    return FormatUsbId(id) + numbers;
 }
 
 void ReportMalformedUsbIds(std::string_view value) {
@@ -61,8 +61,7 @@ void ReportOpenRefused(std::string_view device, int libusbError) {
 }
 
 void ReportRequestFailure(std::string_view device, std::uint8_t request, int libusbError) {
-    char requestText[8];
-    std::snprintf(requestText, sizeof requestText, "0x%02x", request);
+    const std::string requestText = "0x" + FormatHex(request, 2, HexLetters::Lower);
     const std::string board = "the USB board " + std::string(device);
     if (libusbError == LIBUSB_ERROR_NO_DEVICE) {
         WriteLine(board + " is gone (unplugged?): vendor request " + requestText + " failed");

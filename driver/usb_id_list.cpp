@@ -1,7 +1,8 @@
 #include "driver/usb_id_list.h"
 
 #include <charconv>
-#include <cstdio>
+
+#include "text/hex_format.h"
 
 namespace {
 
@@ -20,20 +21,20 @@ std::optional<std::uint16_t> ParseHex16(std::string_view digits) {
     return number;
 }
 
-std::optional<UsbId> ParseUsbId(std::string_view item) {
-    const std::size_t colon = item.find(':');
+}  // namespace
+
+std::optional<UsbId> ParseUsbId(std::string_view text) {
+    const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) {
         return std::nullopt;
     }
-    const auto vendor = ParseHex16(item.substr(0, colon));
-    const auto product = ParseHex16(item.substr(colon + 1));
+    const auto vendor = ParseHex16(text.substr(0, colon));
+    const auto product = ParseHex16(text.substr(colon + 1));
     if (!vendor || !product) {
         return std::nullopt;
     }
     return UsbId{*vendor, *product};
 }
-
-}  // namespace
 
 std::vector<UsbId> DefaultUsbIds() { return {UsbId{0x04b4, 0x8613}}; }
 
@@ -53,13 +54,15 @@ std::optional<std::vector<UsbId>> ParseUsbIdList(std::string_view text) {
     }
 }
 
+std::string FormatUsbId(UsbId id) {
+    return FormatHex(id.vendor, 4, HexLetters::Lower) + ":" +
+           FormatHex(id.product, 4, HexLetters::Lower);
+}
+
 std::string FormatUsbIdList(const std::vector<UsbId>& ids) {
     std::string text;
     for (const UsbId& id : ids) {
-        char item[16];
-        std::snprintf(item, sizeof item, "%s%04x:%04x", text.empty() ? "" : ",", id.vendor,
-                      id.product);
-        text += item;
+        text += (text.empty() ? "" : ",") + FormatUsbId(id);
     }
     return text;
 }

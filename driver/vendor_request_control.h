@@ -16,7 +16,6 @@ struct ControlSetup {
     std::uint8_t request = 0;
     std::uint16_t value = 0;
     std::uint16_t index = 0;
-    bool DataToHost() const { return (requestType & 0x80) != 0; }
 };
 
 // Offsets: 0 direction, 1 request type, 2 recipient, 4 request, 6-7 value, 8-9 index. Bytes 3 and

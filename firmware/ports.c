@@ -1,7 +1,7 @@
 #include "ports.h"
 
 #include "fx2_registers.h"
-#include "mode_word.h"
+#include "protocol/mode_word.h"
 #include "state_layout.h"
 
 struct board_state {

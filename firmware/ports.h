@@ -4,11 +4,13 @@
 
 #include <stdint.h>
 
-#define PORT_COUNT 5
+#include "protocol/board_protocol.h"
+
+#define PORT_COUNT BOARD_PORT_COUNT
 
 /* Power-up state: latches 0, the mode word 0. */
 void ports_init(void);
-/* Acts on every field of the word (mode_word.h) and keeps it. */
+/* Acts on every field of the word (protocol/mode_word.h) and keeps it. */
 void ports_set_mode(uint16_t word);
 /* port < PORT_COUNT. */
 void ports_write(uint8_t port, uint8_t value);

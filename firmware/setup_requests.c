@@ -4,14 +4,6 @@
 #include "fx2_registers.h"
 #include "ports.h"
 
-/* The board's vendor requests: the host always asks for a 2-byte data stage to itself. */
-#define VENDOR_TO_HOST 0xC0
-#define MODE_REQUEST 0
-#define WRITE_PORT_REQUEST 2
-#define READ_PORT_REQUEST 3
-#define VENDOR_REPLY_LENGTH 2
-#define PORT_INDEX_MASK 7
-
 /* Standard requests, by bmRequestType (direction and recipient) and bRequest. */
 #define TO_DEVICE 0x00
 #define TO_INTERFACE 0x01
@@ -59,16 +51,16 @@ static void reply_word(uint8_t low, uint8_t high) {
 }
 
 static void answer_vendor(void) {
-    uint8_t port = (uint8_t)(index & PORT_INDEX_MASK);
-    if (length < VENDOR_REPLY_LENGTH) {
+    uint8_t port = (uint8_t)(index & BOARD_PORT_INDEX_MASK);
+    if (length < BOARD_REPLY_LENGTH) {
         stall();
-    } else if (request == MODE_REQUEST) {
+    } else if (request == BOARD_MODE_REQUEST) {
         ports_set_mode(value);
         reply_word((uint8_t)value, (uint8_t)(value >> 8));
-    } else if ((request != WRITE_PORT_REQUEST && request != READ_PORT_REQUEST) ||
+    } else if ((request != BOARD_WRITE_PORT_REQUEST && request != BOARD_READ_PORT_REQUEST) ||
                port >= PORT_COUNT) {
         stall();
-    } else if (request == WRITE_PORT_REQUEST) {
+    } else if (request == BOARD_WRITE_PORT_REQUEST) {
         ports_write(port, (uint8_t)value);
         reply_word(0, 0);
     } else {
@@ -123,7 +115,7 @@ void setup_requests_answer(void) {
     value = SETUPDAT[2] | (uint16_t)SETUPDAT[3] << 8;
     index = SETUPDAT[4] | (uint16_t)SETUPDAT[5] << 8;
     length = SETUPDAT[6] | (uint16_t)SETUPDAT[7] << 8;
-    if (request_type == VENDOR_TO_HOST) {
+    if (request_type == BOARD_REQUEST_TYPE) {
         answer_vendor();
     } else if ((request_type & 0x60) == 0) {
         answer_standard();

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "driver/usb_id_list.h"
+
 namespace {
 
 template <typename Number>
@@ -23,14 +25,6 @@ std::string_view WithoutHexPrefix(std::string_view text) {
         text.remove_prefix(2);
     }
     return text;
-}
-
-std::optional<std::uint16_t> ParseHexWord(std::string_view text) {
-    text = WithoutHexPrefix(text);
-    if (text.size() > 4) {
-        return std::nullopt;
-    }
-    return ParseNumber<std::uint16_t>(text, 16);
 }
 
 std::optional<unsigned> ParseRequestNumber(std::string_view text) {
@@ -59,15 +53,12 @@ std::optional<unsigned>* FaultSlot(std::string_view name, BoardFaults& faults) {
 std::string ApplyValueOption(std::string_view name, std::string_view value,
                              LauncherOptions& options) {
     if (name == "--usb-id") {
-        const auto colon = value.find(':');
-        const auto vendor = ParseHexWord(value.substr(0, colon));
-        const auto product =
-            colon == std::string_view::npos ? std::nullopt : ParseHexWord(value.substr(colon + 1));
-        if (!vendor || !product) {
+        const auto id = ParseUsbId(value);
+        if (!id) {
             return "--usb-id wants VID:PID in hexadecimal, such as 04b4:8613";
         }
-        options.vendorId = *vendor;
-        options.productId = *product;
+        options.vendorId = id->vendor;
+        options.productId = id->product;
     } else if (name == "--port-a") {
         const auto byte = ParseHexByte(std::string(value));
         if (!byte) {

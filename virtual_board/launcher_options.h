@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/board_faults.h"
+#include "emulator/model/board_faults.h"
 
 struct LauncherOptions {
     // A blank FX2-class chip enumerates with these IDs, and the program looks for them by default.

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "emulator/board_event.h"
-#include "emulator/emulated_board.h"
-#include "emulator/firmware_board.h"
-#include "emulator/ucsim_process.h"
-#include "emulator/usb_testbed.h"
-#include "virtual_board/child_process.h"
+#include "emulator/chip/firmware_board.h"
+#include "emulator/chip/ucsim_process.h"
+#include "emulator/model/board_event.h"
+#include "emulator/usb/emulated_board.h"
+#include "emulator/usb/usb_testbed.h"
+#include "process/child_process.h"
 #include "virtual_board/launcher_options.h"
 #include "virtual_board/session.h"
 #include "virtual_board/usage.h"
@@ -109,10 +109,16 @@ int main(int argc, char** argv) {
     }
 
     PrepareChildEnvironment();
-    const pid_t child = StartChild(command, options.denyPermission);
-    if (child < 0) {
+    ChildSpec child;
+    child.command = command;
+    // Lines typed into the terminal are commands for the board, not input for the program.
+    child.standardInput = -1;
+    child.dropFileAccessOverride = options.denyPermission;
+    child.cannotRunPrefix = "fx2-virtual-board: cannot run " + command.front() + ": ";
+    const pid_t pid = SpawnChild(child);
+    if (pid < 0) {
         std::perror("fx2-virtual-board: fork");
         return 1;
     }
-    return RunSession(child, board ? &*board : nullptr);
+    return RunSession(pid, board ? &*board : nullptr);
 }

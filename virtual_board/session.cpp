@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <string>
 
-#include "emulator/emulated_board.h"
-#include "virtual_board/child_process.h"
+#include "emulator/usb/emulated_board.h"
+#include "process/child_process.h"
 #include "virtual_board/terminal_commands.h"
 
 namespace {

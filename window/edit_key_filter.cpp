@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr char kBackspace = 8;
-
 bool TypesNoCharacter(int key) {
     switch (key) {
         case Qt::Key_Left:

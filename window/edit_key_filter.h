@@ -4,6 +4,9 @@
 #include <QObject>
 #include <functional>
 
+// The character a backspace keystroke types, which the key handler sees like any other.
+inline constexpr char kBackspace = 8;
+
 // Watches entry fields (QLineEdit) and calls the handler once for each typed character: the text
 // of a key press, control characters included (backspace is 8, Ctrl+V is 22, also where the
 // platform reports Ctrl+V as "v" with Control held), and each character an input method commits.

@@ -20,7 +20,6 @@ TForm1* Form1 = nullptr;
 namespace {
 
 constexpr const char* kDeviceName = "Ezusb-0";
-constexpr QSize kOuterSize{310, 292};
 
 }  // namespace
 
@@ -40,7 +39,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), layout_(std::make_unique<Ui::
     setFont(WindowFont());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    PlaceCentredOnDesktop(this, kOuterSize);
+    // The layout's size is the window's outer size, frame included, as the window manager will
+    // draw it; the client area is whatever is left inside the frame.
+    PlaceCentredOnDesktop(this, size());
 
     const auto onClick = [this](QPushButton* button, void (TForm1::*handler)(QObject*)) {
         connect(button, &QPushButton::clicked, this, [this, button, handler] {

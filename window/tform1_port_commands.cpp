@@ -6,6 +6,7 @@
 
 #include "board/request_codes.h"
 #include "text/hex_format.h"
+#include "window/edit_key_filter.h"
 #include "window/message_box.h"
 #include "window/port_value.h"
 #include "window/tform1.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr int kReadDigits = 4;
-constexpr char kBackspace = 8;
 
 // The conversions judge 8-bit text: a field's text reaches them as UTF-8, so a character beyond
 // ASCII is bytes from 128 up, which no number contains.

@@ -1,4 +1,4 @@
-#include "emulator/board_event.h"
+#include "emulator/model/board_event.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The emulated board as libusb sees it, beyond what the driver's own tests use.
-#include "emulator/emulated_board.h"
+#include "emulator/usb/emulated_board.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "emulator/simulated_chip.h"
-#include "emulator/ucsim_process.h"
+#include "emulator/chip/simulated_chip.h"
+#include "emulator/chip/ucsim_process.h"
 
 class FirmwareChipTest : public ::testing::Test {
 protected:

@@ -2,7 +2,7 @@
 // run as tests/emulator/board_protocol_test.cpp, on the real image in the simulated chip.
 #include <gtest/gtest.h>
 
-#include "emulator/firmware_board.h"
+#include "emulator/chip/firmware_board.h"
 #include "tests/support/board_conformance.h"
 
 namespace {

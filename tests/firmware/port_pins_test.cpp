@@ -1,11 +1,11 @@
 // The chip's own port registers after each request: what a real board's pins would do. The
 // vendor requests' replies are the conformance run's business (firmware_conformance_test).
 #include <array>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "tests/firmware/firmware_chip.h"
+#include "text/hex_format.h"
 
 namespace {
 
@@ -66,9 +66,7 @@ std::string PortRegisters(SimulatedChip& chip, std::size_t port) {
     if (!data || !enables) {
         return "simulation failed";
     }
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X/%02X", *data, *enables);
-    return text;
+    return FormatHex(*data, 2) + "/" + FormatHex(*enables, 2);
 }
 
 TEST_F(FirmwareChipTest, PinsFollowTheModeWordAndTheLatches) {

@@ -1,10 +1,10 @@
 // What a host needs to enumerate the loaded board, and what the firmware must refuse, run on the
 // real image in the simulated chip.
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "tests/firmware/firmware_chip.h"
+#include "text/hex_format.h"
 
 namespace {
 
@@ -21,13 +21,7 @@ std::string Show(const std::optional<ChipReply>& reply) {
     if (reply->stalled) {
         return "stall";
     }
-    std::string text;
-    for (std::uint8_t byte : reply->data) {
-        char pair[4];
-        std::snprintf(pair, sizeof pair, text.empty() ? "%02X" : " %02X", byte);
-        text += pair;
-    }
-    return text;
+    return FormatHexBytes(reply->data, " ");
 }
 
 constexpr std::string_view kDevice = "12 01 00 02 FF FF FF 40 B4 04 13 86 01 00 01 02 00 01";

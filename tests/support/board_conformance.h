@@ -4,18 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
-#include "emulator/board_behaviour.h"
+#include "emulator/model/board_behaviour.h"
+#include "text/hex_format.h"
 
-inline std::string ShowBoardReply(const BoardReply& reply) {
-    if (!reply) {
+inline std::string ShowBoardReply(const BoardAnswer& answer) {
+    if (answer.outcome == RequestOutcome::Stalled) {
         return "stall";
     }
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X %02X", (*reply)[0], (*reply)[1]);
-    return text;
+    return FormatHexBytes(answer.data, " ");
+}
+
+inline std::string ShowBoardReply(const BoardReply& reply) {
+    return ShowBoardReply(BoardAnswer::Of(reply));
 }
 
 inline void ExpectBoardConformance(BoardBehaviour& board) {

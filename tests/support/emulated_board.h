@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "emulator/emulated_board.h"
-#include "emulator/usb_testbed.h"
+#include "emulator/usb/emulated_board.h"
+#include "emulator/usb/usb_testbed.h"
 
 class EmulatedBoardForTest {
 public:

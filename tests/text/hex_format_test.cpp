@@ -1,4 +1,4 @@
-// Hexadecimal formatting of the port A value.
+// Hexadecimal formatting: the port A value, and the forms of the tools and the emulated board.
 #include "text/hex_format.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +34,16 @@ TEST(IntToHex, WritesTheUnsignedPatternInUpperCasePaddedToTheWidth) {
         EXPECT_EQ(IntToHex(c.value, c.minimumDigits), c.text)
             << c.value << " to at least " << c.minimumDigits << " digits";
     }
+}
+
+TEST(FormatHex, WritesEitherCaseAndJoinsBytes) {
+    EXPECT_EQ(FormatHex(0x04B4, 4, HexLetters::Lower), "04b4");
+    EXPECT_EQ(FormatHex(0xE65D, 1, HexLetters::Lower), "e65d");
+    EXPECT_EQ(FormatHex(0xFFFFFFFFu, 2), "FFFFFFFF");
+    const std::uint8_t bytes[] = {0x54, 0x09, 0xAB};
+    EXPECT_EQ(FormatHexBytes(bytes, " "), "54 09 AB");
+    EXPECT_EQ(FormatHexBytes(bytes, ""), "5409AB");
+    EXPECT_EQ(FormatHexBytes({}, " "), "");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "emulator/simulated_chip.h"
+#include "emulator/chip/simulated_chip.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "firmware/state_layout.h"
+#include "text/hex_format.h"
 
 namespace {
 
@@ -23,11 +24,8 @@ constexpr unsigned kEp0BufferSize = 64;
 constexpr unsigned kPortAPinsPort = 0;  // ucsim's port 0 is the chip's port A
 constexpr unsigned kStateSize = STATE_MODE_WORD_OFFSET + 2;
 
-std::string Hex(unsigned number) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", number);
-    return text;
-}
+// As s51 takes numbers and prints addresses.
+std::string Hex(unsigned number) { return "0x" + FormatHex(number, 1, HexLetters::Lower); }
 
 std::string Fill(unsigned first, unsigned last, unsigned value) {
     return "fill xram " + Hex(first) + " " + Hex(last) + " " + Hex(value) + "\n";

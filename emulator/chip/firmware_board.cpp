@@ -1,4 +1,4 @@
-#include "emulator/firmware_board.h"
+#include "emulator/chip/firmware_board.h"
 
 FirmwareBoard::FirmwareBoard(const std::string& image, const std::string& idleWaitLibrary,
                              std::uint8_t portAPins)
@@ -11,14 +11,14 @@ void FirmwareBoard::SetPortAPins(std::uint8_t pins) {
     ports_.portAPins = pins;
 }
 
-BoardReply FirmwareBoard::Answer(const SetupPacket& setup) {
+BoardAnswer FirmwareBoard::Answer(const SetupPacket& setup) {
     const auto reply = chip_.Setup(setup);
     if (reply) {
         ports_.latches = reply->state.latches;
         ports_.modeWord = reply->state.modeWord;
     }
     if (!reply || reply->stalled || reply->data.size() != kBoardReplyLength) {
-        return std::nullopt;
+        return BoardAnswer::Stall();
     }
-    return BoardReply({reply->data[0], reply->data[1]});
+    return BoardAnswer::Of(BoardReply({reply->data[0], reply->data[1]}));
 }

@@ -1,22 +1,23 @@
 // The board's behaviour, apart from USB: ports A to E, port A's input pins and the mode word,
-// answering setup packets by the rules of board_protocol.h, with the mode word's meaning of
-// firmware/mode_word.h. Not thread-safe.
+// answering setup packets by the rules of board_rules.h, with the mode word's meaning of
+// protocol/mode_word.h. Not thread-safe.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "emulator/board_behaviour.h"
+#include "emulator/model/board_behaviour.h"
 
 class BoardModel : public BoardBehaviour {
 public:
     explicit BoardModel(std::uint8_t portAPins = 0);
 
-    BoardReply Answer(const SetupPacket& setup) override;
+    BoardAnswer Answer(const SetupPacket& setup) override;
     void SetPortAPins(std::uint8_t pins) override { ports_.portAPins = pins; }
     BoardPorts Ports() const override { return ports_; }
 
 private:
+    BoardReply Reply(const SetupPacket& setup);
     std::uint8_t PortState(std::size_t port) const;
 
     BoardPorts ports_;

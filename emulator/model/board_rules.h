@@ -1,11 +1,12 @@
-// What the board answers on endpoint 0: the one statement of its vendor requests, read both by
-// the emulated board and by tests of any other implementation of the board (such as firmware).
+// What the board answers on endpoint 0: the rules of its vendor requests (whose numbers and
+// fields are in protocol/board_protocol.h), read both by the emulated board's model and by the
+// conformance run that tests any implementation of the board (such as the firmware) against it.
 //
 // Rules, in the order they are applied:
-//  1. bmRequestType must be 0xC0 (data stage to the host, vendor request, the device); any other
-//     direction, type or recipient stalls.
-//  2. wLength must be at least 2; 0 or 1 stalls. The reply is always 2 bytes (fewer than a longer
-//     wLength allows, as USB permits).
+//  1. bmRequestType must be BOARD_REQUEST_TYPE (data stage to the host, vendor request, the
+//     device); any other direction, type or recipient stalls.
+//  2. wLength must be at least BOARD_REPLY_LENGTH (2); 0 or 1 stalls. The reply is always 2
+//     bytes (fewer than a longer wLength allows, as USB permits).
 //  3. bRequest must be one of kBoardRequests; any other (1 included) stalls.
 //  4. Requests on a port take the port number from wIndex AND 7; 5, 6 and 7 are no port and stall.
 //     The other bits of wIndex are ignored, and so is wIndex for the mode request.
@@ -18,18 +19,19 @@
 #include <span>
 #include <string_view>
 
-#include "emulator/setup_packet.h"
+#include "emulator/model/setup_packet.h"
+#include "protocol/board_protocol.h"
 
-inline constexpr std::uint8_t kBoardRequestType = 0xC0;
-inline constexpr std::uint16_t kBoardReplyLength = 2;
-inline constexpr std::uint16_t kBoardPortIndexMask = 7;
-inline constexpr std::size_t kBoardPortCount = 5;  // A to E
+inline constexpr std::uint8_t kBoardRequestType = BOARD_REQUEST_TYPE;
+inline constexpr std::uint16_t kBoardReplyLength = BOARD_REPLY_LENGTH;
+inline constexpr std::uint16_t kBoardPortIndexMask = BOARD_PORT_INDEX_MASK;
+inline constexpr std::size_t kBoardPortCount = BOARD_PORT_COUNT;  // A to E
 
 enum class BoardRequestEffect {
     StoreModeWord,   // mode word := wValue; replies the word, low byte first
     WritePortLatch,  // latch of the port := low byte of wValue; replies 00 00
     ReadPortState,   // replies the port's state, then 00: an output its latch, an input its pins
-                     // (which port is which: firmware/mode_word.h; only port A's pins are wired,
+                     // (which port is which: protocol/mode_word.h; only port A's pins are wired,
                      // the others read MODE_OPEN_PINS)
 };
 
@@ -40,9 +42,9 @@ struct BoardRequestRule {
 };
 
 inline constexpr std::array<BoardRequestRule, 3> kBoardRequests = {{
-    {0, "MODE", BoardRequestEffect::StoreModeWord},
-    {2, "WRITE_PORT", BoardRequestEffect::WritePortLatch},
-    {3, "READ_PORT", BoardRequestEffect::ReadPortState},
+    {BOARD_MODE_REQUEST, "MODE", BoardRequestEffect::StoreModeWord},
+    {BOARD_WRITE_PORT_REQUEST, "WRITE_PORT", BoardRequestEffect::WritePortLatch},
+    {BOARD_READ_PORT_REQUEST, "READ_PORT", BoardRequestEffect::ReadPortState},
 }};
 
 const BoardRequestRule* FindBoardRequest(std::uint8_t request);

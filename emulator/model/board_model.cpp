@@ -1,6 +1,6 @@
-#include "emulator/board_model.h"
+#include "emulator/model/board_model.h"
 
-#include "firmware/mode_word.h"
+#include "protocol/mode_word.h"
 
 BoardModel::BoardModel(std::uint8_t portAPins) { ports_.portAPins = portAPins; }
 
@@ -12,7 +12,9 @@ std::uint8_t BoardModel::PortState(std::size_t port) const {
     return port == 0 ? ports_.portAPins : MODE_OPEN_PINS;
 }
 
-BoardReply BoardModel::Answer(const SetupPacket& setup) {
+BoardAnswer BoardModel::Answer(const SetupPacket& setup) { return BoardAnswer::Of(Reply(setup)); }
+
+BoardReply BoardModel::Reply(const SetupPacket& setup) {
     const BoardRequestRule* rule = FindBoardRequest(setup.request);
     if (setup.requestType != kBoardRequestType || setup.length < kBoardReplyLength ||
         rule == nullptr) {

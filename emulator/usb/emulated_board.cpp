@@ -1,11 +1,13 @@
-#include "emulator/emulated_board.h"
+#include "emulator/usb/emulated_board.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 
-#include "emulator/board_model.h"
-#include "emulator/usb_descriptors.h"
+#include "emulator/model/board_model.h"
+#include "emulator/model/board_with_faults.h"
+#include "emulator/usb/usb_descriptors.h"
+#include "text/hex_format.h"
 
 namespace {
 
@@ -18,17 +20,14 @@ std::string ThreeDigits(unsigned number) {
     return text;
 }
 
-std::string Hex4(std::uint16_t number) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04x", number);
-    return text;
-}
+// As sysfs writes USB IDs.
+std::string Hex4(std::uint16_t number) { return FormatHex(number, 4, HexLetters::Lower); }
 
 std::unique_ptr<BoardBehaviour> MakeBehaviour(const EmulatedBoardOptions& options) {
-    if (options.makeBehaviour) {
-        return options.makeBehaviour(options.portAPins);
-    }
-    return std::make_unique<BoardModel>(options.portAPins);
+    std::unique_ptr<BoardBehaviour> board = options.makeBehaviour
+                                                ? options.makeBehaviour(options.portAPins)
+                                                : std::make_unique<BoardModel>(options.portAPins);
+    return std::make_unique<BoardWithFaults>(std::move(board), options.faults);
 }
 
 }  // namespace
@@ -38,7 +37,7 @@ EmulatedBoard::EmulatedBoard(UsbTestbed& testbed, EmulatedBoardOptions options)
       options_(options),
       sysPath_("/sys/devices/usb1/1-" + std::to_string(options.hubPort)),
       devNode_("/dev/bus/usb/001/" + ThreeDigits(options.hubPort + 1)),
-      handler_(MakeBehaviour(options), options.faults, [this] { RemoveDevice(); }) {
+      handler_(MakeBehaviour(options), [this] { RemoveDevice(); }) {
     // The handler must be in place before the node appears, so that no client opens a node
     // without it.
     testbed_.AttachIoctl(devNode_, handler_.IoctlBase());

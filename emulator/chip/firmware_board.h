@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "emulator/board_behaviour.h"
-#include "emulator/simulated_chip.h"
+#include "emulator/chip/simulated_chip.h"
+#include "emulator/model/board_behaviour.h"
 
 class FirmwareBoard : public BoardBehaviour {
 public:
@@ -19,7 +19,7 @@ public:
     // A stall also when the simulation fails, and for replies that are not the 2 bytes of the
     // board's vendor requests (only standard requests have others, and the emulated board's
     // USB end serves those from its own descriptors).
-    BoardReply Answer(const SetupPacket& setup) override;
+    BoardAnswer Answer(const SetupPacket& setup) override;
     void SetPortAPins(std::uint8_t pins) override;
     BoardPorts Ports() const override { return ports_; }
 

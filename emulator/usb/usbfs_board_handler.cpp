@@ -1,4 +1,4 @@
-#include "emulator/usbfs_board_handler.h"
+#include "emulator/usb/usbfs_board_handler.h"
 
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
@@ -30,11 +30,10 @@ bool IsOneOf(unsigned long request, std::initializer_list<unsigned long> request
 
 }  // namespace
 
-UsbfsBoardHandler::UsbfsBoardHandler(std::unique_ptr<BoardBehaviour> board, BoardFaults faults,
+UsbfsBoardHandler::UsbfsBoardHandler(std::unique_ptr<BoardBehaviour> board,
                                      std::function<void()> afterScheduledUnplug)
     : base_(umockdev_ioctl_base_new()),
       board_(std::move(board)),
-      faults_(faults),
       afterScheduledUnplug_(std::move(afterScheduledUnplug)) {
     g_signal_connect(base_, "handle-ioctl", reinterpret_cast<GCallback>(&HandleIoctl), this);
     g_signal_connect(base_, "client-connected", reinterpret_cast<GCallback>(&ClientConnected),
@@ -151,7 +150,10 @@ void UsbfsBoardHandler::SubmitUrb(UMockdevIoctlClient* client) {
     g_object_unref(buffer);  // the URB's data holds it and writes it back with the URB
     int status = 0;
     int actualLength = 0;
-    BoardEvent event = AnswerRequest(static_cast<std::uint8_t*>(urb->buffer), status, actualLength);
+    bool unplugAfterwards = false;
+    BoardEvent event = AnswerRequest(
+        {static_cast<std::uint8_t*>(urb->buffer), static_cast<std::size_t>(urb->buffer_length)},
+        status, actualLength, unplugAfterwards);
     urb->status = status;
     urb->actual_length = actualLength;
     if (event.outcome == RequestOutcome::NoAnswer) {
@@ -160,35 +162,32 @@ void UsbfsBoardHandler::SubmitUrb(UMockdevIoctlClient* client) {
         completed_.push_back({client, data});
     }
     events_.push_back(event);
-    if (faults_.unplugAfter == event.number) {
+    if (unplugAfterwards) {
         MarkUnplugged();  // the owner removes the device afterwards
     }
     UpdateGate();
     Complete(client, true);
 }
 
-BoardEvent UsbfsBoardHandler::AnswerRequest(std::uint8_t* buffer, int& status, int& actualLength) {
+BoardEvent UsbfsBoardHandler::AnswerRequest(std::span<std::uint8_t> buffer, int& status,
+                                            int& actualLength, bool& unplugAfterwards) {
     std::array<std::uint8_t, kSetupSize> setupBytes{};
-    std::memcpy(setupBytes.data(), buffer, kSetupSize);
+    std::memcpy(setupBytes.data(), buffer.data(), kSetupSize);
     BoardEvent event;
     event.number = ++requests_;
     event.setup = SetupPacket::FromBytes(setupBytes);
-    if (faults_.noAnswerOn == event.number) {
-        event.outcome = RequestOutcome::NoAnswer;
-    } else if (faults_.stallOn == event.number) {
-        event.outcome = RequestOutcome::Stalled;
-    } else if (const BoardReply reply = board_->Answer(event.setup); !reply) {
-        event.outcome = RequestOutcome::Stalled;
-    } else {
-        const bool shortReply = faults_.shortReplyOn == event.number;
-        const std::size_t count =
-            std::min<std::size_t>(shortReply ? 1 : reply->size(), event.setup.length);
-        event.reply.assign(reply->begin(), reply->begin() + static_cast<long>(count));
-        event.outcome = shortReply ? RequestOutcome::ShortReply : RequestOutcome::Replied;
-        std::memcpy(buffer + kSetupSize, event.reply.data(), count);
+    const BoardAnswer answer = board_->Answer(event.setup);
+    event.outcome = answer.outcome;
+    if (answer.outcome == RequestOutcome::Replied || answer.outcome == RequestOutcome::ShortReply) {
+        // wLength is the host's word; the URB's buffer is what it really gave.
+        const std::size_t count = std::min({answer.data.size(), std::size_t{event.setup.length},
+                                            buffer.size() - kSetupSize});
+        event.reply.assign(answer.data.begin(), answer.data.begin() + static_cast<long>(count));
+        std::memcpy(buffer.data() + kSetupSize, event.reply.data(), count);
         actualLength = static_cast<int>(count);
     }
     status = event.outcome == RequestOutcome::Stalled ? -EPIPE : 0;
+    unplugAfterwards = answer.unplugAfterwards;
     event.ports = board_->Ports();
     return event;
 }

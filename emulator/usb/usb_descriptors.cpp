@@ -1,22 +1,13 @@
-#include "emulator/usb_descriptors.h"
+#include "emulator/usb/usb_descriptors.h"
 
-#include <cstdio>
 #include <vector>
+
+#include "text/hex_format.h"
 
 namespace {
 
 std::uint8_t Low(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
 std::uint8_t High(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
-
-std::string ToHex(const std::vector<std::uint8_t>& bytes) {
-    std::string text;
-    for (std::uint8_t byte : bytes) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02X", byte);
-        text += pair;
-    }
-    return text;
-}
 
 std::vector<std::uint8_t> DeviceDescriptor(std::uint8_t deviceClass, std::uint16_t vendorId,
                                            std::uint16_t productId, std::uint16_t release) {
@@ -49,7 +40,7 @@ std::string BoardDescriptorsHex(std::uint16_t vendorId, std::uint16_t productId)
         9, 4, 0,  0, 0, 0xFF, 0xFF, 0xFF, 0,   // vendor-specific, no endpoints of its own
     };
     bytes.insert(bytes.end(), configuration.begin(), configuration.end());
-    return ToHex(bytes);
+    return FormatHexBytes(bytes, "");
 }
 
 std::string RootHubDescriptorsHex() {
@@ -60,5 +51,5 @@ std::string RootHubDescriptorsHex() {
         7, 5, 0x81, 3, 4, 0, 12,           // its status-change endpoint
     };
     bytes.insert(bytes.end(), configuration.begin(), configuration.end());
-    return ToHex(bytes);
+    return FormatHexBytes(bytes, "");
 }

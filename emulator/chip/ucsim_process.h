@@ -13,13 +13,11 @@
 class UcsimProcess {
 public:
     // Starts s51 on the Intel HEX image. idleWaitLibrary may be empty (s51 then answers each
-    // batch up to 100 ms late). Started() tells whether the child runs.
+    // batch up to 100 ms late). If s51 cannot be started, every Run returns nothing.
     UcsimProcess(const std::string& image, const std::string& idleWaitLibrary);
     ~UcsimProcess();
     UcsimProcess(const UcsimProcess&) = delete;
     UcsimProcess& operator=(const UcsimProcess&) = delete;
-
-    bool Started() const { return pid_ > 0; }
 
     // Runs the commands (one a line, each ending in a newline) and returns everything s51 printed
     // meanwhile; nothing if s51 has gone or did not finish them within the timeout, in which

@@ -1,9 +1,8 @@
-#include "emulator/ucsim_process.h"
+#include "emulator/chip/ucsim_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,8 @@
 #include <cstring>
 #include <string_view>
 #include <vector>
+
+#include "process/child_process.h"
 
 extern char** environ;
 
@@ -35,15 +36,6 @@ std::vector<std::string> ChildEnvironment(const std::string& idleWaitLibrary) {
         variables.push_back("LD_PRELOAD=" + idleWaitLibrary);
     }
     return variables;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) {
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
 }
 
 // A child that has gone makes this fail with EPIPE; the SIGPIPE that comes with it is held back
@@ -85,23 +77,16 @@ UcsimProcess::UcsimProcess(const std::string& image, const std::string& idleWait
         close(toChild[1]);
         return;
     }
-    // Everything the child needs is made before fork: the parent may have other threads.
-    std::vector<std::string> arguments = {"s51", "-t", "8052", "-b", "-R", "1", image};
-    std::vector<std::string> environment = ChildEnvironment(idleWaitLibrary);
-    std::vector<char*> argv = Pointers(arguments);
-    std::vector<char*> envp = Pointers(environment);
-    sigset_t none;
-    sigemptyset(&none);
-    pid_ = fork();
-    if (pid_ == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        dup2(toChild[0], STDIN_FILENO);
-        dup2(fromChild[1], STDOUT_FILENO);
-        dup2(fromChild[1], STDERR_FILENO);
-        execvpe(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
+    ChildSpec child;
+    child.command = {"s51", "-t", "8052", "-b", "-R", "1", image};
+    child.environment = ChildEnvironment(idleWaitLibrary);
+    child.standardInput = toChild[0];
+    child.standardOutput = fromChild[1];
+    child.standardError = fromChild[1];
+    // A simulator left behind would hold its pipes and the chip's state for nobody.
+    child.deathSignal = SIGKILL;
+    child.cannotRunPrefix = "cannot run s51: ";
+    pid_ = SpawnChild(child);
     close(toChild[0]);
     close(fromChild[1]);
     input_ = toChild[1];
@@ -115,7 +100,7 @@ UcsimProcess::~UcsimProcess() { Stop(); }
 
 void UcsimProcess::Stop() {
     if (input_ >= 0) {
-        close(input_);  // s51 ends at the end of its input
+        close(input_);
         input_ = -1;
     }
     if (output_ >= 0) {

@@ -1,14 +1,10 @@
-#include "emulator/board_event.h"
+#include "emulator/model/board_event.h"
 
-#include <cstdio>
+#include "text/hex_format.h"
 
 namespace {
 
-std::string Hex(unsigned number, int digits) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%0*X", digits, number);
-    return text;
-}
+std::string Hex(unsigned number, int digits) { return FormatHex(number, digits); }
 
 std::string FormatPorts(const BoardPorts& ports) {
     std::string text = "mode=" + Hex(ports.modeWord, 4) + " PA=" + Hex(ports.portAPins, 2) + "/" +
@@ -28,10 +24,7 @@ std::string FormatSetup(const SetupPacket& setup) {
 }
 
 std::string FormatOutcome(const BoardEvent& event) {
-    std::string bytes;
-    for (std::uint8_t byte : event.reply) {
-        bytes += (bytes.empty() ? "" : " ") + Hex(byte, 2);
-    }
+    const std::string bytes = FormatHexBytes(event.reply, " ");
     switch (event.outcome) {
         case RequestOutcome::Replied:
             return bytes.empty() ? "(no data)" : bytes;

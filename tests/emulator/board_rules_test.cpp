@@ -1,21 +1,21 @@
-#include "emulator/board_protocol.h"
+#include "emulator/model/board_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "emulator/board_model.h"
+#include "emulator/model/board_model.h"
 #include "tests/support/board_conformance.h"
 
 namespace {
 
 // The same run the firmware must pass (tests/firmware).
-TEST(BoardProtocolTest, ModelAnswersEveryStepOfTheTable) {
+TEST(BoardRulesTest, ModelAnswersEveryStepOfTheTable) {
     BoardModel board;
     ExpectBoardConformance(board);
 }
 
-TEST(BoardProtocolTest, TableCoversEveryRequestAndPort) {
+TEST(BoardRulesTest, TableCoversEveryRequestAndPort) {
     std::set<std::pair<std::uint8_t, std::uint16_t>> answered;
     for (const BoardProtocolStep& step : BoardProtocolSteps()) {
         if (step.reply) {
@@ -23,15 +23,16 @@ TEST(BoardProtocolTest, TableCoversEveryRequestAndPort) {
         }
     }
     for (std::uint16_t port = 0; port < kBoardPortCount; ++port) {
-        EXPECT_TRUE(answered.count({2, port})) << "write port " << port;
-        EXPECT_TRUE(answered.count({3, port})) << "read port " << port;
+        EXPECT_TRUE(answered.count({BOARD_WRITE_PORT_REQUEST, port})) << "write port " << port;
+        EXPECT_TRUE(answered.count({BOARD_READ_PORT_REQUEST, port})) << "read port " << port;
     }
-    EXPECT_TRUE(answered.count({0, 0}));
+    EXPECT_TRUE(answered.count({BOARD_MODE_REQUEST, 0}));
 }
 
-TEST(BoardProtocolTest, PortAReadsItsPinsAsTheyAreNow) {
+TEST(BoardRulesTest, PortAReadsItsPinsAsTheyAreNow) {
     BoardModel board(0x01);
-    const SetupPacket readPortA{kBoardRequestType, 3, 0, 0, 2};
+    const SetupPacket readPortA{kBoardRequestType, BOARD_READ_PORT_REQUEST, 0, BOARD_PORT_A,
+                                kBoardReplyLength};
     EXPECT_EQ(ShowBoardReply(board.Answer(readPortA)), "01 00");
     board.SetPortAPins(0xFE);
     EXPECT_EQ(ShowBoardReply(board.Answer(readPortA)), "FE 00");

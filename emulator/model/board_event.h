@@ -6,17 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "emulator/board_protocol.h"
-#include "emulator/setup_packet.h"
+#include "emulator/model/board_behaviour.h"
 
 enum class BoardEventKind { Request, PortAChanged, Unplugged, Replugged };
-
-enum class RequestOutcome {
-    Replied,     // the whole reply
-    ShortReply,  // a scheduled fault cut the reply to its first byte
-    Stalled,     // the board refused it, or a scheduled stall
-    NoAnswer,    // a scheduled fault: the request stays unanswered until the host gives up
-};
 
 struct BoardEvent {
     BoardEventKind kind = BoardEventKind::Request;

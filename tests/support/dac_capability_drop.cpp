@@ -1,4 +1,4 @@
-#include "emulator/dac_capability_drop.h"
+#include "tests/support/dac_capability_drop.h"
 
 #include <linux/capability.h>
 #include <sys/syscall.h>

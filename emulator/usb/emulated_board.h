@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "emulator/board_event.h"
-#include "emulator/board_faults.h"
-#include "emulator/usb_testbed.h"
-#include "emulator/usbfs_board_handler.h"
+#include "emulator/model/board_event.h"
+#include "emulator/model/board_faults.h"
+#include "emulator/usb/usb_testbed.h"
+#include "emulator/usb/usbfs_board_handler.h"
 
 struct EmulatedBoardOptions {
     std::uint16_t vendorId = 0x04b4;

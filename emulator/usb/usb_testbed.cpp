@@ -1,8 +1,8 @@
-#include "emulator/usb_testbed.h"
+#include "emulator/usb/usb_testbed.h"
 
 #include <umockdev.h>
 
-#include "emulator/usb_descriptors.h"
+#include "emulator/usb/usb_descriptors.h"
 
 UsbTestbed::UsbTestbed() : testbed_(umockdev_testbed_new()) {
     AddDevices(

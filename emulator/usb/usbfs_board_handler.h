@@ -1,6 +1,6 @@
 // The board's end of the usbfs ioctls that libusb makes on the board's device node: control URBs
-// on endpoint 0 are answered by the board's behaviour (the model or simulated firmware), with the
-// scheduled faults applied. umockdev calls it on a thread of its own, and the board's owner changes
+// on endpoint 0 are answered by the board's behaviour (the model, the simulated firmware, either
+// with scheduled faults). umockdev calls it on a thread of its own, and the board's owner changes
 // it from another: every entry point takes the one lock.
 #pragma once
 
@@ -10,13 +10,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "emulator/board_behaviour.h"
-#include "emulator/board_event.h"
-#include "emulator/board_faults.h"
-#include "emulator/node_readiness_gate.h"
+#include "emulator/model/board_behaviour.h"
+#include "emulator/model/board_event.h"
+#include "emulator/usb/node_readiness_gate.h"
 
 struct _UMockdevIoctlBase;
 struct _UMockdevIoctlClient;
@@ -26,9 +26,9 @@ class UsbfsBoardHandler {
 public:
     using EventObserver = std::function<void(const BoardEvent&)>;
 
-    // afterScheduledUnplug runs once the board has marked itself unplugged because of a
-    // scheduled fault, on umockdev's thread, without the lock held: it removes the device.
-    UsbfsBoardHandler(std::unique_ptr<BoardBehaviour> board, BoardFaults faults,
+    // afterScheduledUnplug runs once the board has marked itself unplugged because its answer
+    // said so, on umockdev's thread, without the lock held: it removes the device.
+    UsbfsBoardHandler(std::unique_ptr<BoardBehaviour> board,
                       std::function<void()> afterScheduledUnplug);
     ~UsbfsBoardHandler();
     UsbfsBoardHandler(const UsbfsBoardHandler&) = delete;
@@ -69,7 +69,9 @@ private:
     void SubmitUrb(_UMockdevIoctlClient* client);
     void ReapUrb(_UMockdevIoctlClient* client);
     void DiscardUrb(_UMockdevIoctlClient* client);
-    BoardEvent AnswerRequest(std::uint8_t* buffer, int& status, int& actualLength);
+    // buffer: the URB's, the setup packet followed by room for the data stage.
+    BoardEvent AnswerRequest(std::span<std::uint8_t> buffer, int& status, int& actualLength,
+                             bool& unplugAfterwards);
     void CompleteInFlight(int status);
     bool MarkUnplugged();
     void UpdateGate();
@@ -81,7 +83,6 @@ private:
     mutable std::mutex mutex_;
     _UMockdevIoctlBase* base_;
     std::unique_ptr<BoardBehaviour> board_;
-    BoardFaults faults_;
     std::function<void()> afterScheduledUnplug_;
     NodeReadinessGate gate_;
     unsigned requests_ = 0;

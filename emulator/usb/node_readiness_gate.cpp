@@ -1,4 +1,4 @@
-#include "emulator/node_readiness_gate.h"
+#include "emulator/usb/node_readiness_gate.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,0 +1,45 @@
+// What stands behind the emulated board's USB end: something that answers setup packets by the
+// rules of board_rules.h and shows the state of the board's ports. The board model is one; the
+// real firmware running in a simulated chip is another; a board with scheduled faults wraps
+// either.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "emulator/model/board_rules.h"
+#include "emulator/model/setup_packet.h"
+
+enum class RequestOutcome {
+    Replied,     // the whole reply
+    ShortReply,  // a scheduled fault cut the reply to its first byte
+    Stalled,     // the board refused it, or a scheduled stall
+    NoAnswer,    // a scheduled fault: the request stays unanswered until the host gives up
+};
+
+struct BoardAnswer {
+    RequestOutcome outcome = RequestOutcome::Stalled;
+    // The data stage to the host, as the board offers it; the USB end sends at most wLength.
+    std::vector<std::uint8_t> data;
+    // The board leaves the bus once this answer has been delivered.
+    bool unplugAfterwards = false;
+
+    static BoardAnswer Stall() { return {}; }
+    static BoardAnswer Of(const BoardReply& reply) {
+        if (!reply) {
+            return Stall();
+        }
+        return {RequestOutcome::Replied, {reply->begin(), reply->end()}, false};
+    }
+};
+
+class BoardBehaviour {
+public:
+    virtual ~BoardBehaviour() = default;
+
+    // The answer to one request; may change the state.
+    virtual BoardAnswer Answer(const SetupPacket& setup) = 0;
+    // What the outside world puts on port A's pins from now on.
+    virtual void SetPortAPins(std::uint8_t pins) = 0;
+    virtual BoardPorts Ports() const = 0;
+};

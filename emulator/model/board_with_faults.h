@@ -1,0 +1,23 @@
+// A board that strikes the requests a BoardFaults schedule names and hands every other request
+// to the board it wraps. A stalled or unanswered request never reaches that board, so it changes
+// nothing there.
+#pragma once
+
+#include <memory>
+
+#include "emulator/model/board_behaviour.h"
+#include "emulator/model/board_faults.h"
+
+class BoardWithFaults : public BoardBehaviour {
+public:
+    BoardWithFaults(std::unique_ptr<BoardBehaviour> board, BoardFaults faults);
+
+    BoardAnswer Answer(const SetupPacket& setup) override;
+    void SetPortAPins(std::uint8_t pins) override { board_->SetPortAPins(pins); }
+    BoardPorts Ports() const override { return board_->Ports(); }
+
+private:
+    std::unique_ptr<BoardBehaviour> board_;
+    const BoardFaults faults_;
+    unsigned requests_ = 0;
+};
