@@ -15,10 +15,10 @@ struct ModeSetting {
 
 // Each field is masked to its width first, so an oversized value never spills into a neighbour.
 constexpr std::uint16_t ModeWord(const ModeSetting& setting) {
-    return static_cast<std::uint16_t>(
-        ((setting.mode0 & 3u) << 14) | ((setting.mode1 & 7u) << 10) | ((setting.mode2 & 3u) << 8) |
-        ((setting.mode3 & 3u) << 6) | ((setting.mode4 & 3u) << 4) | ((setting.mode5 & 3u) << 2) |
-        (setting.mode6 & 3u));
+    return static_cast<std::uint16_t>(((setting.mode0 & 3u) << 14) | ((setting.mode1 & 7u) << 10) |
+                                      ((setting.mode2 & 3u) << 8) | ((setting.mode3 & 3u) << 6) |
+                                      ((setting.mode4 & 3u) << 4) | ((setting.mode5 & 3u) << 2) |
+                                      (setting.mode6 & 3u));
 }
 
 // The one setting the program sends when it opens the board.

@@ -26,7 +26,7 @@ public:
                        std::uint8_t* replyBuffer, DWORD replyLength, DWORD* byteCount);
 
     // The board requests. Each returns -1 on failure and records the outcome in lastResult.
-    std::int32_t SetMode(ModeSetting setting);  // the mode word on success
+    std::int32_t SetMode(ModeSetting setting);                      // the mode word on success
     std::int32_t WritePort(std::uint8_t port, std::uint8_t value);  // 0 on success
     std::int32_t ReadPort(std::uint8_t port);  // reply[1] * 256 + reply[0] on success
 

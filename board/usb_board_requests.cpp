@@ -5,6 +5,9 @@ namespace {
 constexpr std::int32_t kRequestFailed = -1;
 }
 
+// Every request offers the board exactly the data stage its answers fill.
+static_assert(sizeof UsbBoard::reply == BOARD_REPLY_LENGTH);
+
 std::int32_t UsbBoard::SetMode(ModeSetting setting) {
     const std::uint16_t word = ModeWord(setting);
     lastResult = VendorRequest(handle, DIRECTION_TO_HOST, RECIPIENT_DEVICE, MODE_REQUEST, word, 0,
@@ -14,8 +17,7 @@ std::int32_t UsbBoard::SetMode(ModeSetting setting) {
 
 std::int32_t UsbBoard::WritePort(std::uint8_t port, std::uint8_t value) {
     lastResult = VendorRequest(handle, DIRECTION_TO_HOST, RECIPIENT_DEVICE, WRITE_PORT_REQUEST,
-                               value, port & PORT_NUMBER_MASK, reply, sizeof reply,
-                               &bytesReturned);
+                               value, port & PORT_NUMBER_MASK, reply, sizeof reply, &bytesReturned);
     if (lastResult == 0) {
         return kRequestFailed;
     }

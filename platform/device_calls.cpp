@@ -56,9 +56,9 @@ BOOL DeviceIoControl(HANDLE handle, DWORD ioControlCode, LPVOID inBuffer, DWORD 
                      OVERLAPPED* overlapped) {
     DWORD count = 0;
     Device* device = FindDevice(handle);
-    const bool ok = device != nullptr && overlapped == nullptr &&
-                    device->IoControl(ioControlCode, inBuffer, inBufferSize, outBuffer,
-                                      outBufferSize, count);
+    const bool ok =
+        device != nullptr && overlapped == nullptr &&
+        device->IoControl(ioControlCode, inBuffer, inBufferSize, outBuffer, outBufferSize, count);
     if (bytesReturned != nullptr) {
         *bytesReturned = ok ? count : 0;
     }

@@ -15,7 +15,8 @@ struct SECURITY_ATTRIBUTES;
 struct OVERLAPPED;
 
 // A macro, as a constant of pointer type cannot be constexpr and the global board is built from it
-// during static initialisation, before any other translation unit's dynamic initialisers may have run.
+// during static initialisation, before any other translation unit's dynamic initialisers may have
+// run.
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
 
 constexpr DWORD GENERIC_READ = 0x80000000u;

@@ -86,8 +86,7 @@ pid_t SpawnChild(const ChildSpec& spec) {
         environment = *spec.environment;
         envp = Pointers(environment);
     }
-    const int nullInput =
-        spec.standardInput >= 0 ? -1 : open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int nullInput = spec.standardInput >= 0 ? -1 : open("/dev/null", O_RDONLY | O_CLOEXEC);
     const pid_t parent = getpid();
     // What stdio holds would otherwise be written twice, once by each process.
     std::fflush(nullptr);

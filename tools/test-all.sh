@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/setup-debian.sh
+tools/check-format.sh
 cmake --preset default
 cmake --build --preset default
 # The fuzzer runs first so that the test summary closes the output.

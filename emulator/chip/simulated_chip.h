@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "emulator/model/setup_packet.h"
 #include "emulator/chip/ucsim_process.h"
+#include "emulator/model/setup_packet.h"
 
 // The firmware's own record of the board: port latches A to E and the mode word.
 struct FirmwareState {

@@ -33,8 +33,8 @@ constexpr std::array kSteps = {
     // Powered up, the board acts as if it had the mode word 0: every port an input.
     BoardProtocolStep{"port A reads its pins before any mode word", Request(kRead, 0, 0),
                       Reply(kConformancePortAPins, 0), Ports(0, 0, 0, 0, 0, 0)},
-    BoardProtocolStep{"port B as an input reads its open pins", Request(kRead, 0, 1), Reply(0xFF, 0),
-                      Ports(0, 0, 0, 0, 0, 0)},
+    BoardProtocolStep{"port B as an input reads its open pins", Request(kRead, 0, 1),
+                      Reply(0xFF, 0), Ports(0, 0, 0, 0, 0, 0)},
     BoardProtocolStep{"write port B while an input", Request(kWrite, 0x0033, 1), Reply(0, 0),
                       Ports(0, 0x33, 0, 0, 0, 0)},
     BoardProtocolStep{"port B still reads its pins", Request(kRead, 0, 1), Reply(0xFF, 0),
@@ -61,8 +61,8 @@ constexpr std::array kSteps = {
     BoardProtocolStep{"read port D", Request(kRead, 0, 3), Reply(0x3C, 0), kAllWritten},
     BoardProtocolStep{"read port E", Request(kRead, 0, 4), Reply(0x22, 0), kAllWritten},
     // Port numbers and values are masked, not refused.
-    BoardProtocolStep{"write index 9 is port B, value's high byte dropped", Request(kWrite, 0x12FF, 9),
-                      Reply(0, 0), kSettled},
+    BoardProtocolStep{"write index 9 is port B, value's high byte dropped",
+                      Request(kWrite, 0x12FF, 9), Reply(0, 0), kSettled},
     BoardProtocolStep{"read index 0xFF0B is port D", Request(kRead, 0, 0xFF0B), Reply(0x3C, 0),
                       kSettled},
     // No such port.
@@ -78,7 +78,8 @@ constexpr std::array kSteps = {
     // Not a vendor request to the device with its data stage to the host.
     BoardProtocolStep{"data stage to the board (0x40) stalls", Request(kWrite, 0x0099, 1, 2, 0x40),
                       kStall, kSettled},
-    BoardProtocolStep{"to an interface (0xC1) stalls", Request(kRead, 0, 1, 2, 0xC1), kStall, kSettled},
+    BoardProtocolStep{"to an interface (0xC1) stalls", Request(kRead, 0, 1, 2, 0xC1), kStall,
+                      kSettled},
     BoardProtocolStep{"class request (0xA0) stalls", Request(kMode, 0x0954, 0, 2, 0xA0), kStall,
                       kSettled},
     // The data stage must have room for the reply.

@@ -180,8 +180,8 @@ BoardEvent UsbfsBoardHandler::AnswerRequest(std::span<std::uint8_t> buffer, int&
     event.outcome = answer.outcome;
     if (answer.outcome == RequestOutcome::Replied || answer.outcome == RequestOutcome::ShortReply) {
         // wLength is the host's word; the URB's buffer is what it really gave.
-        const std::size_t count = std::min({answer.data.size(), std::size_t{event.setup.length},
-                                            buffer.size() - kSetupSize});
+        const std::size_t count = std::min(
+            {answer.data.size(), std::size_t{event.setup.length}, buffer.size() - kSetupSize});
         event.reply.assign(answer.data.begin(), answer.data.begin() + static_cast<long>(count));
         std::memcpy(buffer.data() + kSetupSize, event.reply.data(), count);
         actualLength = static_cast<int>(count);

@@ -1,7 +1,8 @@
 // The device calls' own rules, independent of any board.
+#include "platform/device_calls.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/device_calls.h"
 #include "tests/support/scripted_device.h"
 
 namespace {
@@ -13,8 +14,8 @@ HANDLE OpenPath(const char* path) {
 
 TEST(DeviceCalls, OnlyDevicePathsToServedNamesOpen) {
     ServedScriptedBoard served("Probe");
-    const char* refused[] = {"Probe", "\\\\.\\", "\\\\.\\probe", "\\\\?\\Probe", "\\.\\Probe",
-                             "\\\\.\\Probe\\x", "/dev/Probe"};
+    const char* refused[] = {"Probe",      "\\\\.\\",         "\\\\.\\probe", "\\\\?\\Probe",
+                             "\\.\\Probe", "\\\\.\\Probe\\x", "/dev/Probe"};
     for (const char* path : refused) {
         EXPECT_EQ(OpenPath(path), INVALID_HANDLE_VALUE) << path;
     }

@@ -1,9 +1,10 @@
 // Opening, closing and the request record, against a scripted device.
+#include "board/usb_board.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "board/usb_board.h"
 #include "board/vendor_request_block.h"
 #include "tests/support/scripted_device.h"
 

@@ -12,8 +12,8 @@
 #include "board/request_codes.h"
 #include "board/usb_board.h"
 #include "board/vendor_request_block.h"
-#include "tests/support/dac_capability_drop.h"
 #include "platform/device_calls.h"
+#include "tests/support/dac_capability_drop.h"
 #include "tests/support/emulated_board.h"
 
 namespace {

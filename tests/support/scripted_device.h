@@ -25,8 +25,8 @@ struct ScriptedAnswer {
 // What a test controls and observes; outlives the devices opened from it.
 struct ScriptedBoard {
     std::vector<RecordedRequest> requests;
-    ScriptedAnswer answer;           // used for every request
-    bool refuseClose = false;        // CloseHandle fails while set
+    ScriptedAnswer answer;     // used for every request
+    bool refuseClose = false;  // CloseHandle fails while set
     int opens = 0;
     int closes = 0;
 };

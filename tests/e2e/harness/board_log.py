@@ -2,6 +2,22 @@
 
 import re
 from dataclasses import dataclass
+from pathlib import Path
+
+# The request numbers come from the board's protocol header, the one statement of them.
+_PROTOCOL_HEADER = Path(__file__).resolve().parents[3] / "protocol" / "board_protocol.h"
+
+
+def _protocol_constants(header):
+    """Every `#define NAME NUMBER` of the header, as numbers."""
+    constants = {}
+    for match in re.finditer(r"^#define (BOARD_\w+) (0x[0-9A-Fa-f]+|\d+)\b",
+                             header.read_text(), re.MULTILINE):
+        constants[match[1]] = int(match[2], 0)
+    return constants
+
+
+PROTOCOL = _protocol_constants(_PROTOCOL_HEADER)
 
 # As fx2-virtual-board prints them, for example
 # "request 1: C0 00 0954 0000 0002 MODE -> 54 09 | mode=0954 PA=5A/00 PB=00 PC=00 PD=00 PE=00"
@@ -15,9 +31,9 @@ _REQUEST_LINE = re.compile(
 STALL = "STALL"
 NO_ANSWER = "NO ANSWER"
 
-MODE_REQUEST = 0
-WRITE_PORT_REQUEST = 2
-READ_PORT_REQUEST = 3
+MODE_REQUEST = PROTOCOL["BOARD_MODE_REQUEST"]
+WRITE_PORT_REQUEST = PROTOCOL["BOARD_WRITE_PORT_REQUEST"]
+READ_PORT_REQUEST = PROTOCOL["BOARD_READ_PORT_REQUEST"]
 
 
 @dataclass(frozen=True)
