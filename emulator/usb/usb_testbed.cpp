@@ -2,7 +2,26 @@
 
 #include <umockdev.h>
 
+#include <cstdio>
+
 #include "emulator/usb/usb_descriptors.h"
+
+namespace {
+
+// One line for each refusal, with umockdev's text; true when there was none.
+bool Succeeded(bool done, GError* error, const std::string& what) {
+    if (error != nullptr) {
+        std::fprintf(stderr, "emulated USB bus: %s: %s\n", what.c_str(), error->message);
+        g_error_free(error);
+        return false;
+    }
+    if (!done) {
+        std::fprintf(stderr, "emulated USB bus: %s failed\n", what.c_str());
+    }
+    return done;
+}
+
+}  // namespace
 
 UsbTestbed::UsbTestbed() : testbed_(umockdev_testbed_new()) {
     AddDevices(
@@ -35,10 +54,7 @@ bool UsbTestbed::AddDevices(const std::string& description) {
     const std::lock_guard lock(mutex_);
     GError* error = nullptr;
     const bool added = umockdev_testbed_add_from_string(testbed_, description.c_str(), &error);
-    if (error != nullptr) {
-        g_error_free(error);
-    }
-    return added;
+    return Succeeded(added, error, "cannot add a device");
 }
 
 void UsbTestbed::RemoveDevice(const std::string& sysPath) {
@@ -55,10 +71,7 @@ bool UsbTestbed::AttachIoctl(const std::string& devNode, _UMockdevIoctlBase* han
     const std::lock_guard lock(mutex_);
     GError* error = nullptr;
     const bool attached = umockdev_testbed_attach_ioctl(testbed_, devNode.c_str(), handler, &error);
-    if (error != nullptr) {
-        g_error_free(error);
-    }
-    return attached;
+    return Succeeded(attached, error, "cannot serve " + devNode);
 }
 
 void UsbTestbed::DetachIoctl(const std::string& devNode) {

@@ -21,7 +21,9 @@ public:
     // Where the testbed's /dev and /sys live; UMOCKDEV_DIR for other processes.
     std::string RootDir() const;
 
-    // The calls below may come from any thread; they are serialised.
+    // The calls below may come from any thread; they are serialised. A call that umockdev refuses
+    // writes umockdev's own reason to standard error, so that a broken testbed is not mistaken
+    // for a missing board.
     bool AddDevices(const std::string& description);  // umockdev's record format
     void RemoveDevice(const std::string& sysPath);
     void SendUevent(const std::string& sysPath, const std::string& action);

@@ -143,4 +143,14 @@ TEST(EmulatedBoardTest, UnplugEndsTheTransferInFlight) {
     EXPECT_EQ(board.ReadPort(0), LIBUSB_ERROR_NO_DEVICE);
 }
 
+// A testbed that umockdev refuses to build must say so in umockdev's words, not look like a bus
+// without a board.
+TEST(EmulatedBoardTest, UmockdevsRefusalIsReportedInItsOwnWords) {
+    EmulatedBoardForTest emulated(EmulatedBoardForTest::NoBoard{});
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(emulated.Testbed().AddDevices("P: /devices/usb1/1-9\nN: bus/usb/001/010\nQ: ?\n"));
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::StartsWith("emulated USB bus: cannot add a device: "));
+}
+
 }  // namespace
