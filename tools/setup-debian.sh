@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package that building, running and testing fx2-control needs.
+# Runs as the user; calls sudo for apt only, and only when a package is missing.
 set -euo pipefail
 
 packages=(
@@ -18,8 +19,9 @@ packages=(
   openbox
   # the start-up benchmark watches the X server directly
   libxcb1-dev
-  # packaging checks
-  appstream desktop-file-utils
+  # packaging checks: desktop files, manual pages, the udev rules run by udevadm, and the Debian
+  # package (dpkg-shlibdeps and file work out its Depends; lintian judges it)
+  appstream desktop-file-utils groff-base udev dpkg-dev file lintian
   # the board's firmware: compiler, 8051 simulator (its tests and fx2-virtual-board --firmware),
   # the loader the udev rule runs; procps for the launcher test that finds the simulator
   sdcc sdcc-ucsim fxload procps

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds fx2-control with warnings as errors and runs every test.
+# Sets up a fresh Debian 12 machine, builds fx2-control with warnings as errors and runs every
+# test, the Debian package's round trip included. Run it as yourself: it calls sudo for apt only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+tools/refuse-sudo.sh test-all.sh
 tools/setup-debian.sh
 tools/check-format.sh
 cmake --preset default
 cmake --build --preset default
-# The fuzzer runs first so that the test summary closes the output.
+# The fuzzer and the package's round trip run first, so that the test summary closes the output.
 tools/run-fuzz.sh
+tools/check-debian-package.sh
 ctest --preset default

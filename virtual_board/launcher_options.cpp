@@ -132,6 +132,8 @@ ParsedOptions ParseLauncherOptions(const std::vector<std::string>& arguments) {
         }
         if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (argument == "--no-board") {
             options.noBoard = true;
         } else if (argument == "--deny-permission") {

@@ -19,6 +19,7 @@ struct LauncherOptions {
     // An Intel HEX image run in a simulated chip to answer the requests; empty: the board model.
     std::string firmware;
     bool help = false;
+    bool version = false;
     // Empty: run fx2-control.
     std::vector<std::string> command;
 };

@@ -71,6 +71,10 @@ int main(int argc, char** argv) {
         std::fputs(kLauncherUsage, stdout);
         return 0;
     }
+    if (options.version) {
+        std::puts("fx2-virtual-board " FX2_CONTROL_VERSION);
+        return 0;
+    }
     std::vector<std::string> command = options.command;
     if (command.empty()) {
         command.push_back(DefaultProgram());

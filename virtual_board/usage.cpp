@@ -22,6 +22,7 @@ Options:
   --firmware IMAGE      answer each request by running the firmware image (Intel HEX) in a
                         simulated chip (ucsim's s51) instead of the board's model
   -h, --help            print this help and exit
+  --version             print the version and exit
 
 While COMMAND runs, type into this terminal, one command a line:
   a HEX                 set port A's input pins, e.g. "a 5A"

@@ -1,11 +1,41 @@
-// The entry function: the application, its one window and the message loop.
+// The entry function: the command line, the application, its one window and the message loop.
 #include <QApplication>
+#include <cstdio>
 #include <memory>
 
+#include "window/command_line.h"
 #include "window/handler_guard.h"
 #include "window/tform1.h"
 
+namespace {
+
+QStringList ArgumentsOf(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    const CommandLine commandLine = ParseCommandLine(ArgumentsOf(argc, argv));
+    switch (commandLine.action) {
+        case CommandLine::Action::Run:
+            break;
+        case CommandLine::Action::ShowHelp:
+        case CommandLine::Action::ShowVersion:
+            std::fputs(commandLine.text.toLocal8Bit().constData(), stdout);
+            return 0;
+        case CommandLine::Action::Fail:
+            std::fputs(commandLine.text.toLocal8Bit().constData(), stderr);
+            return 2;
+    }
+    // The one name the desktop knows the program by: the message boxes' caption, the window
+    // class (so the desktop entry's StartupWMClass finds the window), the menu entry and the
+    // software centre's listing. The window's own caption is set by the window.
+    QCoreApplication::setApplicationName(QStringLiteral("FX2 Control"));
     QApplication application(argc, argv);
     // Lets the desktop match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.fx2control.Fx2Control"));

@@ -20,7 +20,8 @@ TEST(LauncherOptions, ReadsEveryOptionInBothSpellings) {
     const ParsedOptions parsed =
         ParseLauncherOptions({"--usb-id", "1234:abcd", "--port-a=5A", "--fault", "2:stall",
                               "--fault=3:no-answer", "--fault", "4:short", "--unplug-after", "7",
-                              "--no-board", "--deny-permission", "--firmware=board.ihx"});
+                              "--no-board", "--deny-permission", "--firmware=board.ihx",
+                              "--version"});
     ASSERT_EQ(parsed.error, "");
     const LauncherOptions& options = parsed.options;
     EXPECT_EQ(options.vendorId, 0x1234);
@@ -33,6 +34,7 @@ TEST(LauncherOptions, ReadsEveryOptionInBothSpellings) {
     EXPECT_TRUE(options.noBoard);
     EXPECT_TRUE(options.denyPermission);
     EXPECT_EQ(options.firmware, "board.ihx");
+    EXPECT_TRUE(options.version);
 }
 
 TEST(LauncherOptions, TheCommandStartsAfterDashDashOrAtTheFirstWordThatIsNoOption) {

@@ -1,0 +1,63 @@
+#include "window/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Action = CommandLine::Action;
+
+CommandLine Parse(QStringList arguments) {
+    arguments.prepend(QStringLiteral("fx2-control"));
+    return ParseCommandLine(arguments);
+}
+
+TEST(CommandLine, QtsOwnOptionsPassThroughToTheApplication) {
+    const QStringList lines[] = {
+        {},
+        {"-platform", "offscreen"},
+        {"--platform=xcb"},
+        {"-display", ":1", "-style", "fusion", "-reverse"},
+        {"-name", "fx2", "-qwindowgeometry", "300x200+0+0"},
+    };
+    for (const QStringList& line : lines) {
+        const CommandLine parsed = Parse(line);
+        EXPECT_EQ(parsed.action, Action::Run) << line.join(' ').toStdString();
+        EXPECT_EQ(parsed.text, QString()) << line.join(' ').toStdString();
+    }
+}
+
+TEST(CommandLine, HelpAndVersionInEitherSpelling) {
+    for (const char* spelling : {"-h", "--help", "-help"}) {
+        const CommandLine parsed = Parse({spelling});
+        EXPECT_EQ(parsed.action, Action::ShowHelp) << spelling;
+        EXPECT_TRUE(parsed.text.startsWith("Usage: fx2-control [OPTIONS]\n")) << spelling;
+    }
+    for (const char* spelling : {"-v", "--version"}) {
+        const CommandLine parsed = Parse({spelling});
+        EXPECT_EQ(parsed.action, Action::ShowVersion) << spelling;
+        EXPECT_EQ(parsed.text, QStringLiteral("fx2-control " FX2_CONTROL_VERSION "\n")) << spelling;
+    }
+}
+
+TEST(CommandLine, RefusesWhatItDoesNotKnowAndSaysWhereHelpIs) {
+    struct Case {
+        QStringList line;
+        QString reason;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "Unknown option 'bogus'."},
+        {{"-x"}, "Unknown option 'x'."},
+        {{"-platform"}, "Missing value after '-platform'."},
+        {{"--version=2"}, "Unexpected value after '--version'."},
+        {{"board"}, "unexpected argument 'board'"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine parsed = Parse(c.line);
+        EXPECT_EQ(parsed.action, Action::Fail) << c.line.join(' ').toStdString();
+        EXPECT_EQ(parsed.text,
+                  QStringLiteral("fx2-control: %1\nTry 'fx2-control --help'.\n").arg(c.reason))
+            << c.line.join(' ').toStdString();
+    }
+}
+
+}  // namespace
