@@ -12,7 +12,8 @@ typedef int (*BindFunction)(int, const struct sockaddr*, socklen_t);
 int bind(int fd, const struct sockaddr* address, socklen_t length) {
     static BindFunction real_bind;
     if (real_bind == NULL) {
-        real_bind = (BindFunction)dlsym(RTLD_NEXT, "bind");
+        /* POSIX's way to take a function from dlsym (ISO C has no such conversion). */
+        *(void**)&real_bind = dlsym(RTLD_NEXT, "bind");
     }
     if (address != NULL && address->sa_family == AF_INET &&
         length >= (socklen_t)sizeof(struct sockaddr_in)) {

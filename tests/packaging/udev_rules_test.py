@@ -83,10 +83,11 @@ class UdevRules(unittest.TestCase):
                 capture_output=True, text=True, timeout=60)
         output = result.stdout + result.stderr
         self.assertEqual(result.returncode, 0, output)
+        # The device's properties close the output; a device without tags has no TAGS line.
+        self.assertIn(f"DEVPATH={DEVICE[len('/sys'):]}", result.stdout, output)
         tags = re.search(r"^TAGS=(.*)$", result.stdout, re.MULTILINE)
-        self.assertIsNotNone(tags, output)
         runs = re.findall(r"^run: '(.*)'$", result.stdout, re.MULTILINE)
-        return sorted(tag for tag in tags.group(1).split(":") if tag), runs
+        return sorted(tag for tag in (tags.group(1) if tags else "").split(":") if tag), runs
 
     def test_rules_by_board_and_auto_load_setting(self):
         fxload = (f"-t fx2lp -I {self.prefix}/share/fx2-control/fx2-control-firmware.ihx "
