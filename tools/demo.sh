@@ -35,7 +35,9 @@ if ! $vnc; then
   exec "${launcher[@]}"
 fi
 
-# Qt's VNC platform listens on every address; the preloaded library keeps it on 127.0.0.1.
+# Qt's VNC platform listens on every address; the preloaded library keeps it on 127.0.0.1. It
+# goes before umockdev's, which the launcher would otherwise put first and which takes bind()
+# straight from the C library.
 mkdir -p build/demo
 cc -shared -fPIC -O2 -o build/demo/libloopback-only.so tools/loopback_only.c -ldl
 port=$(/usr/bin/python3 -c '
@@ -56,6 +58,6 @@ From another computer, forward the port over SSH first, then connect there to 12
   ssh -L $port:127.0.0.1:$port $(id -un)@$(hostname)
 The board's requests are printed below; type "help" for the board's commands, Ctrl+C to stop.
 MESSAGE
-export LD_PRELOAD="$PWD/build/demo/libloopback-only.so${LD_PRELOAD:+:$LD_PRELOAD}"
+export LD_PRELOAD="$PWD/build/demo/libloopback-only.so:libumockdev-preload.so.0${LD_PRELOAD:+:$LD_PRELOAD}"
 export QT_QPA_PLATFORM="vnc:size=1024x768:port=$port"
 exec "${launcher[@]}"
