@@ -26,7 +26,7 @@ tools/run-on-xvfb.sh bash -c '
   sleep 0.5  # the window settles in its frame
   /usr/bin/import -window "$window" -frame "$out/window.png"
   xdotool mousemove --window "$window" 84 56 click 1  # the middle of OpenUSB
-  box=$(timeout 10 xdotool search --sync --onlyvisible --name "^fx2-control\$" | head -n1)
+  box=$(timeout 10 xdotool search --sync --onlyvisible --name "^FX2 Control\$" | head -n1)
   sleep 0.5
   /usr/bin/import -window "$box" -frame "$out/message-box.png"
   /usr/bin/import -window root "$out/screen.png"

@@ -17,11 +17,10 @@ TEST(LauncherOptions, DefaultsAreTheFactoryBoardAndTheProgramBesideTheLauncher) 
 }
 
 TEST(LauncherOptions, ReadsEveryOptionInBothSpellings) {
-    const ParsedOptions parsed =
-        ParseLauncherOptions({"--usb-id", "1234:abcd", "--port-a=5A", "--fault", "2:stall",
-                              "--fault=3:no-answer", "--fault", "4:short", "--unplug-after", "7",
-                              "--no-board", "--deny-permission", "--firmware=board.ihx",
-                              "--version"});
+    const ParsedOptions parsed = ParseLauncherOptions(
+        {"--usb-id", "1234:abcd", "--port-a=5A", "--fault", "2:stall", "--fault=3:no-answer",
+         "--fault", "4:short", "--unplug-after", "7", "--no-board", "--deny-permission",
+         "--firmware=board.ihx", "--version"});
     ASSERT_EQ(parsed.error, "");
     const LauncherOptions& options = parsed.options;
     EXPECT_EQ(options.vendorId, 0x1234);
