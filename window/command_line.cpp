@@ -84,6 +84,7 @@ QString HelpText() {
         text += QStringLiteral("  %1  %2\n").arg(left, -20).arg(option.description);
     }
     text += QStringLiteral(
+        "\n"
         "Qt's own options, such as -platform NAME or -display DISPLAY, are taken as well.\n"
         "\n"
         "Environment:\n"
