@@ -1,22 +1,32 @@
 # Runs at install time (install(CODE) in this folder's CMakeLists.txt), when the prefix is known
 # for certain: `cmake --install --prefix OTHER` and the package's staging both change it after
 # configuring. The rule must name the firmware where this very install puts it.
-# In: FX2_AUTOLOAD_TEMPLATE, FX2_AUTOLOAD_STAGING (a scratch file in the build tree), FX2_FXLOAD,
-#     FX2_DATADIR (CMAKE_INSTALL_DATADIR), FX2_AUTOLOAD_ACTIVE (FX2_FIRMWARE_AUTOLOAD),
-#     CMAKE_INSTALL_PREFIX (set by the install itself).
+# In: FX2_AUTOLOAD_TEMPLATE (NAME.rules.in), FX2_FXLOAD, FX2_DATADIR (CMAKE_INSTALL_DATADIR),
+#     FX2_AUTOLOAD_ACTIVE (FX2_FIRMWARE_AUTOLOAD), CMAKE_INSTALL_PREFIX (set by the install).
 set(datadir "${FX2_DATADIR}")
 if(NOT IS_ABSOLUTE "${datadir}")
   set(datadir "${CMAKE_INSTALL_PREFIX}/${datadir}")
 endif()
-get_filename_component(rule_name "${FX2_AUTOLOAD_STAGING}" NAME)
+get_filename_component(rule_name "${FX2_AUTOLOAD_TEMPLATE}" NAME)
+string(REGEX REPLACE "\\.in$" "" rule_name "${rule_name}")
 set(FX2_FIRMWARE_INSTALLED "${datadir}/fx2-control/fx2-control-firmware.ihx")
 set(FX2_AUTOLOAD_RULE "${datadir}/fx2-control/${rule_name}")
-configure_file("${FX2_AUTOLOAD_TEMPLATE}" "${FX2_AUTOLOAD_STAGING}" @ONLY)
+
+# Filled in a scratch folder of its own, not in the build tree: an install by root must not leave
+# a file there that a later install by the user cannot overwrite.
+set(scratch_root "$ENV{TMPDIR}")
+if(NOT scratch_root)
+  set(scratch_root /tmp)
+endif()
+string(RANDOM LENGTH 12 suffix)
+set(scratch "${scratch_root}/fx2-control-install-${suffix}")
+configure_file("${FX2_AUTOLOAD_TEMPLATE}" "${scratch}/${rule_name}" @ONLY)
 
 # file(INSTALL) is what install(FILES) does: it honours DESTDIR and lists the file for the
 # package and for install_manifest.txt.
-file(INSTALL DESTINATION "${datadir}/fx2-control" TYPE FILE FILES "${FX2_AUTOLOAD_STAGING}")
+file(INSTALL DESTINATION "${datadir}/fx2-control" TYPE FILE FILES "${scratch}/${rule_name}")
 if(FX2_AUTOLOAD_ACTIVE)
   file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/udev/rules.d" TYPE FILE
-       FILES "${FX2_AUTOLOAD_STAGING}")
+       FILES "${scratch}/${rule_name}")
 endif()
+file(REMOVE_RECURSE "${scratch}")

@@ -72,7 +72,6 @@ if(FIRMWARE_BUILT)
   execute_process(
     COMMAND ${CMAKE_COMMAND}
             -DFX2_AUTOLOAD_TEMPLATE=${SOURCE_DIR}/packaging/61-fx2-control-firmware-autoload.rules.in
-            -DFX2_AUTOLOAD_STAGING=${SCRATCH}/staging/61-fx2-control-firmware-autoload.rules
             -DFX2_FXLOAD=/sbin/fxload -DFX2_DATADIR=share -DFX2_AUTOLOAD_ACTIVE=ON
             -DCMAKE_INSTALL_PREFIX=${active}
             -P ${SOURCE_DIR}/packaging/install_autoload_rule.cmake
