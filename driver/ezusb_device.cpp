@@ -5,13 +5,15 @@
 #include <limits>
 #include <span>
 
-#include "driver/ezusb_driver.h"
 #include "driver/failure_report.h"
 #include "driver/vendor_request_control.h"
 
-EzusbDevice::EzusbDevice(libusb_context* context, libusb_device_handle* handle,
-                         std::string description)
-    : context_(context), handle_(handle), description_(std::move(description)) {}
+EzusbDevice::EzusbDevice(LibusbContextReference context, libusb_device_handle* handle,
+                         std::string description, unsigned transferTimeoutMs)
+    : context_(std::move(context)),
+      handle_(handle),
+      description_(std::move(description)),
+      transferTimeoutMs_(transferTimeoutMs) {}
 
 EzusbDevice::~EzusbDevice() { Release(); }
 
@@ -29,9 +31,9 @@ bool EzusbDevice::IoControl(DWORD code, const void* input, DWORD inputSize, void
     const int transferred =
         libusb_control_transfer(handle_, setup.requestType, setup.request, setup.value, setup.index,
                                 static_cast<unsigned char*>(output),
-                                static_cast<std::uint16_t>(outputSize), kEzusbTransferTimeoutMs);
+                                static_cast<std::uint16_t>(outputSize), transferTimeoutMs_);
     if (transferred < 0) {
-        ReportRequestFailure(description_, setup.request, transferred);
+        ReportRequestFailure(description_, setup.request, transferred, transferTimeoutMs_);
         return false;
     }
     bytesReturned = static_cast<DWORD>(transferred);
@@ -48,8 +50,6 @@ void EzusbDevice::Release() {
         libusb_close(handle_);
         handle_ = nullptr;
     }
-    if (context_ != nullptr) {
-        libusb_exit(context_);
-        context_ = nullptr;
-    }
+    // The last board to go ends the context.
+    context_.reset();
 }

@@ -1,17 +1,20 @@
-// One open board: its own libusb context and device handle, and the vendor-request control.
+// One open board: its device handle on the driver's shared libusb context, and the
+// vendor-request control.
 #pragma once
 
 #include <string>
 
+#include "driver/shared_libusb_context.h"
 #include "platform/device.h"
 
-struct libusb_context;
 struct libusb_device_handle;
 
 class EzusbDevice final : public Device {
 public:
-    // Takes ownership of both; description names the board in messages.
-    EzusbDevice(libusb_context* context, libusb_device_handle* handle, std::string description);
+    // Takes ownership of handle and keeps the context alive while it is open; description names
+    // the board in messages; each transfer may take up to transferTimeoutMs.
+    EzusbDevice(LibusbContextReference context, libusb_device_handle* handle,
+                std::string description, unsigned transferTimeoutMs);
     ~EzusbDevice() override;
     EzusbDevice(const EzusbDevice&) = delete;
     EzusbDevice& operator=(const EzusbDevice&) = delete;
@@ -27,7 +30,8 @@ public:
 private:
     void Release();
 
-    libusb_context* context_;
+    LibusbContextReference context_;
     libusb_device_handle* handle_;
     std::string description_;
+    unsigned transferTimeoutMs_;
 };

@@ -3,13 +3,16 @@
 #include <libusb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 #include <tuple>
 #include <vector>
 
+#include "driver/descriptor_shortage.h"
 #include "driver/ezusb_device.h"
 #include "driver/failure_report.h"
+#include "driver/shared_libusb_context.h"
 #include "driver/usb_id_list.h"
 
 namespace {
@@ -37,12 +40,21 @@ std::optional<std::vector<UsbId>> UsbIdsToLookFor() {
     return ids;
 }
 
-std::vector<Candidate> MatchingDevices(libusb_device* const* devices,
-                                       const std::vector<UsbId>& ids) {
+// The devices with matching IDs, in the order that counts them, and those whose descriptor
+// could not be read, so that nobody is told "found 0" when a board was there but unreadable.
+struct Search {
     std::vector<Candidate> found;
+    std::vector<UnreadableDevice> unreadable;
+};
+
+Search MatchingDevices(libusb_device* const* devices, const std::vector<UsbId>& ids) {
+    Search search;
     for (; *devices != nullptr; ++devices) {
         libusb_device_descriptor descriptor{};
-        if (libusb_get_device_descriptor(*devices, &descriptor) != LIBUSB_SUCCESS) {
+        if (const int error = libusb_get_device_descriptor(*devices, &descriptor);
+            error != LIBUSB_SUCCESS) {
+            search.unreadable.push_back(
+                {libusb_get_bus_number(*devices), libusb_get_device_address(*devices), error});
             continue;
         }
         const UsbId id{descriptor.idVendor, descriptor.idProduct};
@@ -56,22 +68,12 @@ std::vector<Candidate> MatchingDevices(libusb_device* const* devices,
         if (depth > 0) {
             candidate.portPath.assign(ports, ports + depth);
         }
-        found.push_back(std::move(candidate));
+        search.found.push_back(std::move(candidate));
     }
-    std::sort(found.begin(), found.end(),
+    std::sort(search.found.begin(), search.found.end(),
               [](const Candidate& a, const Candidate& b) { return a.OrderKey() < b.OrderKey(); });
-    return found;
+    return search;
 }
-
-// The context's lifetime until the board is open; then the device owns it.
-struct ContextOwner {
-    libusb_context* context = nullptr;
-    ~ContextOwner() {
-        if (context != nullptr) {
-            libusb_exit(context);
-        }
-    }
-};
 
 struct DeviceListOwner {
     libusb_device** devices = nullptr;
@@ -82,41 +84,51 @@ struct DeviceListOwner {
     }
 };
 
+std::atomic<unsigned> transferTimeoutMs{kEzusbTransferTimeoutMs};
+
 }  // namespace
+
+unsigned ReplaceEzusbTransferTimeoutMs(unsigned milliseconds) {
+    return transferTimeoutMs.exchange(milliseconds);
+}
 
 std::unique_ptr<Device> OpenEzusbDevice(unsigned index) {
     const auto ids = UsbIdsToLookFor();
     if (!ids) {
         return nullptr;
     }
-    // A context of its own for every open board: nothing outlives the board, and a board opened
-    // later sees the devices attached by then.
-    ContextOwner context;
-    if (const int error = libusb_init(&context.context); error != LIBUSB_SUCCESS) {
-        context.context = nullptr;
-        ReportLibusbUnavailable(error);
+    // Shared by every open board; if none is open it is made now, so that it sees the devices
+    // attached by then, and it ends with this open if the open fails.
+    const DescriptorShortageWatch shortage;
+    int error = LIBUSB_SUCCESS;
+    const LibusbContextReference context = AcquireLibusbContext(error);
+    if (!context) {
+        ReportLibusbUnavailable(error, shortage.Shortage());
         return nullptr;
     }
     DeviceListOwner list;
-    if (const auto count = libusb_get_device_list(context.context, &list.devices); count < 0) {
+    if (const auto count = libusb_get_device_list(context.get(), &list.devices); count < 0) {
         list.devices = nullptr;
-        ReportLibusbUnavailable(static_cast<int>(count));
+        ReportLibusbUnavailable(static_cast<int>(count), shortage.Shortage());
         return nullptr;
     }
-    const std::vector<Candidate> found = MatchingDevices(list.devices, *ids);
-    if (index >= found.size()) {
-        ReportNoMatchingDevice(*ids, index, found.size());
+    const Search search = MatchingDevices(list.devices, *ids);
+    const bool tooFew = index >= search.found.size();
+    const int shortageWhileListing = tooFew ? shortage.Shortage() : 0;
+    if (!search.unreadable.empty()) {
+        ReportUnreadableDevices(search.unreadable);
+    }
+    if (tooFew) {
+        ReportNoMatchingDevice(*ids, index, search.found.size(), shortageWhileListing);
         return nullptr;
     }
     // Opened through the device list, not by IDs, to learn why an open is refused.
-    const Candidate& board = found[index];
+    const Candidate& board = search.found[index];
     const std::string description = DescribeUsbDevice(board.id, board.bus, board.address);
     libusb_device_handle* handle = nullptr;
-    if (const int error = libusb_open(board.device, &handle); error != LIBUSB_SUCCESS) {
-        ReportOpenRefused(description, error);
+    if (error = libusb_open(board.device, &handle); error != LIBUSB_SUCCESS) {
+        ReportOpenRefused(description, error, shortage.Shortage());
         return nullptr;
     }
-    auto device = std::make_unique<EzusbDevice>(context.context, handle, description);
-    context.context = nullptr;
-    return device;
+    return std::make_unique<EzusbDevice>(context, handle, description, transferTimeoutMs.load());
 }

@@ -12,9 +12,15 @@
 // kEzusbTransferTimeoutMs so that a board that never answers fails the request instead of
 // holding the window for ever.
 //
+// Open boards share one libusb context, made by the first open and ended by the last close, so a
+// board kept open costs only its device node.
+//
 // Messages: one line on standard error, starting "fx2-control: ", when a board cannot be opened
-// (not found, permission denied, busy, other libusb error) and when a request fails because the
-// board is gone or did not answer in time. Nothing else is written.
+// (not found, the USB devices cannot be listed, the process has no file descriptor left,
+// permission denied, busy, other libusb error), once per open when devices were skipped because
+// their descriptor could not be read, and when a request fails for any reason but a stall (the
+// board is gone, did not answer in time, or another libusb error, named). A stall is the board's
+// refusal of that request and fails it silently. Nothing else is written.
 #pragma once
 
 #include <memory>
@@ -23,6 +29,11 @@
 
 // How long one control transfer may take: 1000 ms, enough for any board that answers at all.
 inline constexpr unsigned kEzusbTransferTimeoutMs = 1000;
+
+// Bounds the requests of boards opened from now on by another time and returns the bound it
+// replaces. The program never calls it: tests do, so that a board that never answers costs them
+// milliseconds instead of a second.
+unsigned ReplaceEzusbTransferTimeoutMs(unsigned milliseconds);
 
 // Opens the index-th attached board (from 0). On failure writes one line to standard error
 // saying why and returns null.

@@ -3,8 +3,8 @@
 #include <libusb.h>
 
 #include <cstdio>
+#include <cstring>
 
-#include "driver/ezusb_driver.h"
 #include "text/hex_format.h"
 
 namespace {
@@ -20,6 +20,22 @@ std::string NameLibusbError(int libusbError) {
     return std::string(libusb_error_name(libusbError)) + " (" + libusb_strerror(libusbError) + ")";
 }
 
+std::string Shortage(int systemError) {
+    if (systemError == 0) {
+        return {};
+    }
+    return std::string("running out of file descriptors (") + strerrorname_np(systemError) + ": " +
+           std::strerror(systemError) + ")";
+}
+
+std::string Hex8(std::uint8_t value) { return "0x" + FormatHex(value, 2, HexLetters::Lower); }
+
+std::string Decimal3(std::uint8_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%03u", value);
+    return text;
+}
+
 }  // namespace
 
 std::string DescribeUsbDevice(UsbId id, std::uint8_t bus, std::uint8_t address) {
@@ -33,17 +49,33 @@ void ReportMalformedUsbIds(std::string_view value) {
               "\" is malformed: expected vid:pid[,vid:pid...] in hexadecimal, such as 04b4:8613");
 }
 
-void ReportLibusbUnavailable(int libusbError) {
-    WriteLine("cannot look for USB boards: " + NameLibusbError(libusbError));
+void ReportLibusbUnavailable(int libusbError, int descriptorShortage) {
+    const std::string shortage = Shortage(descriptorShortage);
+    WriteLine("cannot look for USB boards: " + NameLibusbError(libusbError) +
+              (shortage.empty() ? "" : "; " + shortage));
 }
 
-void ReportNoMatchingDevice(const std::vector<UsbId>& ids, unsigned index, std::size_t found) {
+void ReportUnreadableDevices(const std::vector<UnreadableDevice>& devices) {
+    std::string list;
+    for (const UnreadableDevice& device : devices) {
+        list += (list.empty() ? "" : "; ") + std::string("bus ") + Decimal3(device.bus) +
+                ", device " + Decimal3(device.address) + ": " + NameLibusbError(device.libusbError);
+    }
+    WriteLine("skipped USB devices whose device descriptor could not be read: " + list);
+}
+
+void ReportNoMatchingDevice(const std::vector<UsbId>& ids, unsigned index, std::size_t found,
+                            int descriptorShortage) {
+    if (descriptorShortage != 0) {
+        WriteLine("cannot look for USB boards: " + Shortage(descriptorShortage));
+        return;
+    }
     WriteLine("no matching device for board Ezusb-" + std::to_string(index) +
               ": looked for USB IDs " + FormatUsbIdList(ids) + ", found " + std::to_string(found) +
               " (" + kUsbIdsVariable + " sets other IDs)");
 }
 
-void ReportOpenRefused(std::string_view device, int libusbError) {
+void ReportOpenRefused(std::string_view device, int libusbError, int descriptorShortage) {
     const std::string board = "the USB board " + std::string(device);
     switch (libusbError) {
         case LIBUSB_ERROR_ACCESS:
@@ -54,19 +86,31 @@ void ReportOpenRefused(std::string_view device, int libusbError) {
         case LIBUSB_ERROR_BUSY:
             WriteLine(board + " is busy: another program or driver holds it");
             break;
-        default:
-            WriteLine("cannot open " + board + ": " + NameLibusbError(libusbError));
+        default: {
+            const std::string shortage = Shortage(descriptorShortage);
+            WriteLine("cannot open " + board + ": " + NameLibusbError(libusbError) +
+                      (shortage.empty() ? "" : "; " + shortage));
             break;
+        }
     }
 }
 
-void ReportRequestFailure(std::string_view device, std::uint8_t request, int libusbError) {
-    const std::string requestText = "0x" + FormatHex(request, 2, HexLetters::Lower);
+void ReportRequestFailure(std::string_view device, std::uint8_t request, int libusbError,
+                          unsigned timeoutMs) {
     const std::string board = "the USB board " + std::string(device);
-    if (libusbError == LIBUSB_ERROR_NO_DEVICE) {
-        WriteLine(board + " is gone (unplugged?): vendor request " + requestText + " failed");
-    } else if (libusbError == LIBUSB_ERROR_TIMEOUT) {
-        WriteLine(board + " did not answer vendor request " + requestText + " within " +
-                  std::to_string(kEzusbTransferTimeoutMs) + " ms");
+    switch (libusbError) {
+        case LIBUSB_ERROR_PIPE:
+            break;
+        case LIBUSB_ERROR_NO_DEVICE:
+            WriteLine(board + " is gone (unplugged?): vendor request " + Hex8(request) + " failed");
+            break;
+        case LIBUSB_ERROR_TIMEOUT:
+            WriteLine(board + " did not answer vendor request " + Hex8(request) + " within " +
+                      std::to_string(timeoutMs) + " ms");
+            break;
+        default:
+            WriteLine(board + " failed vendor request " + Hex8(request) + ": " +
+                      NameLibusbError(libusbError));
+            break;
     }
 }

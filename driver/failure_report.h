@@ -1,5 +1,6 @@
-// The driver's only output: one line on standard error when a board cannot be opened or stops
-// answering, so that the person at the PC learns why the window says it failed.
+// The driver's only output: one line on standard error whenever a board cannot be opened or a
+// request fails for a reason the board did not give itself, so that the person at the PC learns
+// why the window says it failed.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +13,23 @@
 // Names one attached device in messages: "04b4:8613 (bus 001, device 002)".
 std::string DescribeUsbDevice(UsbId id, std::uint8_t bus, std::uint8_t address);
 
+// A device left out of the search because libusb could not read its device descriptor.
+struct UnreadableDevice {
+    std::uint8_t bus = 0;
+    std::uint8_t address = 0;
+    int libusbError = 0;
+};
+
+// descriptorShortage: EMFILE or ENFILE when the process ran short of file descriptors meanwhile
+// (see descriptor_shortage.h), which is then the true reason; 0 otherwise.
 void ReportMalformedUsbIds(std::string_view value);
-void ReportLibusbUnavailable(int libusbError);
-void ReportNoMatchingDevice(const std::vector<UsbId>& ids, unsigned index, std::size_t found);
+void ReportLibusbUnavailable(int libusbError, int descriptorShortage);
+void ReportUnreadableDevices(const std::vector<UnreadableDevice>& devices);
+void ReportNoMatchingDevice(const std::vector<UsbId>& ids, unsigned index, std::size_t found,
+                            int descriptorShortage);
 // Permission denied, busy, or any other reason libusb gives for refusing the open.
-void ReportOpenRefused(std::string_view device, int libusbError);
-// Speaks only of a board that is gone or did not answer in time; other failures (a stall, an
-// I/O error) are the request's own outcome and stay silent.
-void ReportRequestFailure(std::string_view device, std::uint8_t request, int libusbError);
+void ReportOpenRefused(std::string_view device, int libusbError, int descriptorShortage);
+// Every failure but a stall, which is the board's own answer to the request and stays silent:
+// the board is gone, did not answer within timeoutMs, or another libusb error, named.
+void ReportRequestFailure(std::string_view device, std::uint8_t request, int libusbError,
+                          unsigned timeoutMs);

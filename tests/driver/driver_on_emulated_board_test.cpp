@@ -1,7 +1,9 @@
 // The USB driver on its real path: UsbBoard and the device calls, the driver, libusb, and a board
 // emulated at the USB device-file level.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
@@ -15,6 +17,7 @@
 #include "platform/device_calls.h"
 #include "tests/support/dac_capability_drop.h"
 #include "tests/support/emulated_board.h"
+#include "tests/support/short_transfer_timeout.h"
 
 namespace {
 
@@ -217,6 +220,38 @@ TEST(DriverOnEmulatedBoardTest, OtherOpenFailureNamesTheLibusbError) {
                                                "(bus 001, device 002): LIBUSB_ERROR_"));
 }
 
+// libusb skips every device whose files it cannot open, so a process out of descriptors would
+// otherwise be told that no board is attached.
+TEST(DriverOnEmulatedBoardTest, RunningOutOfDescriptorsIsNamedNotTakenForNoBoard) {
+    EmulatedBoardForTest emulated;
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &unlimited), 0);
+    bool opened = false;
+    // Room for one more descriptor each round, until the open has all it needs.
+    for (rlim_t room = 0; room < 32 && !opened; ++room) {
+        OpenedBoard board;
+        ::testing::internal::CaptureStderr();  // opens its file before the limit is set
+        const int lowestFree = fcntl(STDIN_FILENO, F_DUPFD, 0);
+        ASSERT_GE(lowestFree, 0);
+        close(lowestFree);
+        rlimit limited = unlimited;
+        limited.rlim_cur = static_cast<rlim_t>(lowestFree) + room;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limited), 0);
+        board.handle = board.Open("Ezusb-0");
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &unlimited), 0);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        opened = board.handle != INVALID_HANDLE_VALUE;
+        if (opened) {
+            EXPECT_THAT(message, IsEmpty());
+        } else {
+            EXPECT_THAT(message,
+                        HasSubstr("running out of file descriptors (EMFILE: Too many open files)"))
+                << "with room for " << room;
+        }
+    }
+    EXPECT_TRUE(opened);
+}
+
 TEST(DriverOnEmulatedBoardTest, ShortReplyKeepsThePreviousHighByte) {
     FaultyBoard faulty(&BoardFaults::shortReplyOn, 2, 0x3C);
     OpenedBoard& board = faulty.board;
@@ -238,13 +273,14 @@ TEST(DriverOnEmulatedBoardTest, StallFailsThatRequestOnlyAndSaysNothing) {
 }
 
 TEST(DriverOnEmulatedBoardTest, BoardThatNeverAnswersFailsTheRequestAfterTheTimeout) {
+    const ShortTransferTimeout shortTimeout;
     FaultyBoard faulty(&BoardFaults::noAnswerOn, 1);
     OpenedBoard& board = faulty.board;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(board.ReadPort(PORT_A), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "fx2-control: the USB board 04b4:8613 (bus 001, device 002) did not answer vendor "
-              "request 0x03 within 1000 ms\n");
+              "request 0x03 within 50 ms\n");
     EXPECT_EQ(board.WritePort(PORT_B, 1), 0);  // still there
 }
 
