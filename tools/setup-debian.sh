@@ -19,6 +19,8 @@ packages=(
   openbox
   # the start-up benchmark watches the X server directly
   libxcb1-dev
+  # the request-path benchmark
+  libbenchmark-dev
   # packaging checks: desktop files, manual pages, the udev rules run by udevadm, and the Debian
   # package (dpkg-shlibdeps and file work out its Depends; lintian judges it)
   appstream desktop-file-utils groff-base udev dpkg-dev file lintian

@@ -40,12 +40,16 @@ int main(int argc, char* argv[]) {
     // Lets the desktop match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.fx2control.Fx2Control"));
     std::unique_ptr<TForm1> form;
-    CallShowingExceptions([&] {
+    // A window that could not be built is shown as the error it raised, and the program then
+    // fails: whoever started it must not take it for a normal end.
+    const bool built = CallShowingExceptions([&] {
         form = std::make_unique<TForm1>();
         Form1 = form.get();
         Form1->show();
-        QApplication::exec();
     });
+    if (built) {
+        CallShowingExceptions([] { QApplication::exec(); });
+    }
     Form1 = nullptr;
-    return 0;
+    return built ? 0 : 1;
 }

@@ -68,9 +68,15 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::Button1Click(QObject* /*Sender*/) {
-    // Whatever handle was held is overwritten unclosed: pressing OpenUSB again must send the mode
-    // again, even though the first device stays open.
-    Board.handle = Board.Open(kDeviceName);
+    // Pressing OpenUSB again opens the board again and sends the mode again. The handle held
+    // before is closed silently once the new open is through, whatever its outcome: nothing
+    // could refer to it afterwards, and every press would otherwise keep one more device open.
+    const HANDLE previous = Board.handle;
+    const HANDLE opened = Board.Open(kDeviceName);
+    if (previous != INVALID_HANDLE_VALUE) {
+        Board.Close(previous);
+    }
+    Board.handle = opened;
     if (Board.handle == INVALID_HANDLE_VALUE) {
         ShowMessageBox(QStringLiteral("ボードが見つかりません"));
         return;

@@ -6,6 +6,7 @@
 
 #include "board/request_codes.h"
 #include "tests/support/emulated_board.h"
+#include "tests/support/process_resources.h"
 #include "tests/window/window_fixture.h"
 
 namespace {
@@ -58,6 +59,31 @@ TEST_F(OpenCloseOnEmulatedBoard, AStalledModeRequestLeavesTheBoardOpen) {
     EXPECT_TRUE(form->close());
     EXPECT_EQ(Board.handle, INVALID_HANDLE_VALUE);
     EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("動作モード設定ができませんでした")});
+}
+
+// Each press opens the board again and closes the handle held before, so the process holds no
+// more after a thousand presses than after the first.
+TEST_F(OpenCloseOnEmulatedBoard, AThousandPressesOfOpenHoldOneBoard) {
+    constexpr int kPresses = 1000;
+    Attach(std::make_unique<EmulatedBoardForTest>());
+    Click(form->Button1);
+    ASSERT_NE(Board.handle, INVALID_HANDLE_VALUE);
+    const ProcessResources boardOpen = HeldOnceSteady();
+    for (int press = 1; press <= kPresses; ++press) {
+        form->Button1Click(form->Button1);
+        // Early and now and again, so that a leak fails here before it exhausts the process
+        // (umockdev's preload takes at most 50 emulated descriptors).
+        if (press == 10 || press % 100 == 0) {
+            const ProcessResources now = HeldOnceWithin(boardOpen);
+            ASSERT_TRUE(now.Within(boardOpen))
+                << "after " << press << " presses: " << ::testing::PrintToString(now) << " against "
+                << ::testing::PrintToString(boardOpen) << " with the board open";
+        }
+    }
+    EXPECT_EQ(emulated->Requests().size(), std::size_t{kPresses + 1});
+    EXPECT_EQ(messages, std::vector<QString>(kPresses + 1, QStringLiteral("オープン完了")));
+    Click(form->Button2);
+    EXPECT_EQ(messages.back(), QStringLiteral("クローズ完了"));
 }
 
 }  // namespace

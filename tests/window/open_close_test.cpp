@@ -67,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"Success", true, true, kOpened, true, 1}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(OpenClose, OpeningTwiceKeepsOnlyTheSecondHandleAndLeavesTheFirstOpen) {
+// Pressing OpenUSB again opens the board again and sends the mode again; the handle held before is
+// closed without a word once the new open is through, whatever its outcome.
+TEST_F(OpenClose, OpeningAgainClosesTheHandleHeldBefore) {
     Click(form->Button1);
     const HANDLE first = Board.handle;
     Click(form->Button1);
@@ -76,18 +78,30 @@ TEST_F(OpenClose, OpeningTwiceKeepsOnlyTheSecondHandleAndLeavesTheFirstOpen) {
     ExpectOnlyModeRequests(2);
     EXPECT_NE(Board.handle, first);
     EXPECT_NE(Board.handle, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(board->closes, 0);
-    EXPECT_NE(CloseHandle(first), 0);  // nothing refers to it any more, yet it is open
+    EXPECT_EQ(board->closes, 1);
+    EXPECT_EQ(CloseHandle(first), 0);  // closed already
 }
 
-TEST_F(OpenClose, ASecondOpenThatFindsNoBoardForgetsTheFirstHandle) {
+TEST_F(OpenClose, ASecondOpenThatFindsNoBoardClosesTheFirstHandle) {
     Click(form->Button1);
     const HANDLE first = Board.handle;
     UnplugBoard();
     Click(form->Button1);
     EXPECT_EQ(messages, (std::vector<QString>{kOpened, kNotFound}));
     EXPECT_EQ(Board.handle, INVALID_HANDLE_VALUE);
-    EXPECT_NE(CloseHandle(first), 0);
+    EXPECT_EQ(board->closes, 1);
+    EXPECT_EQ(CloseHandle(first), 0);
+}
+
+// Nothing could refer to the old handle afterwards, so a refused close of it changes nothing
+// the user could act on: the new handle is kept and the open reported as usual.
+TEST_F(OpenClose, ARefusedCloseOfTheOldHandleGoesUnsaid) {
+    Click(form->Button1);
+    board->refuseClose = true;
+    Click(form->Button1);
+    EXPECT_EQ(messages, (std::vector<QString>{kOpened, kOpened}));
+    EXPECT_NE(Board.handle, INVALID_HANDLE_VALUE);
+    ExpectOnlyModeRequests(2);
 }
 
 TEST_F(OpenClose, CloseAfterOpenClosesTheBoard) {

@@ -1,0 +1,233 @@
+// What the program's request path costs on top of libusb, on a board emulated at the USB
+// device-file level in this process. Prints Google Benchmark's table, then three lines:
+//   - UsbBoard::ReadPort against a bare libusb_control_transfer of the same request on the same
+//     device (medians and their ratio),
+//   - our layers alone (UsbBoard, the device calls, the driver's reading of the request record)
+//     down to a device that answers at once, in ns per request,
+//   - open and mode (UsbBoard::Open, SetMode, Close) against bare libusb (init, open, one
+//     transfer, close, exit).
+// The repetitions of all benchmarks are interleaved at random, so that a change in the machine's
+// load during the run falls on both sides of each comparison. Google Benchmark's own options
+// (--benchmark_repetitions=N, --benchmark_min_time=S, --benchmark_filter=...) may be given.
+#include <benchmark/benchmark.h>
+#include <libusb.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "board/mode_setting.h"
+#include "board/request_codes.h"
+#include "board/usb_board.h"
+#include "driver/vendor_request_control.h"
+#include "platform/device_names.h"
+#include "tests/support/emulated_board.h"
+
+namespace {
+
+constexpr std::uint8_t kVendorToHost = 0xC0;  // direction to the host, vendor, device
+
+// A board opened on the emulated device by our path, and closed again.
+class OurBoard {
+public:
+    explicit OurBoard(std::string_view name = "Ezusb-0") { board_.handle = board_.Open(name); }
+    ~OurBoard() { board_.Close(board_.handle); }
+    OurBoard(const OurBoard&) = delete;
+    OurBoard& operator=(const OurBoard&) = delete;
+
+    bool Opened() const { return board_.handle != INVALID_HANDLE_VALUE; }
+    UsbBoard& operator*() { return board_; }
+
+private:
+    UsbBoard board_;
+};
+
+// The same device opened by libusb alone, in a context of its own.
+class BareBoard {
+public:
+    BareBoard() {
+        if (libusb_init(&context_) == LIBUSB_SUCCESS) {
+            handle_ = libusb_open_device_with_vid_pid(context_, 0x04b4, 0x8613);
+        }
+    }
+    ~BareBoard() {
+        if (handle_ != nullptr) {
+            libusb_close(handle_);
+        }
+        if (context_ != nullptr) {
+            libusb_exit(context_);
+        }
+    }
+    BareBoard(const BareBoard&) = delete;
+    BareBoard& operator=(const BareBoard&) = delete;
+
+    bool Opened() const { return handle_ != nullptr; }
+    int Transfer(std::uint8_t request, std::uint16_t value, std::uint16_t index) {
+        unsigned char reply[2] = {};
+        return libusb_control_transfer(handle_, kVendorToHost, request, value, index, reply,
+                                       sizeof reply, 1000);
+    }
+
+private:
+    libusb_context* context_ = nullptr;
+    libusb_device_handle* handle_ = nullptr;
+};
+
+// Answers every vendor request at once: the driver's reading of the record, and a reply.
+class InstantDevice final : public Device {
+public:
+    bool IoControl(DWORD code, const void* input, DWORD inputSize, void* output, DWORD outputSize,
+                   DWORD& bytesReturned) override {
+        if (code != kVendorRequestControlCode || inputSize != kVendorRequestRecordSize ||
+            input == nullptr || output == nullptr || outputSize < 2) {
+            return false;
+        }
+        const ControlSetup setup =
+            DecodeVendorRequestRecord(std::span<const std::uint8_t, kVendorRequestRecordSize>(
+                static_cast<const std::uint8_t*>(input), kVendorRequestRecordSize));
+        auto* reply = static_cast<std::uint8_t*>(output);
+        reply[0] = static_cast<std::uint8_t>(setup.index);
+        reply[1] = setup.request;
+        bytesReturned = 2;
+        return true;
+    }
+};
+
+void ReadPortThroughOurPath(benchmark::State& state) {
+    OurBoard board;
+    if (!board.Opened()) {
+        state.SkipWithError("the emulated board did not open");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize((*board).ReadPort(PORT_A));
+    }
+}
+
+void ReadPortByBareLibusb(benchmark::State& state) {
+    BareBoard board;
+    if (!board.Opened()) {
+        state.SkipWithError("the emulated board did not open");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(board.Transfer(READ_PORT_REQUEST, 0, PORT_A));
+    }
+}
+
+void ReadPortThroughOurLayersAlone(benchmark::State& state) {
+    ServeDeviceName("Instant-0",
+                    [](std::string_view) { return std::make_unique<InstantDevice>(); });
+    {
+        OurBoard board("Instant-0");
+        for (auto _ : state) {
+            benchmark::DoNotOptimize((*board).ReadPort(PORT_A));
+        }
+    }
+    ServeDeviceName("Instant-0", nullptr);
+}
+
+void OpenAndModeThroughOurPath(benchmark::State& state) {
+    for (auto _ : state) {
+        OurBoard board;
+        benchmark::DoNotOptimize((*board).SetMode(kOperatingMode));
+    }
+}
+
+void OpenAndTransferByBareLibusb(benchmark::State& state) {
+    for (auto _ : state) {
+        BareBoard board;
+        benchmark::DoNotOptimize(board.Transfer(MODE_REQUEST, ModeWord(kOperatingMode), 0));
+    }
+}
+
+constexpr const char* kOurRead = "ReadPort/our path";
+constexpr const char* kBareRead = "ReadPort/bare libusb";
+constexpr const char* kOurLayers = "ReadPort/our layers to an instant device";
+constexpr const char* kOurOpen = "Open+mode/our path";
+constexpr const char* kBareOpen = "Open+mode/bare libusb";
+
+// Shows the table as usual and keeps the median real time of each benchmark, in ns.
+class MedianKeeper : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians_[run.run_name.function_name] =
+                    run.GetAdjustedRealTime() *
+                    benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                    benchmark::GetTimeUnitMultiplier(run.time_unit);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // "430.100 us / 428.000 us = 1.005 (target <= 1.02)", or that it was not measured.
+    void PrintRatio(const char* what, const char* ours, const char* bare, double target) const {
+        if (!medians_.contains(ours) || !medians_.contains(bare)) {
+            std::printf("%s: not measured\n", what);
+            return;
+        }
+        const double our = medians_.at(ours);
+        const double theirs = medians_.at(bare);
+        const bool inMilliseconds = theirs >= 1e6;
+        const double scale = inMilliseconds ? 1e6 : 1e3;
+        const char* unit = inMilliseconds ? "ms" : "us";
+        std::printf("%s: %.3f %s / %.3f %s = %.3f (target <= %.2f)\n", what, our / scale, unit,
+                    theirs / scale, unit, our / theirs, target);
+    }
+
+    void PrintNanoseconds(const char* what, const char* name, double target) const {
+        if (!medians_.contains(name)) {
+            std::printf("%s: not measured\n", what);
+            return;
+        }
+        std::printf("%s: %.1f ns per request (target < %.0f ns in the release build)\n", what,
+                    medians_.at(name), target);
+    }
+
+private:
+    std::map<std::string, double> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before libusb starts and before any other thread: the testbed sets the environment that
+    // umockdev's preload reads.
+    EmulatedBoardForTest emulated;
+
+    std::vector<char*> arguments = {argv[0]};
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char repetitions[] = "--benchmark_repetitions=15";
+    char minimumTime[] = "--benchmark_min_time=0.1";
+    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+    arguments.insert(arguments.end(), {interleave, repetitions, minimumTime, aggregatesOnly});
+    arguments.insert(arguments.end(), argv + 1, argv + argc);  // the caller's options win
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
+        return 2;
+    }
+
+    benchmark::RegisterBenchmark(kOurRead, ReadPortThroughOurPath)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kBareRead, ReadPortByBareLibusb)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kOurLayers, ReadPortThroughOurLayersAlone);
+    benchmark::RegisterBenchmark(kOurOpen, OpenAndModeThroughOurPath)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(kBareOpen, OpenAndTransferByBareLibusb)
+        ->Unit(benchmark::kMillisecond);
+
+    MedianKeeper reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nMedians:\n");
+    reporter.PrintRatio("ReadPort / bare libusb_control_transfer", kOurRead, kBareRead, 1.02);
+    reporter.PrintNanoseconds("our layers alone", kOurLayers, 20);
+    reporter.PrintRatio("open + mode / bare init + open + transfer", kOurOpen, kBareOpen, 1.05);
+    return 0;
+}
