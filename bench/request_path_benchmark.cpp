@@ -150,16 +150,17 @@ constexpr const char* kOurLayers = "ReadPort/our layers to an instant device";
 constexpr const char* kOurOpen = "Open+mode/our path";
 constexpr const char* kBareOpen = "Open+mode/bare libusb";
 
-// Shows the table as usual and keeps the median real time of each benchmark, in ns.
+// Shows the table as usual and keeps the median real and CPU time of each benchmark, in ns.
 class MedianKeeper : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians_[run.run_name.function_name] =
-                    run.GetAdjustedRealTime() *
+                const double toNanoseconds =
                     benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                     benchmark::GetTimeUnitMultiplier(run.time_unit);
+                medians_[run.run_name.function_name] = run.GetAdjustedRealTime() * toNanoseconds;
+                cpuMedians_[run.run_name.function_name] = run.GetAdjustedCPUTime() * toNanoseconds;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -185,12 +186,16 @@ public:
             std::printf("%s: not measured\n", what);
             return;
         }
-        std::printf("%s: %.1f ns per request (target < %.0f ns in the release build)\n", what,
-                    medians_.at(name), target);
+        // On a busy machine the real time also counts the time the benchmark waited for a core.
+        std::printf(
+            "%s: %.1f ns per request, %.1f ns of CPU (target < %.0f ns in the release "
+            "build)\n",
+            what, medians_.at(name), cpuMedians_.at(name), target);
     }
 
 private:
     std::map<std::string, double> medians_;
+    std::map<std::string, double> cpuMedians_;
 };
 
 }  // namespace

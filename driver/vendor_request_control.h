@@ -19,6 +19,16 @@ struct ControlSetup {
 };
 
 // Offsets: 0 direction, 1 request type, 2 recipient, 4 request, 6-7 value, 8-9 index. Bytes 3 and
-// 5 carry nothing.
-ControlSetup DecodeVendorRequestRecord(
-    std::span<const std::uint8_t, kVendorRequestRecordSize> record);
+// 5 carry nothing. Inline, as it runs for every request: called across files, the setup came
+// back through memory in a way that stalled the processor for longer than everything else of
+// ours on the request's path.
+inline ControlSetup DecodeVendorRequestRecord(
+    std::span<const std::uint8_t, kVendorRequestRecordSize> record) {
+    ControlSetup setup;
+    setup.requestType =
+        static_cast<std::uint8_t>((record[0] & 1) << 7 | (record[1] & 3) << 5 | (record[2] & 0x1f));
+    setup.request = record[4];
+    setup.value = static_cast<std::uint16_t>(record[6] | record[7] << 8);
+    setup.index = static_cast<std::uint16_t>(record[8] | record[9] << 8);
+    return setup;
+}
