@@ -11,6 +11,7 @@
 // (--benchmark_repetitions=N, --benchmark_min_time=S, --benchmark_filter=...) may be given.
 #include <benchmark/benchmark.h>
 #include <libusb.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -153,6 +154,9 @@ constexpr const char* kBareOpen = "Open+mode/bare libusb";
 // Shows the table as usual and keeps the median real and CPU time of each benchmark, in ns.
 class MedianKeeper : public benchmark::ConsoleReporter {
 public:
+    // In colour on a terminal only, so that the figures can be kept in a file as they are.
+    MedianKeeper() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
