@@ -11,6 +11,7 @@
 #include "board/usb_board.h"
 #include "tests/driver/libusb_outcomes.h"
 #include "tests/support/emulated_board.h"
+#include "tests/support/opened_board.h"
 
 namespace {
 
@@ -20,14 +21,6 @@ constexpr const char* kBoard = "fx2-control: the USB board 04b4:8613 (bus 001, d
 constexpr const char* kNotFound =
     "fx2-control: no matching device for board Ezusb-0: looked for USB IDs 04b4:8613, found 0 "
     "(FX2_CONTROL_USB_IDS sets other IDs)\n";
-
-struct OpenedBoard : UsbBoard {
-    ~OpenedBoard() {
-        if (handle != INVALID_HANDLE_VALUE) {
-            Close(handle);
-        }
-    }
-};
 
 // libusb failing the one call that field stands for with error.
 LibusbOutcomes Failing(std::optional<int> LibusbOutcomes::*call, int error) {

@@ -17,6 +17,7 @@
 #include "platform/device_calls.h"
 #include "tests/support/dac_capability_drop.h"
 #include "tests/support/emulated_board.h"
+#include "tests/support/opened_board.h"
 #include "tests/support/short_transfer_timeout.h"
 
 namespace {
@@ -67,15 +68,6 @@ public:
 
 private:
     std::optional<std::string> saved_;
-};
-
-// A board object that closes what it opened, so the emulated board can go after it.
-struct OpenedBoard : UsbBoard {
-    ~OpenedBoard() {
-        if (handle != INVALID_HANDLE_VALUE) {
-            Close(handle);
-        }
-    }
 };
 
 // A board with one fault scheduled, opened as the window opens it.
