@@ -6,13 +6,17 @@
 //     down to a device that answers at once, in ns per request,
 //   - open and mode (UsbBoard::Open, SetMode, Close) against bare libusb (init, open, one
 //     transfer, close, exit).
-// The repetitions of all benchmarks are interleaved at random, so that a change in the machine's
-// load during the run falls on both sides of each comparison. Google Benchmark's own options
-// (--benchmark_repetitions=N, --benchmark_min_time=S, --benchmark_filter=...) may be given.
+// The two sides of a comparison take turns request by request, each timed on its own, and the
+// medians are those of every request timed, so that what else the machine does during the run
+// falls on both sides alike; the benchmarks' repetitions are interleaved at random as well.
+// Google Benchmark's own options (--benchmark_repetitions=N, --benchmark_min_time=S,
+// --benchmark_filter=...) may be given.
 #include <benchmark/benchmark.h>
 #include <libusb.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -97,26 +101,86 @@ public:
     }
 };
 
-void ReadPortThroughOurPath(benchmark::State& state) {
-    OurBoard board;
-    if (!board.Opened()) {
+// Times each side of a comparison request by request, taking turns (and turns at going first),
+// so that whatever else the machine does meanwhile falls on both alike. Keeps every time, in ns.
+class Comparison {
+public:
+    template <typename Ours, typename Bare>
+    void Measure(benchmark::State& state, Ours ours, Bare bare) {
+        bool oursFirst = true;
+        for (auto _ : state) {
+            if (oursFirst) {
+                ours_.push_back(Time(ours));
+                bare_.push_back(Time(bare));
+            } else {
+                bare_.push_back(Time(bare));
+                ours_.push_back(Time(ours));
+            }
+            oursFirst = !oursFirst;
+        }
+    }
+
+    // "430.100 us / 428.000 us = 1.005 (target <= 1.02)": the medians of all requests timed.
+    void Print(const char* what, double target) {
+        if (ours_.empty() || bare_.empty()) {
+            std::printf("%s: not measured\n", what);
+            return;
+        }
+        const double our = Median(ours_);
+        const double theirs = Median(bare_);
+        const bool inMilliseconds = theirs >= 1e6;
+        const double scale = inMilliseconds ? 1e6 : 1e3;
+        const char* unit = inMilliseconds ? "ms" : "us";
+        std::printf("%s: %.3f %s / %.3f %s = %.3f over %zu each (target <= %.2f)\n", what,
+                    our / scale, unit, theirs / scale, unit, our / theirs, ours_.size(), target);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    template <typename Step>
+    static double Time(Step& step) {
+        const Clock::time_point start = Clock::now();
+        step();
+        return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    }
+
+    static double Median(std::vector<double>& times) {
+        const auto middle = times.begin() + static_cast<long>(times.size() / 2);
+        std::nth_element(times.begin(), middle, times.end());
+        return *middle;
+    }
+
+    std::vector<double> ours_;
+    std::vector<double> bare_;
+};
+
+Comparison readPort;
+Comparison openAndMode;
+
+void ReadPortOursAndBare(benchmark::State& state) {
+    OurBoard ours;
+    BareBoard bare;
+    if (!ours.Opened() || !bare.Opened()) {
         state.SkipWithError("the emulated board did not open");
         return;
     }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize((*board).ReadPort(PORT_A));
-    }
+    readPort.Measure(
+        state, [&] { benchmark::DoNotOptimize((*ours).ReadPort(PORT_A)); },
+        [&] { benchmark::DoNotOptimize(bare.Transfer(READ_PORT_REQUEST, 0, PORT_A)); });
 }
 
-void ReadPortByBareLibusb(benchmark::State& state) {
-    BareBoard board;
-    if (!board.Opened()) {
-        state.SkipWithError("the emulated board did not open");
-        return;
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(board.Transfer(READ_PORT_REQUEST, 0, PORT_A));
-    }
+void OpenAndModeOursAndBare(benchmark::State& state) {
+    openAndMode.Measure(
+        state,
+        [] {
+            OurBoard board;
+            benchmark::DoNotOptimize((*board).SetMode(kOperatingMode));
+        },
+        [] {
+            BareBoard board;
+            benchmark::DoNotOptimize(board.Transfer(MODE_REQUEST, ModeWord(kOperatingMode), 0));
+        });
 }
 
 void ReadPortThroughOurLayersAlone(benchmark::State& state) {
@@ -131,25 +195,9 @@ void ReadPortThroughOurLayersAlone(benchmark::State& state) {
     ServeDeviceName("Instant-0", nullptr);
 }
 
-void OpenAndModeThroughOurPath(benchmark::State& state) {
-    for (auto _ : state) {
-        OurBoard board;
-        benchmark::DoNotOptimize((*board).SetMode(kOperatingMode));
-    }
-}
-
-void OpenAndTransferByBareLibusb(benchmark::State& state) {
-    for (auto _ : state) {
-        BareBoard board;
-        benchmark::DoNotOptimize(board.Transfer(MODE_REQUEST, ModeWord(kOperatingMode), 0));
-    }
-}
-
-constexpr const char* kOurRead = "ReadPort/our path";
-constexpr const char* kBareRead = "ReadPort/bare libusb";
+constexpr const char* kReadPort = "ReadPort/ours+bare";
+constexpr const char* kOpenAndMode = "Open+mode/ours+bare";
 constexpr const char* kOurLayers = "ReadPort/our layers to an instant device";
-constexpr const char* kOurOpen = "Open+mode/our path";
-constexpr const char* kBareOpen = "Open+mode/bare libusb";
 
 // Shows the table as usual and keeps the median real and CPU time of each benchmark, in ns.
 class MedianKeeper : public benchmark::ConsoleReporter {
@@ -168,21 +216,6 @@ public:
             }
         }
         ConsoleReporter::ReportRuns(runs);
-    }
-
-    // "430.100 us / 428.000 us = 1.005 (target <= 1.02)", or that it was not measured.
-    void PrintRatio(const char* what, const char* ours, const char* bare, double target) const {
-        if (!medians_.contains(ours) || !medians_.contains(bare)) {
-            std::printf("%s: not measured\n", what);
-            return;
-        }
-        const double our = medians_.at(ours);
-        const double theirs = medians_.at(bare);
-        const bool inMilliseconds = theirs >= 1e6;
-        const double scale = inMilliseconds ? 1e6 : 1e3;
-        const char* unit = inMilliseconds ? "ms" : "us";
-        std::printf("%s: %.3f %s / %.3f %s = %.3f (target <= %.2f)\n", what, our / scale, unit,
-                    theirs / scale, unit, our / theirs, target);
     }
 
     void PrintNanoseconds(const char* what, const char* name, double target) const {
@@ -222,12 +255,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    benchmark::RegisterBenchmark(kOurRead, ReadPortThroughOurPath)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kBareRead, ReadPortByBareLibusb)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kReadPort, ReadPortOursAndBare)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kOurLayers, ReadPortThroughOurLayersAlone);
-    benchmark::RegisterBenchmark(kOurOpen, OpenAndModeThroughOurPath)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(kBareOpen, OpenAndTransferByBareLibusb)
+    benchmark::RegisterBenchmark(kOpenAndMode, OpenAndModeOursAndBare)
         ->Unit(benchmark::kMillisecond);
 
     MedianKeeper reporter;
@@ -235,8 +265,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::printf("\nMedians:\n");
-    reporter.PrintRatio("ReadPort / bare libusb_control_transfer", kOurRead, kBareRead, 1.02);
+    readPort.Print("ReadPort / bare libusb_control_transfer", 1.02);
     reporter.PrintNanoseconds("our layers alone", kOurLayers, 20);
-    reporter.PrintRatio("open + mode / bare init + open + transfer", kOurOpen, kBareOpen, 1.05);
+    openAndMode.Print("open + mode / bare init + open + transfer", 1.05);
     return 0;
 }
