@@ -5,6 +5,7 @@
 #include <libusb.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,13 @@ TEST(DriverResources, AKeptHandleCostsOnlyItsDeviceNode) {
 TEST(DriverResources, AHundredThousandReadsKeepMemoryFlat) {
     constexpr std::size_t kAllowedGrowth = 1024 * 1024;
     EmulatedBoardForTest emulated;
-    const std::string command = std::string(FX2_REQUEST_MEMORY_PROBE) + " 1000 100000";
+    // Under AddressSanitizer freed memory is held back for a while (its quarantine), which would
+    // read as growth; elsewhere the variable is not read.
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string command = "ASAN_OPTIONS='" +
+                                std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") +
+                                ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0' " +
+                                FX2_REQUEST_MEMORY_PROBE + " 1000 100000";
     FILE* probe = popen(command.c_str(), "r");
     ASSERT_NE(probe, nullptr);
     std::size_t afterWarmUp = 0;
