@@ -97,9 +97,9 @@ std::unique_ptr<Device> OpenEzusbDevice(unsigned index) {
     if (!ids) {
         return nullptr;
     }
+    const DescriptorShortageWatch shortage;
     // Shared by every open board; if none is open it is made now, so that it sees the devices
     // attached by then, and it ends with this open if the open fails.
-    const DescriptorShortageWatch shortage;
     int error = LIBUSB_SUCCESS;
     const LibusbContextReference context = AcquireLibusbContext(error);
     if (!context) {
