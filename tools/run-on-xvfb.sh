@@ -18,39 +18,54 @@ cleanup() {
   for pid in "${pids[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
+  # Xvfb misses a SIGTERM now and then (seen about once in 45 runs) and sleeps on with no client
+  # left to wake it: whatever has not gone after a grace period is killed.
+  if [ ${#pids[@]} -gt 0 ]; then
+    (sleep 5 && kill -KILL "${pids[@]}") >/dev/null 2>&1 &
+    local reaper=$!
+  fi
   for pid in "${pids[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
+  [ -z "${reaper:-}" ] || kill "$reaper" 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 
-# Bounded waits: each gives up after about five seconds.
-wait_for() {
-  for _ in $(seq 100); do
-    if "$@"; then return 0; fi
-    sleep 0.05
-  done
-  return 1
+# Each server tells us through a pipe when it is ready, so nothing is polled: Xvfb writes its
+# display number once it takes clients, openbox runs its start-up command once it manages the
+# screen. A server that dies first closes its end of the pipe and ends the wait at once; one that
+# hangs is given up after this many seconds.
+ready_timeout=30
+
+# Reads the one line a server sends on the pipe it holds open; fails on timeout or end of file.
+read_ready_line() {
+  local pipe=$1 line
+  IFS= read -r -t "$ready_timeout" line <"$pipe" || return 1
+  printf '%s\n' "$line"
 }
 
 # -noreset: otherwise every new client connection costs a server reset.
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$scratch/display" \
+mkfifo "$scratch/xvfb-ready"
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$scratch/xvfb-ready" \
   2>"$scratch/xvfb.log" &
 pids+=($!)
-if ! wait_for test -s "$scratch/display"; then
+if ! display=$(read_ready_line "$scratch/xvfb-ready") || [ -z "$display" ]; then
   echo "run-on-xvfb: Xvfb did not start" >&2
   cat "$scratch/xvfb.log" >&2
   exit 1
 fi
-export DISPLAY=":$(head -n1 "$scratch/display")"
+export DISPLAY=":$display"
 export QT_QPA_PLATFORM=xcb
 
 if [ -n "$window_manager" ]; then
-  openbox --sm-disable >"$scratch/wm.log" 2>&1 &
+  # openbox keeps the pipe open for writing (fd 4) so that the wait ends if it dies; the start-up
+  # command opens it by name, as openbox starts commands without its own descriptors.
+  mkfifo "$scratch/wm-ready"
+  openbox --sm-disable --startup "sh -c 'echo managing >\"$scratch/wm-ready\"'" \
+    4>"$scratch/wm-ready" >"$scratch/wm.log" 2>&1 &
   pids+=($!)
-  # The window manager is in charge once it announces itself on the root window.
-  if ! wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'; then
+  if ! state=$(read_ready_line "$scratch/wm-ready") || [ "$state" != managing ]; then
     echo "run-on-xvfb: openbox did not start" >&2
     cat "$scratch/wm.log" >&2
     exit 1
