@@ -100,7 +100,9 @@ void CentredPlacement::CorrectForFrame() {
 }
 
 bool CentredPlacement::StandsWhereItShould() const {
-    return window_->frameGeometry().topLeft() == outerTopLeft_ &&
+    // The window's own frame geometry, not the widget's: the widget keeps the frame it learnt at
+    // its last move, which may be a half-built one, and the corrections to follow move nothing.
+    return window_->windowHandle()->frameGeometry().topLeft() == outerTopLeft_ &&
            (!outerSize_ || window_->size() == clientSize_);
 }
 

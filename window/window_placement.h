@@ -18,6 +18,8 @@ class QWidget;
 // user has nothing to grab, so every move until then is the window manager's; once the window has
 // settled in its frame it is left alone for good.
 class CentredPlacement : public QObject {
+    Q_OBJECT
+
 public:
     enum class Area { Desktop, Screen };
 
@@ -28,6 +30,10 @@ public:
     // Places the window now and watches for its frame; called as it is shown, once its size is
     // settled and before it is mapped.
     void Place();
+
+    // Whether the window may still be moved: true from Place() until the window has settled in
+    // its frame (or the window manager gave it none in time); never again after that.
+    bool Placing() const { return poll_.isActive(); }
 
 private:
     void PlaceWithFrame(const QMargins& frame);

@@ -34,7 +34,7 @@ protected:
             &field));
         field.show();
         field.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+        ASSERT_TRUE(WaitForActive(&field));
     }
     void TearDown() override { ReplaceMessageBox(previousMessageBox_); }
 

@@ -63,7 +63,7 @@ TEST_F(Layout, EveryControlStandsWhereTheTableSaysWithItsText) {
 }
 
 TEST_F(Layout, TabVisitsTheControlsInTabOrderAndShiftTabGoesBack) {
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(WaitForActive(form.get()));
     const QWidget* order[] = {form->Button1, form->Button2, form->Edit1,
                               form->Edit2,   form->Button3, form->Button4};
     EXPECT_EQ(QApplication::focusWidget(), form->Button1);

@@ -3,6 +3,7 @@
 #include <QWindow>
 
 #include "tests/window/window_fixture.h"
+#include "window/window_placement.h"
 
 namespace {
 
@@ -14,21 +15,29 @@ QPoint DesktopCentredTopLeft(const QWidget& window, QSize outer) {
     return placed.topLeft();
 }
 
-// Under a window manager the frame arrives a little after the window is shown, and the window is
-// placed again; offscreen there is no frame.
-bool PlacedInItsFrame(const QWidget& window) {
-    const bool framed = QGuiApplication::platformName() != QStringLiteral("offscreen");
-    return window.frameGeometry().size() == kOuterSize &&
-           window.frameGeometry().topLeft() == DesktopCentredTopLeft(window, kOuterSize) &&
-           (!framed || !window.windowHandle()->frameMargins().isNull());
-}
+class Placement : public WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        placement = form->findChild<CentredPlacement*>();
+        ASSERT_NE(placement, nullptr);
+    }
 
-using Placement = WindowFixture;
+    // The frame arrives a little after the window is shown (offscreen too, a thin one), and the
+    // window is placed again; the placement is done once the framed window has settled.
+    bool PlacementDone() const {
+        return !placement->Placing() && !form->windowHandle()->frameMargins().isNull();
+    }
+
+    const CentredPlacement* placement = nullptr;
+};
 
 TEST_F(Placement, TheFramedWindowIs310By292CentredOnTheDesktop) {
-    EXPECT_TRUE(WaitUntil([&] { return PlacedInItsFrame(*form); }))
-        << form->frameGeometry().width() << "x" << form->frameGeometry().height();
-    EXPECT_EQ(form->frameGeometry().topLeft(), DesktopCentredTopLeft(*form, kOuterSize));
+    ASSERT_TRUE(WaitUntil([&] { return PlacementDone(); })) << "still placing, or no frame came";
+    // The frame as the window system has it (the widget's copy may lag behind).
+    const QRect outer = form->windowHandle()->frameGeometry();
+    EXPECT_EQ(outer.size(), kOuterSize);
+    EXPECT_EQ(outer.topLeft(), DesktopCentredTopLeft(*form, kOuterSize));
     const QMargins frame = form->windowHandle()->frameMargins();
     RecordProperty("frame_margins", QStringLiteral("%1/%2/%3/%4")
                                         .arg(frame.left())
@@ -40,18 +49,20 @@ TEST_F(Placement, TheFramedWindowIs310By292CentredOnTheDesktop) {
 }
 
 TEST_F(Placement, AWindowTheUserResizedAndMovedStaysAsTheUserLeftIt) {
-    ASSERT_TRUE(WaitUntil([&] { return PlacedInItsFrame(*form); }));
-    // No person grabs a window within a blink of its appearing.
-    QTest::qWait(300);
+    // The user can grab the window once it stands in its frame, and the placement is done by then.
+    ASSERT_TRUE(WaitUntil([&] { return PlacementDone(); }));
     form->resize(400, 300);
     form->move(20, 30);
-    // Longer than a window manager takes to frame a window, and then some.
-    QTest::qWait(1000);
-    EXPECT_EQ(form->size(), QSize(400, 300));
     // Whether the frame or the client area lands on the point depends on when Qt learnt the
     // frame; either way the window is where the user put it.
-    EXPECT_TRUE(form->pos() == QPoint(20, 30) || form->geometry().topLeft() == QPoint(20, 30))
-        << form->pos().x() << "," << form->pos().y();
+    const auto asTheUserLeftIt = [&] {
+        return form->size() == QSize(400, 300) &&
+               (form->pos() == QPoint(20, 30) || form->geometry().topLeft() == QPoint(20, 30));
+    };
+    EXPECT_TRUE(WaitUntil(asTheUserLeftIt)) << form->size().width() << "x" << form->size().height()
+                                            << " at " << form->pos().x() << "," << form->pos().y();
+    // And it stays there: the placement is over for good.
+    EXPECT_FALSE(placement->Placing());
 }
 
 }  // namespace

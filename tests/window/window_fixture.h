@@ -15,12 +15,14 @@
 #include "platform/device_calls.h"
 #include "platform/device_names.h"
 #include "tests/support/scripted_device.h"
+#include "tests/window/window_wait.h"
 #include "window/message_box.h"
 #include "window/tform1.h"
 
 // Polls the event loop until done() holds or the time is up; returns done().
-inline bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    return QTest::qWaitFor(done, milliseconds);
+inline bool WaitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds bound = kWindowSystemBound) {
+    return QTest::qWaitFor(done, static_cast<int>(bound.count()));
 }
 
 class WindowFixture : public ::testing::Test {
@@ -33,7 +35,9 @@ protected:
         Form1 = form.get();
         form->show();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(WaitForExposed(form.get()))
+            << "window not exposed within " << kWindowSystemBound.count() << " ms (visible "
+            << form->isVisible() << ", on " << QGuiApplication::platformName().toStdString() << ")";
     }
 
     void TearDown() override {
