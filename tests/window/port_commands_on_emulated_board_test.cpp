@@ -1,5 +1,6 @@
 // The port commands on the program's real path: the window, the device calls, the USB driver and
 // libusb, against a board emulated at the USB device-file level, checking what reaches the wire.
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <memory>
@@ -53,6 +54,37 @@ TEST_F(PortCommandsOnEmulatedBoard, TheTransferPutsPortBThenPortDOnTheWire) {
         << emulated->Log();
     EXPECT_EQ(emulated->Board().Ports().latches[PORT_B], 31);
     EXPECT_EQ(emulated->Board().Ports().latches[PORT_D], 200);
+}
+
+TEST_F(PortCommandsOnEmulatedBoard, PastedTextIsJudgedWholeHoweverLong) {
+    PlugInAndOpen();
+    // Decimal 5, and 31 read again as bare hexadecimal; cut at the toolkit's default length of
+    // 32,767 characters, they would read 0 and 1.
+    const QString fiveAfterZeros = QString(999'999, u'0') + u'5';
+    const QString hexAfterZeros = QString(32'766, u'0') + QStringLiteral("1F");
+    QApplication::clipboard()->setText(fiveAfterZeros);
+    form->Edit1->clear();
+    form->Edit1->paste();
+    QApplication::clipboard()->setText(hexAfterZeros);
+    form->Edit2->clear();
+    QTest::keyClick(form->Edit2, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(form->Edit1->text().size(), fiveAfterZeros.size());
+    EXPECT_EQ(form->Edit2->text().size(), hexAfterZeros.size());
+    Click(form->Button3);
+    EXPECT_TRUE(messages.empty());
+    const std::vector<SetupPacket> written{kModePacket, OnTheWire(WRITE_PORT_REQUEST, 5, PORT_B),
+                                           OnTheWire(WRITE_PORT_REQUEST, 31, PORT_D)};
+    EXPECT_EQ(emulated->Requests(), written) << emulated->Log();
+    EXPECT_EQ(emulated->Board().Ports().latches[PORT_B], 5);
+    EXPECT_EQ(emulated->Board().Ports().latches[PORT_D], 31);
+
+    // A text that would be a byte if cut short is no byte as a whole.
+    QApplication::clipboard()->setText(QString(32'767, u'0') + u'G');
+    form->Edit2->clear();
+    form->Edit2->paste();
+    Click(form->Button3);
+    EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("出力値設定が異常です（PD）")});
+    EXPECT_EQ(emulated->Requests(), written) << emulated->Log();
 }
 
 TEST_F(PortCommandsOnEmulatedBoard, AnInvalidValuePutsNothingOnTheWire) {
