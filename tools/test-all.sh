@@ -13,3 +13,10 @@ cmake --build --preset default
 tools/run-fuzz.sh
 tools/check-debian-package.sh
 ctest --preset default
+# The same tests again under the sanitizers: memory errors, leaks and undefined behaviour, then
+# data races.
+for preset in asan tsan; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done
