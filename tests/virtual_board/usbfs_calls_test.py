@@ -29,6 +29,9 @@ class UsbfsCalls(unittest.TestCase):
             log_path = os.path.join(scratch, "usbfs-calls")
             env = dict(os.environ, FX2_USBFS_CALL_LOG=log_path,
                        LD_PRELOAD=f"{CALL_LOG_LIBRARY}:libumockdev-preload.so.0")
+            # A launcher built with AddressSanitizer refuses to start behind a preload.
+            env["ASAN_OPTIONS"] = ":".join(
+                filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
             result = subprocess.run(
                 [LAUNCHER, "--", PROBE, "open", "mode", "write:1:31", "read", "close"],
                 env=env, capture_output=True, text=True, timeout=20, stdin=subprocess.DEVNULL)
