@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "emulator/model/board_rules.h"
@@ -23,13 +24,19 @@ struct BoardAnswer {
     std::vector<std::uint8_t> data;
     // The board leaves the bus once this answer has been delivered.
     bool unplugAfterwards = false;
+    // Why the board stopped working, when it did (a simulation that hung or ended): it then
+    // answers nothing and leaves the bus, as a board that lost its power would.
+    std::string stoppedBecause{};
 
     static BoardAnswer Stall() { return {}; }
+    static BoardAnswer Stopped(std::string reason) {
+        return {RequestOutcome::NoAnswer, {}, true, std::move(reason)};
+    }
     static BoardAnswer Of(const BoardReply& reply) {
         if (!reply) {
             return Stall();
         }
-        return {RequestOutcome::Replied, {reply->begin(), reply->end()}, false};
+        return {RequestOutcome::Replied, {reply->begin(), reply->end()}, false, {}};
     }
 };
 

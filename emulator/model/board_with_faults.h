@@ -12,6 +12,10 @@ class BoardWithFaults : public BoardBehaviour {
 public:
     BoardWithFaults(std::unique_ptr<BoardBehaviour> board, BoardFaults faults);
 
+    // The board behind the faults from now on, such as a fresh one after a re-plug; the schedule
+    // goes on counting, so a fault still strikes the request of the log's number.
+    void Replace(std::unique_ptr<BoardBehaviour> board) { board_ = std::move(board); }
+
     BoardAnswer Answer(const SetupPacket& setup) override;
     void SetPortAPins(std::uint8_t pins) override { board_->SetPortAPins(pins); }
     BoardPorts Ports() const override { return board_->Ports(); }

@@ -23,11 +23,18 @@ std::string ThreeDigits(unsigned number) {
 // As sysfs writes USB IDs.
 std::string Hex4(std::uint16_t number) { return FormatHex(number, 4, HexLetters::Lower); }
 
-std::unique_ptr<BoardBehaviour> MakeBehaviour(const EmulatedBoardOptions& options) {
-    std::unique_ptr<BoardBehaviour> board = options.makeBehaviour
-                                                ? options.makeBehaviour(options.portAPins)
-                                                : std::make_unique<BoardModel>(options.portAPins);
-    return std::make_unique<BoardWithFaults>(std::move(board), options.faults);
+UsbfsBoardHandler::Settings HandlerSettings(const EmulatedBoardOptions& options,
+                                            std::function<void(unsigned)> leaveBus) {
+    UsbfsBoardHandler::Settings settings;
+    settings.powerUp = options.makeBehaviour;
+    if (!settings.powerUp) {
+        settings.powerUp = [](std::uint8_t pins) { return std::make_unique<BoardModel>(pins); };
+    }
+    settings.portAPins = options.portAPins;
+    settings.faults = options.faults;
+    settings.keptEvents = options.keptEvents;
+    settings.leaveBus = std::move(leaveBus);
+    return settings;
 }
 
 }  // namespace
@@ -37,7 +44,7 @@ EmulatedBoard::EmulatedBoard(UsbTestbed& testbed, EmulatedBoardOptions options)
       options_(options),
       sysPath_("/sys/devices/usb1/1-" + std::to_string(options.hubPort)),
       devNode_("/dev/bus/usb/001/" + ThreeDigits(options.hubPort + 1)),
-      handler_(MakeBehaviour(options), [this] { RemoveDevice(); }) {
+      handler_(HandlerSettings(options, [this](unsigned plug) { LeaveBus(plug); })) {
     // The handler must be in place before the node appears, so that no client opens a node
     // without it.
     testbed_.AttachIoctl(devNode_, handler_.IoctlBase());
@@ -46,9 +53,14 @@ EmulatedBoard::EmulatedBoard(UsbTestbed& testbed, EmulatedBoardOptions options)
 }
 
 EmulatedBoard::~EmulatedBoard() {
-    RemoveDevice();
+    {
+        const std::lock_guard lock(plugMutex_);
+        RemoveDevice();
+    }
     testbed_.DetachIoctl(devNode_);
 }
+
+std::string EmulatedBoard::PortPath() const { return "1-" + std::to_string(options_.hubPort); }
 
 void EmulatedBoard::AddDevice() {
     const unsigned address = options_.hubPort + 1;
@@ -86,15 +98,14 @@ void EmulatedBoard::AddDevice() {
     if (!handler_.InstallGate(node, mode)) {
         chmod(node.c_str(), static_cast<mode_t>(mode));
     }
-    plugged_ = true;
+    present_ = true;
 }
 
 void EmulatedBoard::RemoveDevice() {
-    const std::lock_guard lock(plugMutex_);
-    if (!plugged_) {
+    if (!present_) {
         return;
     }
-    plugged_ = false;
+    present_ = false;
     // umockdev does not announce the removal itself; libusb's hotplug monitor needs it.
     testbed_.SendUevent(sysPath_, "remove");
     testbed_.RemoveDevice(sysPath_);
@@ -104,24 +115,32 @@ void EmulatedBoard::SetPortAPins(std::uint8_t pins) { handler_.SetPortAPins(pins
 
 void EmulatedBoard::Unplug() {
     handler_.Unplug();
+    const std::lock_guard lock(plugMutex_);
     RemoveDevice();
+}
+
+void EmulatedBoard::LeaveBus(unsigned plug) {
+    const std::lock_guard lock(plugMutex_);
+    if (plug == handler_.PlugCount()) {
+        RemoveDevice();
+    }
 }
 
 void EmulatedBoard::Replug() {
     const std::lock_guard lock(plugMutex_);
-    if (plugged_) {
+    if (!handler_.Unplugged()) {
         return;
     }
-    AddDevice();
+    RemoveDevice();  // when the board left by itself and the device is still on its way out
+    // Before the node appears: whoever opens it from now on belongs to the new plug.
     handler_.Replug();
+    AddDevice();
     // Once more now that the node is complete: the first came before its descriptors.
     testbed_.SendUevent(sysPath_, "add");
+    handler_.AnnounceReplug();
 }
 
-bool EmulatedBoard::Plugged() const {
-    const std::lock_guard lock(plugMutex_);
-    return plugged_;
-}
+bool EmulatedBoard::Plugged() const { return !handler_.Unplugged(); }
 
 std::vector<SetupPacket> EmulatedBoard::Requests() const {
     std::vector<SetupPacket> requests;

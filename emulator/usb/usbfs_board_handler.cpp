@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -18,23 +19,32 @@ constexpr std::uint32_t kCapabilities = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_
                                         USBDEVFS_CAP_REAP_AFTER_DISCONNECT;
 constexpr std::size_t kSetupSize = 8;
 
-void Complete(UMockdevIoctlClient* client, bool ok, int error = 0) {
-    umockdev_ioctl_client_complete(client, ok ? 0 : -1, ok ? 0 : error);
-}
-
 usbdevfs_urb* UrbOf(UMockdevIoctlData* data) { return reinterpret_cast<usbdevfs_urb*>(data->data); }
 
 bool IsOneOf(unsigned long request, std::initializer_list<unsigned long> requests) {
     return std::find(requests.begin(), requests.end(), request) != requests.end();
 }
 
+// Whatever a board throws ends its work as a board that stops answering would.
+BoardAnswer AnswerOf(BoardBehaviour& board, const SetupPacket& setup) {
+    try {
+        return board.Answer(setup);
+    } catch (const std::exception& error) {
+        return BoardAnswer::Stopped(std::string("the board's behaviour failed: ") + error.what());
+    } catch (...) {
+        return BoardAnswer::Stopped("the board's behaviour failed");
+    }
+}
+
 }  // namespace
 
-UsbfsBoardHandler::UsbfsBoardHandler(std::unique_ptr<BoardBehaviour> board,
-                                     std::function<void()> afterScheduledUnplug)
+UsbfsBoardHandler::UsbfsBoardHandler(Settings settings)
     : base_(umockdev_ioctl_base_new()),
-      board_(std::move(board)),
-      afterScheduledUnplug_(std::move(afterScheduledUnplug)) {
+      powerUp_(std::move(settings.powerUp)),
+      keptEvents_(settings.keptEvents),
+      leaveBus_(std::move(settings.leaveBus)),
+      board_(powerUp_(settings.portAPins), settings.faults),
+      ports_(board_.Ports()) {
     g_signal_connect(base_, "handle-ioctl", reinterpret_cast<GCallback>(&HandleIoctl), this);
     g_signal_connect(base_, "client-connected", reinterpret_cast<GCallback>(&ClientConnected),
                      this);
@@ -53,8 +63,15 @@ UsbfsBoardHandler::~UsbfsBoardHandler() {
     g_object_unref(base_);
 }
 
+// No exception may reach umockdev's C code, and every ioctl is completed exactly once, here.
 int UsbfsBoardHandler::HandleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self) {
-    static_cast<UsbfsBoardHandler*>(self)->Handle(client);
+    int error = EIO;
+    try {
+        error = static_cast<UsbfsBoardHandler*>(self)->Handle(client);
+    } catch (...) {
+        error = ENOMEM;
+    }
+    umockdev_ioctl_client_complete(client, error == 0 ? 0 : -1, error);
     return TRUE;
 }
 
@@ -62,7 +79,11 @@ void UsbfsBoardHandler::ClientConnected(UMockdevIoctlBase*, UMockdevIoctlClient*
                                         void* self) {
     auto* handler = static_cast<UsbfsBoardHandler*>(self);
     const std::lock_guard lock(handler->mutex_);
-    handler->clients_[client] = handler->plugCount_;
+    try {
+        handler->clients_[client] = handler->plugCount_;
+    } catch (...) {
+        // Unknown to the board, the client is served as one of the current plug.
+    }
 }
 
 void UsbfsBoardHandler::ClientVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client,
@@ -82,153 +103,166 @@ void UsbfsBoardHandler::ClientVanished(UMockdevIoctlBase*, UMockdevIoctlClient* 
     handler->UpdateGate();
 }
 
-void UsbfsBoardHandler::Handle(UMockdevIoctlClient* client) {
+int UsbfsBoardHandler::Handle(UMockdevIoctlClient* client) {
     const unsigned long request = umockdev_ioctl_client_get_request(client);
-    std::unique_lock lock(mutex_);
-    const std::size_t eventsBefore = events_.size();
-    const bool wasUnplugged = unplugged_;
+    const std::lock_guard lock(mutex_);
     if (IsOneOf(request, {USBDEVFS_REAPURB, USBDEVFS_REAPURBNDELAY})) {
-        ReapUrb(client);  // a gone client still collects what completed
-    } else if (ClientGone(client)) {
-        Complete(client, false, ENODEV);
-    } else if (request == USBDEVFS_SUBMITURB) {
-        SubmitUrb(client);
-    } else if (request == USBDEVFS_DISCARDURB) {
-        DiscardUrb(client);
-    } else if (request == USBDEVFS_GET_CAPABILITIES) {
+        return ReapUrb(client);  // a gone client still collects what completed
+    }
+    if (ClientGone(client)) {
+        return ENODEV;
+    }
+    if (request == USBDEVFS_SUBMITURB) {
+        return SubmitUrb(client);
+    }
+    if (request == USBDEVFS_DISCARDURB) {
+        return DiscardUrb(client);
+    }
+    if (request == USBDEVFS_GET_CAPABILITIES) {
         UMockdevIoctlData* data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client),
                                                               0, sizeof kCapabilities, nullptr);
-        if (data != nullptr) {
-            std::memcpy(data->data, &kCapabilities, sizeof kCapabilities);
-            g_object_unref(data);
+        if (data == nullptr) {
+            return EFAULT;
         }
-        Complete(client, data != nullptr, EFAULT);
-    } else if (IsOneOf(request, {USBDEVFS_CLAIMINTERFACE, USBDEVFS_RELEASEINTERFACE,
-                                 USBDEVFS_SETINTERFACE, USBDEVFS_SETCONFIGURATION,
-                                 USBDEVFS_CLEAR_HALT, USBDEVFS_RESETEP, USBDEVFS_RESET})) {
-        Complete(client, true);
-    } else {
-        Complete(client, false, ENOTTY);
+        std::memcpy(data->data, &kCapabilities, sizeof kCapabilities);
+        g_object_unref(data);
+        return 0;
     }
-    const std::vector<BoardEvent> newEvents(events_.begin() + static_cast<long>(eventsBefore),
-                                            events_.end());
-    const bool scheduledUnplug = !wasUnplugged && unplugged_;
-    const EventObserver observer = observer_;
-    lock.unlock();
-    if (observer) {
-        for (const BoardEvent& event : newEvents) {
-            observer(event);
-        }
+    if (IsOneOf(request, {USBDEVFS_CLAIMINTERFACE, USBDEVFS_RELEASEINTERFACE, USBDEVFS_SETINTERFACE,
+                          USBDEVFS_SETCONFIGURATION, USBDEVFS_CLEAR_HALT, USBDEVFS_RESETEP,
+                          USBDEVFS_RESET})) {
+        return 0;
     }
-    if (scheduledUnplug && afterScheduledUnplug_) {
-        afterScheduledUnplug_();
-    }
+    return ENOTTY;
 }
 
-void UsbfsBoardHandler::SubmitUrb(UMockdevIoctlClient* client) {
+int UsbfsBoardHandler::SubmitUrb(UMockdevIoctlClient* client) {
     UMockdevIoctlData* data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0,
                                                           sizeof(usbdevfs_urb), nullptr);
     if (data == nullptr) {
-        Complete(client, false, EFAULT);
-        return;
+        return EFAULT;
     }
     usbdevfs_urb* urb = UrbOf(data);
     // Only endpoint 0 exists: the board answers control transfers and nothing else.
     if (urb->type != USBDEVFS_URB_TYPE_CONTROL || urb->endpoint != 0 ||
         urb->buffer_length < static_cast<int>(kSetupSize)) {
         g_object_unref(data);
-        Complete(client, false, EINVAL);
-        return;
+        return EINVAL;
     }
     UMockdevIoctlData* buffer = umockdev_ioctl_data_resolve(
         data, offsetof(usbdevfs_urb, buffer), static_cast<gsize>(urb->buffer_length), nullptr);
     if (buffer == nullptr) {
         g_object_unref(data);
-        Complete(client, false, EFAULT);
-        return;
+        return EFAULT;
     }
     g_object_unref(buffer);  // the URB's data holds it and writes it back with the URB
-    int status = 0;
-    int actualLength = 0;
-    bool unplugAfterwards = false;
-    BoardEvent event = AnswerRequest(
-        {static_cast<std::uint8_t*>(urb->buffer), static_cast<std::size_t>(urb->buffer_length)},
-        status, actualLength, unplugAfterwards);
-    urb->status = status;
-    urb->actual_length = actualLength;
-    if (event.outcome == RequestOutcome::NoAnswer) {
-        inFlight_.push_back({client, data});
-    } else {
-        completed_.push_back({client, data});
-    }
-    events_.push_back(event);
-    if (unplugAfterwards) {
-        MarkUnplugged();  // the owner removes the device afterwards
-    }
-    UpdateGate();
-    Complete(client, true);
+    std::array<std::uint8_t, kSetupSize> setupBytes{};
+    std::memcpy(setupBytes.data(), urb->buffer, kSetupSize);
+    urb->status = 0;
+    urb->actual_length = 0;
+    const Urb submitted{client, data, ++urbIds_};
+    inFlight_.push_back(submitted);
+    worker_.Post([this, id = submitted.id, setup = SetupPacket::FromBytes(setupBytes),
+                  plug = plugCount_] { Answer(id, setup, plug); });
+    return 0;
 }
 
-BoardEvent UsbfsBoardHandler::AnswerRequest(std::span<std::uint8_t> buffer, int& status,
-                                            int& actualLength, bool& unplugAfterwards) {
-    std::array<std::uint8_t, kSetupSize> setupBytes{};
-    std::memcpy(setupBytes.data(), buffer.data(), kSetupSize);
+void UsbfsBoardHandler::Answer(std::uint64_t urbId, const SetupPacket& setup, unsigned plug) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (unplugged_ || plug != plugCount_) {
+            return;  // the board left the bus before it took this request up
+        }
+    }
+    const BoardAnswer answer = AnswerOf(board_, setup);
+    const BoardPorts ports = board_.Ports();
+    // A board that leaves the bus with this answer is gone before the host sees the answer: the
+    // next thing the host tries must find it gone.
+    if (answer.unplugAfterwards && leaveBus_) {
+        leaveBus_(plug);
+    }
+    const std::lock_guard lock(mutex_);
     BoardEvent event;
     event.number = ++requests_;
-    event.setup = SetupPacket::FromBytes(setupBytes);
-    const BoardAnswer answer = board_->Answer(event.setup);
+    event.setup = setup;
     event.outcome = answer.outcome;
-    if (answer.outcome == RequestOutcome::Replied || answer.outcome == RequestOutcome::ShortReply) {
-        // wLength is the host's word; the URB's buffer is what it really gave.
-        const std::size_t count = std::min(
-            {answer.data.size(), std::size_t{event.setup.length}, buffer.size() - kSetupSize});
+    const auto found = std::find_if(inFlight_.begin(), inFlight_.end(),
+                                    [urbId](const Urb& urb) { return urb.id == urbId; });
+    if (found != inFlight_.end()) {
+        Deliver(*found, answer, event);
+        if (answer.outcome != RequestOutcome::NoAnswer) {
+            completed_.push_back(*found);
+            inFlight_.erase(found);
+        }
+    } else if (answer.outcome == RequestOutcome::Replied ||
+               answer.outcome == RequestOutcome::ShortReply) {
+        // The host gave up waiting (or the board was pulled): the board answered all the same.
+        const std::size_t count = std::min(answer.data.size(), std::size_t{setup.length});
         event.reply.assign(answer.data.begin(), answer.data.begin() + static_cast<long>(count));
-        std::memcpy(buffer.data() + kSetupSize, event.reply.data(), count);
-        actualLength = static_cast<int>(count);
     }
-    status = event.outcome == RequestOutcome::Stalled ? -EPIPE : 0;
-    unplugAfterwards = answer.unplugAfterwards;
-    event.ports = board_->Ports();
-    return event;
+    ports_ = ports;
+    event.ports = ports_;
+    Record(event);
+    if (answer.unplugAfterwards && plug == plugCount_) {
+        if (!answer.stoppedBecause.empty()) {
+            BoardEvent stopped = StateEvent(BoardEventKind::Stopped);
+            stopped.reason = answer.stoppedBecause;
+            Record(stopped);
+        }
+        MarkUnplugged();
+    }
+    UpdateGate();
 }
 
-void UsbfsBoardHandler::ReapUrb(UMockdevIoctlClient* client) {
+void UsbfsBoardHandler::Deliver(const Urb& urb, const BoardAnswer& answer, BoardEvent& event) {
+    usbdevfs_urb* transfer = UrbOf(urb.data);
+    if (answer.outcome == RequestOutcome::Replied || answer.outcome == RequestOutcome::ShortReply) {
+        // wLength is the host's word; the URB's buffer is what it really gave.
+        const auto room = static_cast<std::size_t>(transfer->buffer_length) - kSetupSize;
+        const std::size_t count =
+            std::min({answer.data.size(), std::size_t{event.setup.length}, room});
+        event.reply.assign(answer.data.begin(), answer.data.begin() + static_cast<long>(count));
+        std::memcpy(static_cast<std::uint8_t*>(transfer->buffer) + kSetupSize, event.reply.data(),
+                    count);
+        transfer->actual_length = static_cast<int>(count);
+    }
+    transfer->status = answer.outcome == RequestOutcome::Stalled ? -EPIPE : 0;
+}
+
+int UsbfsBoardHandler::ReapUrb(UMockdevIoctlClient* client) {
     const auto found = std::find_if(completed_.begin(), completed_.end(),
                                     [client](const Urb& urb) { return urb.client == client; });
     if (found == completed_.end()) {
         // Never blocks, not even for REAPURB: an ioctl left waiting would hang the client.
-        Complete(client, false, ClientGone(client) ? ENODEV : EAGAIN);
-        return;
+        return ClientGone(client) ? ENODEV : EAGAIN;
     }
     UMockdevIoctlData* pointer = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client),
                                                              0, sizeof(void*), nullptr);
     if (pointer == nullptr) {
-        Complete(client, false, EFAULT);
-        return;
+        return EFAULT;
     }
     umockdev_ioctl_data_set_ptr(pointer, 0, found->data);
     g_object_unref(pointer);
     g_object_unref(found->data);
     completed_.erase(found);
     UpdateGate();
-    Complete(client, true);
+    return 0;
 }
 
-void UsbfsBoardHandler::DiscardUrb(UMockdevIoctlClient* client) {
+int UsbfsBoardHandler::DiscardUrb(UMockdevIoctlClient* client) {
     unsigned long address = 0;
     std::memcpy(&address, umockdev_ioctl_client_get_arg(client)->data, sizeof address);
     const auto found = std::find_if(inFlight_.begin(), inFlight_.end(), [&](const Urb& urb) {
         return urb.client == client && urb.data->client_addr == address;
     });
     if (found == inFlight_.end()) {
-        Complete(client, false, EINVAL);
-        return;
+        return EINVAL;
     }
     UrbOf(found->data)->status = -ENOENT;
     completed_.push_back(*found);
     inFlight_.erase(found);
     UpdateGate();
-    Complete(client, true);
+    return 0;
 }
 
 void UsbfsBoardHandler::CompleteInFlight(int status) {
@@ -249,20 +283,36 @@ bool UsbfsBoardHandler::ClientGone(UMockdevIoctlClient* client) const {
     return found != clients_.end() && found->second < plugCount_;
 }
 
-void UsbfsBoardHandler::SetPortAPins(std::uint8_t pins) {
-    std::unique_lock lock(mutex_);
-    board_->SetPortAPins(pins);
-    events_.push_back(StateEvent(BoardEventKind::PortAChanged));
-    PublishLatest(lock);
+void UsbfsBoardHandler::Record(const BoardEvent& event) {
+    if (keptEvents_ > 0) {
+        if (events_.size() == keptEvents_) {
+            events_.pop_front();
+        }
+        events_.push_back(event);
+    }
+    if (observer_) {
+        observer_(event);
+    }
 }
 
-void UsbfsBoardHandler::PublishLatest(std::unique_lock<std::mutex>& lock) {
-    const BoardEvent event = events_.back();
-    const EventObserver observer = observer_;
-    lock.unlock();
-    if (observer) {
-        observer(event);
-    }
+BoardEvent UsbfsBoardHandler::StateEvent(BoardEventKind kind) const {
+    BoardEvent event;
+    event.kind = kind;
+    event.ports = ports_;
+    return event;
+}
+
+void UsbfsBoardHandler::SetPortAPins(std::uint8_t pins) {
+    const std::lock_guard lock(mutex_);
+    ports_.portAPins = pins;
+    Record(StateEvent(BoardEventKind::PortAChanged));
+    // In order with the requests: those before still see the old pins.
+    worker_.Post([this, pins] {
+        board_.SetPortAPins(pins);
+        const BoardPorts ports = board_.Ports();
+        const std::lock_guard updating(mutex_);
+        ports_ = ports;
+    });
 }
 
 bool UsbfsBoardHandler::MarkUnplugged() {
@@ -271,18 +321,14 @@ bool UsbfsBoardHandler::MarkUnplugged() {
     }
     unplugged_ = true;
     CompleteInFlight(-ENODEV);
-    events_.push_back(StateEvent(BoardEventKind::Unplugged));
+    Record(StateEvent(BoardEventKind::Unplugged));
     UpdateGate();
     return true;
 }
 
 bool UsbfsBoardHandler::Unplug() {
-    std::unique_lock lock(mutex_);
-    if (!MarkUnplugged()) {
-        return false;
-    }
-    PublishLatest(lock);
-    return true;
+    const std::lock_guard lock(mutex_);
+    return MarkUnplugged();
 }
 
 bool UsbfsBoardHandler::InstallGate(const std::string& nodePath, unsigned mode) {
@@ -293,29 +339,55 @@ bool UsbfsBoardHandler::InstallGate(const std::string& nodePath, unsigned mode) 
 }
 
 void UsbfsBoardHandler::Replug() {
-    std::unique_lock lock(mutex_);
+    const std::lock_guard lock(mutex_);
     unplugged_ = false;
-    UpdateGate();
     ++plugCount_;
-    events_.push_back(StateEvent(BoardEventKind::Replugged));
-    PublishLatest(lock);
+    worker_.Post([this] { PowerUpAgain(); });
 }
 
-BoardEvent UsbfsBoardHandler::StateEvent(BoardEventKind kind) const {
-    BoardEvent event;
-    event.kind = kind;
-    event.ports = board_->Ports();
-    return event;
+void UsbfsBoardHandler::PowerUpAgain() {
+    std::uint8_t pins = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        pins = ports_.portAPins;
+    }
+    // Port A's pins belong to the outside world and keep their value; all else starts afresh.
+    try {
+        board_.Replace(powerUp_(pins));
+    } catch (...) {
+        // The old board stays: better a board with its old latches than none.
+    }
+    const BoardPorts ports = board_.Ports();
+    const std::lock_guard lock(mutex_);
+    ports_ = ports;
+}
+
+void UsbfsBoardHandler::AnnounceReplug() {
+    // After the power-up, which the board's thread has queued first.
+    worker_.Post([this] {
+        const std::lock_guard lock(mutex_);
+        Record(StateEvent(BoardEventKind::Replugged));
+    });
+}
+
+bool UsbfsBoardHandler::Unplugged() const {
+    const std::lock_guard lock(mutex_);
+    return unplugged_;
+}
+
+unsigned UsbfsBoardHandler::PlugCount() const {
+    const std::lock_guard lock(mutex_);
+    return plugCount_;
 }
 
 BoardPorts UsbfsBoardHandler::Ports() const {
     const std::lock_guard lock(mutex_);
-    return board_->Ports();
+    return ports_;
 }
 
 std::vector<BoardEvent> UsbfsBoardHandler::Events() const {
     const std::lock_guard lock(mutex_);
-    return events_;
+    return {events_.begin(), events_.end()};
 }
 
 void UsbfsBoardHandler::SetObserver(EventObserver observer) {

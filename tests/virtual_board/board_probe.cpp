@@ -3,6 +3,9 @@
 // fx2-virtual-board and compare both sides of the wire.
 //   open | mode | read | write:PORT:VALUE | close
 //   wait:PATH  prints "waiting", then waits until PATH exists (at most 5 s)
+//   reopen:PATH  opens, reads port A and closes the board every 2 ms until PATH exists, then
+//                prints "reopened OK FAILED" (the opens that worked and failed); the reason
+//                lines of the failed ones go to standard error as usual
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +26,25 @@ bool WaitForFile(const std::string& path) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+// What a program does that keeps trying the board while it comes and goes.
+void Reopen(const std::string& stopFile) {
+    unsigned opened = 0;
+    unsigned failed = 0;
+    while (access(stopFile.c_str(), F_OK) != 0) {
+        UsbBoard board;
+        board.handle = board.Open("Ezusb-0");
+        if (board.handle == INVALID_HANDLE_VALUE) {
+            ++failed;
+        } else {
+            ++opened;
+            board.ReadPort(0);
+            board.Close(board.handle);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::printf("reopened %u %u\n", opened, failed);
 }
 
 bool RunStep(UsbBoard& board, const std::string& step) {
@@ -47,6 +69,8 @@ bool RunStep(UsbBoard& board, const std::string& step) {
         std::printf("waiting\n");
         std::fflush(stdout);
         std::printf("wait %s\n", WaitForFile(step.substr(5)) ? "done" : "timed out");
+    } else if (step.starts_with("reopen:")) {
+        Reopen(step.substr(7));
     } else {
         return false;
     }
