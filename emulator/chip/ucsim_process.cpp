@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -143,10 +144,12 @@ std::optional<std::string> UcsimProcess::Run(const std::string& commands,
 }
 
 std::string FindUcsimIdleWaitLibrary() {
-    for (const char* path : {FX2_UCSIM_IDLE_WAIT_BUILT, FX2_UCSIM_IDLE_WAIT_INSTALLED}) {
-        if (access(path, R_OK) == 0) {
-            return path;
-        }
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return {};
     }
-    return {};
+    const auto library =
+        (program.parent_path() / FX2_UCSIM_IDLE_WAIT_FROM_PROGRAM).lexically_normal();
+    return access(library.c_str(), R_OK) == 0 ? library.string() : std::string();
 }

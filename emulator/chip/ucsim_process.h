@@ -33,6 +33,7 @@ private:
     int output_ = -1;  // s51's standard output and error
 };
 
-// The idle-wait library that belongs to this build: beside the build's own tree, else where the
-// install put it; empty if neither exists.
+// The idle-wait library that belongs to this program: found by its path from the program's own
+// folder (lib/fx2-control/ beside bin/, in the build tree as once installed); empty if it is not
+// there.
 std::string FindUcsimIdleWaitLibrary();
