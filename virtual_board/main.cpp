@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* kPreloadLibrary = "libumockdev-preload.so.0";
 // Lines of the request log that may wait for standard output: a few seconds of a busy program.
-constexpr std::size_t kLogQueueLines = 4096;
+constexpr std::size_t kLogQueueLines = 2048;
 // Each emulated ioctl ends in a short sleep; with the default timer slack of 50 us the program
 // would wait longer there than the request takes.
 constexpr unsigned long kProgramTimerSlackNs = 1;

@@ -20,7 +20,19 @@ void RequestLog::Push(const std::string& line) {
         ++lost_;
         return;
     }
-    std::string text = line + "\n";
+    if (queued_.size() >= capacity_) {
+        ++droppedSinceNote_;
+        ++lost_;
+        return;
+    }
+    std::string text;
+    if (droppedSinceNote_ > 0) {
+        text = "(" + std::to_string(droppedSinceNote_) +
+               " lines of the log dropped here: standard output was not read in time)\n";
+        droppedSinceNote_ = 0;
+    }
+    text += line;
+    text += '\n';
     if (queued_.empty()) {
         const ssize_t count = output_.Write(text);
         if (count < 0) {
@@ -32,16 +44,6 @@ void RequestLog::Push(const std::string& line) {
             return;
         }
         text.erase(0, static_cast<std::size_t>(count));
-    }
-    if (queued_.size() >= capacity_) {
-        ++droppedSinceNote_;
-        ++lost_;
-        return;
-    }
-    if (droppedSinceNote_ > 0) {
-        Enqueue("(" + std::to_string(droppedSinceNote_) +
-                " lines of the log dropped here: standard output was not read in time)\n");
-        droppedSinceNote_ = 0;
     }
     Enqueue(std::move(text));
 }

@@ -13,12 +13,14 @@ public:
     FirmwareBoard(const std::string& image, const std::string& idleWaitLibrary,
                   std::uint8_t portAPins);
 
-    // False if the image did not start in the simulator; every request then stalls.
+    // False if the image did not start in the simulator; the board then stops at its first
+    // request.
     bool Ready() const { return chip_.Ready(); }
 
-    // A stall also when the simulation fails, and for replies that are not the 2 bytes of the
-    // board's vendor requests (only standard requests have others, and the emulated board's
-    // USB end serves those from its own descriptors).
+    // A stall for replies that are not the 2 bytes of the board's vendor requests (only
+    // standard requests have others, and the emulated board's USB end serves those from its own
+    // descriptors). When the simulation fails, the board stops (BoardAnswer::Stopped): it
+    // answers nothing more, as a chip that hangs answers nothing.
     BoardAnswer Answer(const SetupPacket& setup) override;
     void SetPortAPins(std::uint8_t pins) override;
     BoardPorts Ports() const override { return ports_; }

@@ -3,9 +3,13 @@ returns, with the program's own board path (board_probe) on the other end of the
 
 import os
 import queue
+import random
+import re
+import signal
 import subprocess
 import tempfile
 import threading
+import time
 import unittest
 
 LAUNCHER = os.environ.get("FX2_VIRTUAL_BOARD", "fx2-virtual-board")
@@ -51,7 +55,7 @@ class ExitStatusAndEnvironment(unittest.TestCase):
                                 timeout=RUN_TIMEOUT)
         self.assertEqual(result.returncode, 0)
         for option in ("--usb-id", "--port-a", "--no-board", "--deny-permission", "--fault",
-                       "--unplug-after", "--firmware", "--help"):
+                       "--unplug-after", "--firmware", "--boards", "--help"):
             self.assertIn(option, result.stdout)
 
 
@@ -155,6 +159,239 @@ class TerminalControl(unittest.TestCase):
             except queue.Empty:
                 self.fail(f"nothing from the launcher for {RUN_TIMEOUT} s, waiting for {what}")
 
+
+
+class Running:
+    """A launcher started in the background, its output gathered as it comes."""
+
+    def __init__(self, options, command, stdout=subprocess.PIPE):
+        self.process = subprocess.Popen([LAUNCHER, *options, "--", *command],
+                                        stdin=subprocess.PIPE, stdout=stdout,
+                                        stderr=subprocess.PIPE, text=True)
+        self.out = ""
+        self.err = ""
+        self._lines = queue.Queue()
+        for stream, name in ((self.process.stdout, "out"), (self.process.stderr, "err")):
+            if stream is not None:
+                threading.Thread(target=self._gather, args=(stream, name), daemon=True).start()
+
+    def _gather(self, stream, name):
+        for line in stream:
+            self._lines.put((name, line))
+
+    def _take(self, timeout):
+        name, line = self._lines.get(timeout=timeout)
+        setattr(self, name, getattr(self, name) + line)
+
+    def wait_for(self, pattern, timeout=RUN_TIMEOUT):
+        """Waits until stdout or stderr matches pattern; returns the match."""
+        deadline = time.monotonic() + timeout
+        while True:
+            found = re.search(pattern, self.out) or re.search(pattern, self.err)
+            if found:
+                return found
+            try:
+                self._take(max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                raise AssertionError(f"no {pattern!r} within {timeout} s:\n{self.out}{self.err}")
+
+    def type(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+
+    def finish(self, timeout=RUN_TIMEOUT):
+        """Waits for the launcher's end; returns its exit status."""
+        status = self.process.wait(timeout=timeout)
+        time.sleep(0.1)  # the last lines still on their way through the readers
+        while not self._lines.empty():
+            self._take(0)
+        return status
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
+            if stream is not None:
+                stream.close()
+
+
+def gone(pid):
+    """True once the process has ended (a zombie nobody reaps counts as ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
+    except FileNotFoundError:
+        return True
+
+
+def eventually(condition, timeout=10):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+# Prints its pid and the testbed's folder, then waits for signals: what SIGTERM does to it is
+# said by the first argument ("exit" or "ignore").
+PATIENT_PROGRAM = ["/usr/bin/python3", "-c", """
+import os, signal, sys, time
+if sys.argv[1] == "ignore":
+    signal.signal(signal.SIGTERM, signal.SIG_IGN)
+else:
+    signal.signal(signal.SIGTERM, lambda number, frame: (print("got", number, flush=True),
+                                                           sys.exit(3)))
+signal.signal(signal.SIGINT, lambda number, frame: (print("got", number, flush=True), sys.exit(3)))
+print("program", os.getpid(), os.environ["UMOCKDEV_DIR"], flush=True)
+while True:
+    time.sleep(0.05)
+"""]
+
+
+class Signals(unittest.TestCase):
+    def start(self, options=(), on_term="exit"):
+        running = Running(list(options), [*PATIENT_PROGRAM, on_term])
+        self.addCleanup(running.kill)
+        found = running.wait_for(r"program (\d+) (\S+)")
+        return running, int(found[1]), found[2]
+
+    def test_sigint_and_sigterm_reach_the_program_which_ends_and_is_reaped(self):
+        for number in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=number.name):
+                running, program, folder = self.start()
+                running.process.send_signal(number)
+                self.assertEqual(running.finish(), 3)
+                self.assertIn(f"got {int(number)}", running.out)
+                self.assertTrue(gone(program))
+                self.assertFalse(os.path.exists(folder))
+
+    def test_a_program_that_ignores_sigterm_is_killed_after_the_grace_period(self):
+        running, program, folder = self.start(on_term="ignore")
+        started = time.monotonic()
+        running.process.send_signal(signal.SIGTERM)
+        self.assertEqual(running.finish(), 128 + signal.SIGKILL)
+        self.assertGreaterEqual(time.monotonic() - started, 2.5)
+        self.assertIn("did not end within 3 s", running.err)
+        self.assertTrue(gone(program))
+        self.assertFalse(os.path.exists(folder))
+
+    def test_sigkill_to_the_launcher_ends_the_program_and_the_simulator_and_leaves_nothing(self):
+        firmware = ["--firmware", FIRMWARE] if FIRMWARE else []
+        for on_term in ("exit", "ignore"):
+            with self.subTest(program=on_term + "s on SIGTERM"):
+                running, program, folder = self.start(firmware, on_term)
+                simulators = subprocess.run(["pgrep", "-P", str(running.process.pid), "-x", "s51"],
+                                            capture_output=True, text=True).stdout.split()
+                self.assertEqual(len(simulators), 1 if FIRMWARE else 0)
+                running.process.kill()
+                running.process.wait()
+                for pid in [program, *map(int, simulators)]:
+                    self.assertTrue(eventually(lambda: gone(pid)), f"{pid} still runs")
+                self.assertTrue(eventually(lambda: not os.path.exists(folder)), folder)
+
+
+@unittest.skipUnless(FIRMWARE, "the firmware is not built (no sdcc or s51)")
+class HungSimulation(unittest.TestCase):
+    # Reads USBIRQ once, as the firmware does when it first looks for a SETUP packet, then
+    # loops for ever.
+    IMAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hangs_on_setup.ihx")
+
+    def test_is_a_timeout_for_the_program_then_the_board_leaves_the_bus_saying_so_once(self):
+        started = time.monotonic()
+        # The simulator is given up on after 5 s; the program waits 5 s more before it goes on.
+        result = launch(["--firmware", self.IMAGE],
+                        [PROBE, "open", "mode", "wait:/nonexistent", "read", "open"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertLess(time.monotonic() - started, RUN_TIMEOUT)
+        self.assertRegex(result.stdout, r"open ok\nmode -1\n")
+        self.assertRegex(result.stderr, r"did not answer vendor request 0x00 within 1000 ms")
+        self.assertRegex(result.stdout, r"request 1: C0 00 0954 .* -> NO ANSWER \|")
+        self.assertEqual(result.stdout.count("stopped: "), 1, result.stdout)
+        self.assertRegex(result.stdout, r"stopped: .*\nunplugged \|")
+        self.assertTrue(result.stdout.endswith("read -1\nopen failed\n"), result.stdout)
+
+
+class SeveralBoards(unittest.TestCase):
+    def test_each_board_has_its_own_state_path_and_log_lines(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            go = os.path.join(scratch, "go")
+            running = Running(["--boards", "2"],
+                              [PROBE, "open", "write:1:31", "close", "board:1", "open",
+                               "write:1:200", f"wait:{go}", "read", "close"])
+            self.addCleanup(running.kill)
+            running.wait_for("waiting")
+            running.type("2 a 3C")
+            running.type("3 unplug")
+            running.wait_for("there is no board 3")
+            running.wait_for("board 2: port A pins changed")
+            open(go, "w").close()
+            self.assertEqual(running.finish(), 0, running.err)
+        self.assertIn("board 1 at 1-1, board 2 at 1-2", running.err)
+        self.assertIn("read 60", running.out)  # 0x3C, from the second board
+        log = [line for line in running.out.splitlines() if line.startswith("board ")]
+        self.assertRegex(log[0], r"^board 1: request 1: C0 02 001F 0001 .* PB=1F ")
+        self.assertRegex(log[1], r"^board 2: request 1: C0 02 00C8 0001 .* PB=C8 ")
+        self.assertRegex(log[2], r"^board 2: port A pins changed \| .* PA=3C/")
+        self.assertRegex(log[3], r"^board 2: request 2: C0 03 .* -> 3C 00 \|")
+
+
+class Endurance(unittest.TestCase):
+    def test_a_long_line_is_refused_and_the_terminal_goes_on(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            go = os.path.join(scratch, "go")
+            running = Running([], [PROBE, "open", f"wait:{go}", "read"])
+            self.addCleanup(running.kill)
+            running.wait_for("waiting")
+            running.process.stdin.write("x" * 8_000_000 + "\n")
+            running.type("a 5A")
+            running.wait_for("port A pins changed")
+            open(go, "w").close()
+            self.assertEqual(running.finish(), 0)
+        self.assertEqual(running.err.count("was ignored"), 1, running.err)
+        self.assertIn("read 90", running.out)
+
+    def test_a_log_nobody_reads_never_holds_up_the_board(self):
+        requests_made = 5000
+        with tempfile.TemporaryDirectory() as scratch:
+            program_output = os.path.join(scratch, "probe")
+            unread, log = os.pipe()
+            with os.fdopen(unread, "rb") as reader:
+                running = Running([], ["sh", "-c", f'exec "$0" "$@" > {program_output}', PROBE,
+                                       "open", f"reads:{requests_made}"], stdout=log)
+                self.addCleanup(running.kill)
+                os.close(log)
+                # Nobody reads the log until the launcher has ended.
+                self.assertEqual(running.finish(timeout=60), 0, running.err)
+                written = reader.read().decode()
+            with open(program_output) as probe:
+                self.assertIn(f"reads {requests_made} 0", probe.read())
+        dropped = re.search(r"(\d+) lines of the request log were dropped", running.err)
+        self.assertTrue(dropped, running.err)
+        self.assertEqual(written.count("\n") + int(dropped[1]), requests_made)
+
+    def test_fast_unplug_and_plug_while_the_program_reopens(self):
+        rng = random.Random(12)
+        with tempfile.TemporaryDirectory() as scratch:
+            stop = os.path.join(scratch, "stop")
+            running = Running([], ["sh", "-c", 'echo "folder $UMOCKDEV_DIR"; exec "$0" "$@"',
+                                   PROBE, f"reopen:{stop}"])
+            self.addCleanup(running.kill)
+            folder = running.wait_for(r"folder (\S+)")[1]
+            for _ in range(300):
+                for command in ("unplug", "plug"):
+                    time.sleep(rng.uniform(0, 0.005))
+                    running.type(command)
+            open(stop, "w").close()
+            self.assertEqual(running.finish(), 0, running.err[-2000:])
+        self.assertRegex(running.out, r"reopened \d+ \d+")
+        self.assertNotIn("cannot connect", running.err)
+        self.assertFalse(os.path.exists(folder))
+
+    def test_the_program_runs_with_a_fine_timer_slack(self):
+        result = launch([], ["cat", "/proc/self/timerslack_ns"])
+        self.assertEqual(result.stdout.strip(), "1")
 
 
 @unittest.skipUnless(FIRMWARE, "the firmware is not built (no sdcc or s51)")
