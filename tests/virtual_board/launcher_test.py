@@ -171,9 +171,12 @@ class Running:
         self.out = ""
         self.err = ""
         self._lines = queue.Queue()
+        self._readers = []
         for stream, name in ((self.process.stdout, "out"), (self.process.stderr, "err")):
             if stream is not None:
-                threading.Thread(target=self._gather, args=(stream, name), daemon=True).start()
+                reader = threading.Thread(target=self._gather, args=(stream, name), daemon=True)
+                reader.start()
+                self._readers.append(reader)
 
     def _gather(self, stream, name):
         for line in stream:
@@ -196,8 +199,12 @@ class Running:
                 raise AssertionError(f"no {pattern!r} within {timeout} s:\n{self.out}{self.err}")
 
     def type(self, line):
-        self.process.stdin.write(line + "\n")
-        self.process.stdin.flush()
+        try:
+            self.process.stdin.write(line + "\n")
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            status = self.finish()
+            raise AssertionError(f"the launcher ended ({status}):\n{self.err[-2000:]}") from None
 
     def finish(self, timeout=RUN_TIMEOUT):
         """Waits for the launcher's end; returns its exit status."""
@@ -211,9 +218,18 @@ class Running:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-        for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
-            if stream is not None:
-                stream.close()
+        try:
+            self.process.stdin.close()
+        except BrokenPipeError:
+            pass
+        # A reader still reading holds its stream: whatever keeps the output open (a process
+        # left behind) is what the test reports, not a hang here.
+        for reader in self._readers:
+            reader.join(timeout=1)
+        if not any(reader.is_alive() for reader in self._readers):
+            for stream in (self.process.stdout, self.process.stderr):
+                if stream is not None:
+                    stream.close()
 
 
 def gone(pid):
@@ -371,21 +387,26 @@ class Endurance(unittest.TestCase):
         self.assertTrue(dropped, running.err)
         self.assertEqual(written.count("\n") + int(dropped[1]), requests_made)
 
-    def test_fast_unplug_and_plug_while_the_program_reopens(self):
+    def test_fast_unplug_and_plug_while_programs_reopen(self):
+        # Three programs reopen the board every 2 ms, each libusb_init opening a udev monitor
+        # and each libusb_exit closing it, while the board is pulled and put back every 0-2 ms:
+        # without its workaround, umockdev's uevents abort the launcher within 1,000 cycles.
         rng = random.Random(12)
         with tempfile.TemporaryDirectory() as scratch:
             stop = os.path.join(scratch, "stop")
-            running = Running([], ["sh", "-c", 'echo "folder $UMOCKDEV_DIR"; exec "$0" "$@"',
-                                   PROBE, f"reopen:{stop}"])
+            reopen = f'"$0" reopen:{stop}'
+            running = Running([], ["sh", "-c",
+                                   f'echo "folder $UMOCKDEV_DIR"; {reopen} & {reopen} & {reopen}; '
+                                   "wait", PROBE])
             self.addCleanup(running.kill)
             folder = running.wait_for(r"folder (\S+)")[1]
-            for _ in range(300):
+            for _ in range(2000):
                 for command in ("unplug", "plug"):
-                    time.sleep(rng.uniform(0, 0.005))
+                    time.sleep(rng.uniform(0, 0.002))
                     running.type(command)
             open(stop, "w").close()
             self.assertEqual(running.finish(), 0, running.err[-2000:])
-        self.assertRegex(running.out, r"reopened \d+ \d+")
+        self.assertEqual(len(re.findall(r"reopened \d+ \d+", running.out)), 3, running.out)
         self.assertNotIn("cannot connect", running.err)
         self.assertFalse(os.path.exists(folder))
 
