@@ -7,10 +7,14 @@ import random
 import re
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from harness import board_log  # noqa: E402  the end-to-end tests' reader of the log
 
 LAUNCHER = os.environ.get("FX2_VIRTUAL_BOARD", "fx2-virtual-board")
 PROBE = os.environ.get("FX2_BOARD_PROBE", "board_probe")
@@ -351,6 +355,17 @@ class SeveralBoards(unittest.TestCase):
         self.assertRegex(log[1], r"^board 2: request 1: C0 02 00C8 0001 .* PB=C8 ")
         self.assertRegex(log[2], r"^board 2: port A pins changed \| .* PA=3C/")
         self.assertRegex(log[3], r"^board 2: request 2: C0 03 .* -> 3C 00 \|")
+
+    def test_the_end_to_end_tests_read_the_log_of_one_board_and_of_several(self):
+        steps = [PROBE, "open", "write:1:31", "close", "board:1", "open", "write:3:200"]
+        for boards, expected in ((1, [(1, 1, 0x1F, 0)]), (2, [(1, 1, 0x1F, 0), (2, 1, 0, 200)])):
+            with self.subTest(boards=boards):
+                result = launch(["--boards", str(boards)], steps)
+                found = [(r.board, r.number, r.port_b, r.port_d)
+                         for r in board_log.requests(result.stdout.splitlines())]
+                self.assertEqual(found, expected, result.stdout)
+        self.assertEqual([r.board for r in board_log.requests(result.stdout.splitlines(), board=2)],
+                         [2])
 
 
 class Endurance(unittest.TestCase):
