@@ -2,19 +2,26 @@
 
 BoardWorker::BoardWorker() : thread_([this] { Run(); }) {}
 
-BoardWorker::~BoardWorker() {
+BoardWorker::~BoardWorker() { Stop(); }
+
+void BoardWorker::Stop() {
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
         jobs_.clear();
     }
     wake_.notify_one();
-    thread_.join();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
 }
 
 void BoardWorker::Post(std::function<void()> job) {
     {
         const std::lock_guard lock(mutex_);
+        if (stopping_) {
+            return;
+        }
         jobs_.push_back(std::move(job));
     }
     wake_.notify_one();

@@ -12,12 +12,15 @@
 class BoardWorker {
 public:
     BoardWorker();
-    // Lets the job in hand finish, drops the ones still waiting and ends the thread.
+    // Stop()s.
     ~BoardWorker();
     BoardWorker(const BoardWorker&) = delete;
     BoardWorker& operator=(const BoardWorker&) = delete;
 
+    // Jobs posted after Stop are dropped.
     void Post(std::function<void()> job);
+    // Lets the job in hand finish, drops the ones still waiting and ends the thread.
+    void Stop();
 
 private:
     void Run();

@@ -53,6 +53,7 @@ UsbfsBoardHandler::UsbfsBoardHandler(Settings settings)
 
 UsbfsBoardHandler::~UsbfsBoardHandler() {
     g_signal_handlers_disconnect_by_data(base_, this);
+    worker_.Stop();  // its jobs use the URBs freed below
     const std::lock_guard lock(mutex_);
     for (const Urb& urb : inFlight_) {
         g_object_unref(urb.data);

@@ -124,5 +124,5 @@ private:
     std::deque<Urb> completed_;  // waiting to be reaped
     std::deque<BoardEvent> events_;
     EventObserver observer_;
-    BoardWorker worker_;  // last: its jobs use everything above, and it ends first
+    BoardWorker worker_;  // last: it starts once everything its jobs use exists
 };

@@ -7,9 +7,9 @@
 //   time:N     reads port A N times, then prints "time MEDIAN" (microseconds per read)
 //   slack:NS   sets this program's timer slack (nanoseconds)
 //   wait:PATH  prints "waiting", then waits until PATH exists (at most 5 s)
-//   reopen:PATH  opens, reads port A and closes the board every 2 ms until PATH exists, then
-//                prints "reopened OK FAILED" (the opens that worked and failed); the reason
-//                lines of the failed ones go to standard error as usual
+//   reopen:PATH  opens, reads port A and closes the board every 2 ms until PATH exists (or the
+//                probe's parent has gone), then prints "reopened OK FAILED" (the opens that
+//                worked and failed); the reason lines of the failed ones go to standard error
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -41,7 +41,8 @@ bool WaitForFile(const std::string& path) {
 void Reopen(const std::string& stopFile) {
     unsigned opened = 0;
     unsigned failed = 0;
-    while (access(stopFile.c_str(), F_OK) != 0) {
+    const pid_t parent = getppid();
+    while (access(stopFile.c_str(), F_OK) != 0 && getppid() == parent) {
         UsbBoard board;
         board.handle = board.Open(boardName);
         if (board.handle == INVALID_HANDLE_VALUE) {
