@@ -49,4 +49,7 @@ public:
     // What the outside world puts on port A's pins from now on.
     virtual void SetPortAPins(std::uint8_t pins) = 0;
     virtual BoardPorts Ports() const = 0;
+    // True for a board that answers from memory, in no time and always: it may then answer
+    // on the thread that asks. Anything else (a simulated chip) answers on a thread of its own.
+    virtual bool AnswersAtOnce() const { return false; }
 };

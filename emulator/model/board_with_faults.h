@@ -19,6 +19,7 @@ public:
     BoardAnswer Answer(const SetupPacket& setup) override;
     void SetPortAPins(std::uint8_t pins) override { board_->SetPortAPins(pins); }
     BoardPorts Ports() const override { return board_->Ports(); }
+    bool AnswersAtOnce() const override { return board_->AnswersAtOnce(); }
 
 private:
     std::unique_ptr<BoardBehaviour> board_;

@@ -45,6 +45,9 @@ UsbfsBoardHandler::UsbfsBoardHandler(Settings settings)
       leaveBus_(std::move(settings.leaveBus)),
       board_(powerUp_(settings.portAPins), settings.faults),
       ports_(board_.Ports()) {
+    if (!board_.AnswersAtOnce()) {
+        worker_.emplace();
+    }
     g_signal_connect(base_, "handle-ioctl", reinterpret_cast<GCallback>(&HandleIoctl), this);
     g_signal_connect(base_, "client-connected", reinterpret_cast<GCallback>(&ClientConnected),
                      this);
@@ -53,7 +56,9 @@ UsbfsBoardHandler::UsbfsBoardHandler(Settings settings)
 
 UsbfsBoardHandler::~UsbfsBoardHandler() {
     g_signal_handlers_disconnect_by_data(base_, this);
-    worker_.Stop();  // its jobs use the URBs freed below
+    if (worker_) {
+        worker_->Stop();  // its jobs use the URBs freed below
+    }
     const std::lock_guard lock(mutex_);
     for (const Urb& urb : inFlight_) {
         g_object_unref(urb.data);
@@ -105,8 +110,20 @@ void UsbfsBoardHandler::ClientVanished(UMockdevIoctlBase*, UMockdevIoctlClient* 
 }
 
 int UsbfsBoardHandler::Handle(UMockdevIoctlClient* client) {
+    std::function<void()> answer;
+    int error = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        error = Dispatch(client, answer);
+    }
+    if (answer) {
+        OnBoard(std::move(answer));
+    }
+    return error;
+}
+
+int UsbfsBoardHandler::Dispatch(UMockdevIoctlClient* client, std::function<void()>& answer) {
     const unsigned long request = umockdev_ioctl_client_get_request(client);
-    const std::lock_guard lock(mutex_);
     if (IsOneOf(request, {USBDEVFS_REAPURB, USBDEVFS_REAPURBNDELAY})) {
         return ReapUrb(client);  // a gone client still collects what completed
     }
@@ -114,7 +131,7 @@ int UsbfsBoardHandler::Handle(UMockdevIoctlClient* client) {
         return ENODEV;
     }
     if (request == USBDEVFS_SUBMITURB) {
-        return SubmitUrb(client);
+        return SubmitUrb(client, answer);
     }
     if (request == USBDEVFS_DISCARDURB) {
         return DiscardUrb(client);
@@ -137,7 +154,7 @@ int UsbfsBoardHandler::Handle(UMockdevIoctlClient* client) {
     return ENOTTY;
 }
 
-int UsbfsBoardHandler::SubmitUrb(UMockdevIoctlClient* client) {
+int UsbfsBoardHandler::SubmitUrb(UMockdevIoctlClient* client, std::function<void()>& answer) {
     UMockdevIoctlData* data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0,
                                                           sizeof(usbdevfs_urb), nullptr);
     if (data == nullptr) {
@@ -163,8 +180,8 @@ int UsbfsBoardHandler::SubmitUrb(UMockdevIoctlClient* client) {
     urb->actual_length = 0;
     const Urb submitted{client, data, ++urbIds_};
     inFlight_.push_back(submitted);
-    worker_.Post([this, id = submitted.id, setup = SetupPacket::FromBytes(setupBytes),
-                  plug = plugCount_] { Answer(id, setup, plug); });
+    answer = [this, id = submitted.id, setup = SetupPacket::FromBytes(setupBytes),
+              plug = plugCount_] { Answer(id, setup, plug); };
     return 0;
 }
 
@@ -175,8 +192,13 @@ void UsbfsBoardHandler::Answer(std::uint64_t urbId, const SetupPacket& setup, un
             return;  // the board left the bus before it took this request up
         }
     }
-    const BoardAnswer answer = AnswerOf(board_, setup);
-    const BoardPorts ports = board_.Ports();
+    BoardAnswer answer;
+    BoardPorts ports;
+    {
+        const std::lock_guard board(boardMutex_);
+        answer = AnswerOf(board_, setup);
+        ports = board_.Ports();
+    }
     // A board that leaves the bus with this answer is gone before the host sees the answer: the
     // next thing the host tries must find it gone.
     if (answer.unplugAfterwards && leaveBus_) {
@@ -304,14 +326,20 @@ BoardEvent UsbfsBoardHandler::StateEvent(BoardEventKind kind) const {
 }
 
 void UsbfsBoardHandler::SetPortAPins(std::uint8_t pins) {
-    const std::lock_guard lock(mutex_);
-    ports_.portAPins = pins;
-    Record(StateEvent(BoardEventKind::PortAChanged));
+    {
+        const std::lock_guard lock(mutex_);
+        ports_.portAPins = pins;
+        Record(StateEvent(BoardEventKind::PortAChanged));
+    }
     // In order with the requests: those before still see the old pins.
-    worker_.Post([this, pins] {
-        board_.SetPortAPins(pins);
-        const BoardPorts ports = board_.Ports();
-        const std::lock_guard updating(mutex_);
+    OnBoard([this, pins] {
+        BoardPorts ports;
+        {
+            const std::lock_guard board(boardMutex_);
+            board_.SetPortAPins(pins);
+            ports = board_.Ports();
+        }
+        const std::lock_guard lock(mutex_);
         ports_ = ports;
     });
 }
@@ -340,10 +368,10 @@ bool UsbfsBoardHandler::InstallGate(const std::string& nodePath, unsigned mode) 
 }
 
 void UsbfsBoardHandler::Replug() {
+    OnBoard([this] { PowerUpAgain(); });
     const std::lock_guard lock(mutex_);
     unplugged_ = false;
     ++plugCount_;
-    worker_.Post([this] { PowerUpAgain(); });
 }
 
 void UsbfsBoardHandler::PowerUpAgain() {
@@ -352,23 +380,36 @@ void UsbfsBoardHandler::PowerUpAgain() {
         const std::lock_guard lock(mutex_);
         pins = ports_.portAPins;
     }
-    // Port A's pins belong to the outside world and keep their value; all else starts afresh.
-    try {
-        board_.Replace(powerUp_(pins));
-    } catch (...) {
-        // The old board stays: better a board with its old latches than none.
+    BoardPorts ports;
+    {
+        const std::lock_guard board(boardMutex_);
+        // Port A's pins belong to the outside world and keep their value; all else starts
+        // afresh.
+        try {
+            board_.Replace(powerUp_(pins));
+        } catch (...) {
+            // The old board stays: better a board with its old latches than none.
+        }
+        ports = board_.Ports();
     }
-    const BoardPorts ports = board_.Ports();
     const std::lock_guard lock(mutex_);
     ports_ = ports;
 }
 
 void UsbfsBoardHandler::AnnounceReplug() {
-    // After the power-up, which the board's thread has queued first.
-    worker_.Post([this] {
+    // After the power-up, which was asked for first.
+    OnBoard([this] {
         const std::lock_guard lock(mutex_);
         Record(StateEvent(BoardEventKind::Replugged));
     });
+}
+
+void UsbfsBoardHandler::OnBoard(std::function<void()> job) {
+    if (worker_) {
+        worker_->Post(std::move(job));
+    } else {
+        job();
+    }
 }
 
 bool UsbfsBoardHandler::Unplugged() const {

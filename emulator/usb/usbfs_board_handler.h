@@ -2,11 +2,14 @@
 // on endpoint 0 are answered by the board's behaviour (the model, the simulated firmware, either
 // with scheduled faults).
 //
-// umockdev calls it on a thread of its own and never waits for the board: a submitted URB is
-// accepted at once and handed to the board's own thread (BoardWorker), which completes it when
-// the board has answered. A board that answers late or never is then what it is on a real bus, a
-// transfer that the host's timeout ends, and never an ioctl that hangs the client. The board's
-// owner changes it from a third thread; the URBs, the events and the state shown take one lock.
+// umockdev calls it on a thread of its own and never waits for a board that may take its time
+// (a simulated chip): a submitted URB is accepted at once and handed to the board's own thread
+// (BoardWorker), which completes it when the board has answered. A board that answers late or
+// never is then what it is on a real bus, a transfer that the host's timeout ends, and never an
+// ioctl that hangs the client. A board that answers from memory (BoardBehaviour::AnswersAtOnce,
+// the model) answers on the thread that asks, before the submit returns: the same outcome
+// without a second thread in every request's path. The board's owner changes it from a third
+// thread; the URBs, the events and the state shown take one lock.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,11 +95,17 @@ private:
 
     // Each returns the errno the ioctl fails with, or 0; the caller completes the ioctl.
     int Handle(_UMockdevIoctlClient* client);
-    int SubmitUrb(_UMockdevIoctlClient* client);
+    // With the lock held; answer: what the board has to do then, without the lock.
+    int Dispatch(_UMockdevIoctlClient* client, std::function<void()>& answer);
+    int SubmitUrb(_UMockdevIoctlClient* client, std::function<void()>& answer);
     int ReapUrb(_UMockdevIoctlClient* client);
     int DiscardUrb(_UMockdevIoctlClient* client);
 
-    // On the board's thread.
+    // Runs job on the board's thread, or here and now for a board that answers at once. Call it
+    // without a lock held; a job takes boardMutex_ and mutex_ in turn, never one inside the
+    // other.
+    void OnBoard(std::function<void()> job);
+    // Jobs for OnBoard.
     void Answer(std::uint64_t urbId, const SetupPacket& setup, unsigned plug);
     void PowerUpAgain();
 
@@ -112,8 +122,9 @@ private:
     const PowerUp powerUp_;
     const std::size_t keptEvents_;
     const std::function<void(unsigned)> leaveBus_;
-    BoardWithFaults board_;  // touched by the board's thread only, once it runs
-    BoardPorts ports_;       // the board's state as last seen, with the outside world's pins
+    BoardWithFaults board_;  // touched by OnBoard's jobs only, with boardMutex_ held
+    std::mutex boardMutex_;
+    BoardPorts ports_;  // the board's state as last seen, with the outside world's pins
     NodeReadinessGate gate_;
     unsigned requests_ = 0;
     std::uint64_t urbIds_ = 0;
@@ -124,5 +135,5 @@ private:
     std::deque<Urb> completed_;  // waiting to be reaped
     std::deque<BoardEvent> events_;
     EventObserver observer_;
-    BoardWorker worker_;  // last: it starts once everything its jobs use exists
+    std::optional<BoardWorker> worker_;  // for a board that may take its time
 };

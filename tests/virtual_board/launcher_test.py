@@ -442,6 +442,27 @@ class FirmwareBehindTheBoard(unittest.TestCase):
         self.assertEqual(firmware.stdout, model.stdout)
         self.assertEqual(len(requests(firmware.stdout)), 7, firmware.stdout)
 
+    def test_a_replug_powers_the_chip_up_afresh_as_it_does_the_model(self):
+        outputs = []
+        for options in ([], ["--firmware", FIRMWARE]):
+            with tempfile.TemporaryDirectory() as scratch:
+                go = os.path.join(scratch, "go")
+                running = Running(["--port-a", "A5", *options],
+                                  [PROBE, "open", "mode", "write:1:31", f"wait:{go}", "open",
+                                   "read"])
+                self.addCleanup(running.kill)
+                running.wait_for("waiting")
+                running.type("a 3C")
+                running.type("unplug")
+                running.type("plug")
+                running.wait_for("re-plugged")
+                open(go, "w").close()
+                self.assertEqual(running.finish(), 0, running.err)
+                outputs.append(running.out)
+        self.assertRegex(outputs[1], r"re-plugged \| mode=0000 PA=3C/00 PB=00 ")
+        self.assertIn("read 60", outputs[1])
+        self.assertEqual(outputs[1], outputs[0])
+
     def test_the_simulator_runs_with_the_idle_wait_and_without_umockdev(self):
         show = 'tr "\\0" "\\n" < /proc/$(pgrep -x -P $PPID s51)/environ | grep -E "^(LD_PRELOAD|UMOCKDEV)"'
         result = launch(["--firmware", FIRMWARE], ["sh", "-c", show])
