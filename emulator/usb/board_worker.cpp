@@ -37,7 +37,11 @@ void BoardWorker::Run() {
         const std::function<void()> job = std::move(jobs_.front());
         jobs_.pop_front();
         lock.unlock();
-        job();
+        try {
+            job();
+        } catch (...) {
+            // A job that could not finish (out of memory) is lost; the thread goes on.
+        }
         lock.lock();
     }
 }
