@@ -26,15 +26,30 @@ std::string Hex4(std::uint16_t number) { return FormatHex(number, 4, HexLetters:
 UsbfsBoardHandler::Settings HandlerSettings(const EmulatedBoardOptions& options,
                                             std::function<void(unsigned)> leaveBus) {
     UsbfsBoardHandler::Settings settings;
-    settings.powerUp = options.makeBehaviour;
-    if (!settings.powerUp) {
-        settings.powerUp = [](std::uint8_t pins) { return std::make_unique<BoardModel>(pins); };
+    UsbfsBoardHandler::PowerUp board = options.makeBehaviour;
+    if (!board) {
+        board = [](std::uint8_t pins) { return std::make_unique<BoardModel>(pins); };
     }
+    // It names itself as the firmware does; the faults, which the handler puts around it, strike
+    // the string requests too, as a broken board would fail them.
+    settings.powerUp = [board, strings = BoardStrings(options.product)](
+                           std::uint8_t pins) -> std::unique_ptr<BoardBehaviour> {
+        return std::make_unique<BoardWithStrings>(board(pins), strings);
+    };
     settings.portAPins = options.portAPins;
     settings.faults = options.faults;
     settings.keptEvents = options.keptEvents;
     settings.leaveBus = std::move(leaveBus);
     return settings;
+}
+
+// The strings the kernel reads at enumeration and shows in sysfs, where udev rules match them.
+std::string NameAttributes(const std::string& product) {
+    if (product.empty()) {
+        return {};
+    }
+    return "A: manufacturer=" + std::string(kFirmwareManufacturer) + "\\n\nA: product=" + product +
+           "\\n\n";
 }
 
 }  // namespace
@@ -64,6 +79,9 @@ std::string EmulatedBoard::PortPath() const { return "1-" + std::to_string(optio
 
 void EmulatedBoard::AddDevice() {
     const unsigned address = options_.hubPort + 1;
+    const std::string names = NameAttributes(options_.product);
+    const std::string descriptors =
+        BoardDescriptorsHex(options_.vendorId, options_.productId, !options_.product.empty());
     testbed_.AddDevices("P: " + sysPath_.substr(4) +
                         "\n"
                         "N: " +
@@ -89,10 +107,8 @@ void EmulatedBoard::AddDevice() {
                         Hex4(options_.vendorId) +
                         "\\n\n"
                         "A: idProduct=" +
-                        Hex4(options_.productId) +
-                        "\\n\n"
-                        "H: descriptors=" +
-                        BoardDescriptorsHex(options_.vendorId, options_.productId) + "\n");
+                        Hex4(options_.productId) + "\\n\n" + names +
+                        "H: descriptors=" + descriptors + "\n");
     const std::string node = testbed_.RootDir() + devNode_;
     const unsigned mode = options_.denyAccess ? kDeniedMode : kOpenMode;
     if (!handler_.InstallGate(node, mode)) {

@@ -13,6 +13,7 @@
 
 #include "emulator/model/board_event.h"
 #include "emulator/model/board_faults.h"
+#include "emulator/usb/board_strings.h"
 #include "emulator/usb/usb_testbed.h"
 #include "emulator/usb/usbfs_board_handler.h"
 
@@ -23,6 +24,9 @@ struct EmulatedBoardOptions {
     BoardFaults faults;
     bool denyAccess = false;  // the node's mode lets nobody open it (root only with capabilities)
     unsigned hubPort = 1;     // 1 to 126; the device address is hubPort + 1
+    // The product string it names itself with, beside the manufacturer "fx2-control", as the
+    // firmware does (board_strings.h); empty: no strings at all, as a blank chip.
+    std::string product{kFirmwareProduct};
     // What answers the requests, as it is at power-up with portAPins on port A's pins; made
     // again at each re-plug. Empty: the board model.
     std::function<std::unique_ptr<BoardBehaviour>(std::uint8_t portAPins)> makeBehaviour;
