@@ -1,8 +1,11 @@
 // What a host needs to enumerate the loaded board, and what the firmware must refuse, run on the
 // real image in the simulated chip.
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "emulator/model/board_model.h"
+#include "emulator/usb/board_strings.h"
 #include "tests/firmware/firmware_chip.h"
 #include "text/hex_format.h"
 
@@ -72,6 +75,20 @@ constexpr RequestCase kCases[] = {
 TEST_F(FirmwareChipTest, AnswersWhatAHostAsksAndStallsTheRest) {
     for (const RequestCase& request : kCases) {
         EXPECT_EQ(Show(chip.Setup(request.setup)), request.reply) << request.what;
+    }
+}
+
+// The emulated board names itself with the firmware's strings, so that a board listed under the
+// virtual board reads as a board loaded with the firmware does.
+TEST_F(FirmwareChipTest, TheEmulatedBoardsStringsAreTheFirmwares) {
+    BoardWithStrings emulated(std::make_unique<BoardModel>(), BoardStrings(kFirmwareProduct));
+    for (const unsigned index : {0u, 1u, 2u, 3u}) {
+        const SetupPacket request{0x80, 6, static_cast<std::uint16_t>(0x0300 | index),
+                                  static_cast<std::uint16_t>(index == 0 ? 0 : 0x0409), 0xFF};
+        const BoardAnswer answer = emulated.Answer(request);
+        const std::string shown =
+            answer.outcome == RequestOutcome::Stalled ? "stall" : FormatHexBytes(answer.data, " ");
+        EXPECT_EQ(Show(chip.Setup(request)), shown) << "string " << index;
     }
 }
 
