@@ -38,4 +38,4 @@ const char* const kFx2ctlHelp =
     "  FX2_CONTROL_BOARD     the board when --board is not given\n"
     "  FX2_CONTROL_USB_IDS   the boards' USB IDs, VID:PID[,VID:PID...] (default 04b4:8613)";
 
-const char* const kFx2ctlVersion = "fx2ctl " FX2CTL_VERSION;
+const char* const kFx2ctlVersion = "fx2ctl " FX2_CONTROL_VERSION;
