@@ -22,10 +22,9 @@
 #include <vector>
 
 #include "emulator/usb/emulated_board.h"
+#include "emulator/usb/preloaded_environment.h"
 #include "emulator/usb/usb_testbed.h"
 #include "process/child_process.h"
-
-extern char** environ;
 
 namespace {
 
@@ -37,17 +36,6 @@ struct Outcome {
     int status = -1;
 };
 
-std::vector<std::string> ChildEnvironment() {
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (!std::string(*variable).starts_with("LD_PRELOAD=")) {
-            environment.emplace_back(*variable);
-        }
-    }
-    environment.emplace_back("LD_PRELOAD=libumockdev-preload.so.0");
-    return environment;
-}
-
 double Ms(const timeval& time) {
     return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
 }
@@ -55,7 +43,7 @@ double Ms(const timeval& time) {
 pid_t Start(const std::vector<std::string>& command, int output) {
     ChildSpec spec;
     spec.command = command;
-    spec.environment = ChildEnvironment();
+    spec.environment = EnvironmentWithUmockdevPreload();
     spec.standardOutput = output;
     return SpawnChild(spec);
 }

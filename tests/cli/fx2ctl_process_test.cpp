@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "emulator/usb/preloaded_environment.h"
 #include "process/child_process.h"
 #include "tests/support/emulated_board.h"
-
-extern char** environ;
 
 namespace {
 
@@ -27,19 +26,6 @@ using ::testing::IsEmpty;
 constexpr const char* kTime =
     R"(20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9][0-9][0-9])";
 constexpr auto kPatience = std::chrono::seconds(10);
-
-// This process's environment, which holds the testbed's UMOCKDEV_DIR, with umockdev's preload
-// library for the child, which is not linked with it.
-std::vector<std::string> ChildEnvironment() {
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (!std::string(*variable).starts_with("LD_PRELOAD=")) {
-            environment.emplace_back(*variable);
-        }
-    }
-    environment.emplace_back("LD_PRELOAD=libumockdev-preload.so.0");
-    return environment;
-}
 
 // fx2ctl running with its standard output and error in pipes.
 class Fx2ctlProcess {
@@ -52,7 +38,7 @@ public:
         ChildSpec spec;
         spec.command = {FX2CTL_PROGRAM};
         spec.command.insert(spec.command.end(), arguments.begin(), arguments.end());
-        spec.environment = ChildEnvironment();
+        spec.environment = EnvironmentWithUmockdevPreload();
         spec.standardOutput = out[1];
         spec.standardError = err[1];
         pid_ = SpawnChild(spec);
