@@ -18,6 +18,7 @@
 #include "tests/support/dac_capability_drop.h"
 #include "tests/support/emulated_board.h"
 #include "tests/support/port_value_cases.h"
+#include "tests/support/short_transfer_timeout.h"
 
 namespace {
 
@@ -393,13 +394,23 @@ TEST(Fx2ctlOnEmulatedBoard, TwoBoardsAreListedAndChosenByIndexOrByPath) {
 }
 
 TEST(Fx2ctlOnEmulatedBoard, AProductStringThatCannotBeReadIsAQuestionMark) {
-    EmulatedBoardForTest emulated(WithFault(&BoardFaults::stallOn, 1));
-    const Ran list = Fx2ctl({"list"});
-    EXPECT_EQ(list.status, 0);
-    EXPECT_EQ(list.out, "0  1-1  04b4:8613  ?\n");
-    EXPECT_EQ(list.err,
-              "fx2-control: cannot read the product string of the USB board 04b4:8613 (bus 001, "
-              "device 002): LIBUSB_ERROR_PIPE (Pipe error)\n");
+    const ShortTransferTimeout shortTimeout;  // list waits as long as a request may take
+    const struct {
+        std::optional<unsigned> BoardFaults::*fault;
+        const char* reason;
+    } cases[] = {
+        {&BoardFaults::stallOn, "LIBUSB_ERROR_PIPE (Pipe error)"},
+        {&BoardFaults::noAnswerOn, "LIBUSB_ERROR_TIMEOUT (Operation timed out)"},
+    };
+    for (const auto& c : cases) {
+        EmulatedBoardForTest emulated(WithFault(c.fault, 1));
+        const Ran list = Fx2ctl({"list"});
+        EXPECT_EQ(list.status, 0);
+        EXPECT_EQ(list.out, "0  1-1  04b4:8613  ?\n");
+        EXPECT_EQ(list.err, std::string("fx2-control: cannot read the product string of the USB "
+                                        "board 04b4:8613 (bus 001, device 002): ") +
+                                c.reason + "\n");
+    }
 }
 
 }  // namespace

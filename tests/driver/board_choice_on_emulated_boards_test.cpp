@@ -13,6 +13,7 @@
 #include "platform/device_calls.h"
 #include "platform/last_error.h"
 #include "tests/support/emulated_board.h"
+#include "tests/support/short_transfer_timeout.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ TEST(BoardChoiceOnEmulatedBoards, AChoiceThatMatchesNoBoardIsNamedInTheReason) {
 }
 
 TEST(BoardChoiceOnEmulatedBoards, AFailedRequestSaysWhyInGetLastError) {
+    const ShortTransferTimeout shortTimeout;
     const struct {
         std::optional<unsigned> BoardFaults::*fault;
         DWORD error;
