@@ -56,10 +56,17 @@ static int watch(libusb_device_handle* handle, long interval_ms) {
             print_change(value);
             shown = value;
         }
+        /* Keeps to the beat as fx2ctl watch does: after a read that took longer than the
+         * interval, the next comes at once and the beat starts from there. */
         next.tv_nsec += interval_ms * 1000000;
         while (next.tv_nsec >= 1000000000) {
             next.tv_nsec -= 1000000000;
             ++next.tv_sec;
+        }
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec > next.tv_sec || (now.tv_sec == next.tv_sec && now.tv_nsec > next.tv_nsec)) {
+            next = now;
         }
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, NULL);
     }
