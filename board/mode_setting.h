@@ -29,7 +29,7 @@ static_assert(ModeWord(kOperatingMode) == 0x0954);
 // can set, is clear.
 constexpr ModeSetting ModeSettingOf(std::uint16_t word) {
     const auto field = [word](int shift, unsigned mask) {
-        return static_cast<std::uint8_t>((word >> shift) & mask);
+        return static_cast<std::uint8_t>((static_cast<unsigned>(word) >> shift) & mask);
     };
     return {field(14, 3), field(10, 7), field(8, 3), field(6, 3),
             field(4, 3),  field(2, 3),  field(0, 3)};
