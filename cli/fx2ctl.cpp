@@ -8,8 +8,8 @@
 int RunFx2ctl(const std::vector<std::string>& arguments, const char* boardVariable) {
     const ParsedArguments parsed = ParseArguments(arguments, boardVariable);
     if (!parsed.invocation) {
+        // One line, naming the argument: a script's log shows what was wrong at a glance.
         SayFailure(parsed.error);
-        std::fputs("Try 'fx2ctl --help'.\n", stderr);
         return kExitUsage;
     }
     const Invocation& invocation = *parsed.invocation;

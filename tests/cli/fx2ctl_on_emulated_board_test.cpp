@@ -29,7 +29,6 @@ using Words = std::vector<std::string>;
 
 constexpr const char* kTime =
     R"(20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9][0-9][0-9])";
-constexpr const char* kUsage = "Try 'fx2ctl --help'.\n";
 
 struct Ran {
     int status = -1;
@@ -176,8 +175,7 @@ TEST(Fx2ctlOnEmulatedBoard, BadUsageSendsNothingAndNamesTheArgument) {
         const std::string shown = ::testing::PrintToString(c.words);
         EXPECT_EQ(ran.status, 2) << shown;
         EXPECT_THAT(ran.out, IsEmpty()) << shown;
-        EXPECT_THAT(ran.err, ContainsRegex(std::string("^fx2ctl: ") + c.line + "[^\n]*\n" +
-                                           R"(Try 'fx2ctl --help'\.)" + "\n$"))
+        EXPECT_THAT(ran.err, ContainsRegex(std::string("^fx2ctl: ") + c.line + "[^\n]*\n$"))
             << shown;
     }
     // Not even opened: list's string requests are missing too.
