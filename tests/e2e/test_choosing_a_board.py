@@ -10,6 +10,13 @@ from harness.program import installed_program
 from harness.window_test_case import WindowTestCase, main
 
 RUN_TIMEOUT = 30
+BOARD_REQUESTS = (board_log.MODE_REQUEST, board_log.WRITE_PORT_REQUEST, board_log.READ_PORT_REQUEST)
+
+
+def board_requests(log, board):
+    """The board's own requests; list's GET_DESCRIPTOR requests for the product string are not."""
+    return [(r.code, r.index, r.value) for r in board_log.requests(log, board=board)
+            if r.code in BOARD_REQUESTS]
 
 
 class Fx2ctlChoosesABoard(unittest.TestCase):
@@ -32,8 +39,8 @@ class Fx2ctlChoosesABoard(unittest.TestCase):
                                    "no such board: 1"])
         self.assertIn("no matching device for board Ezusb-0 chosen by --board 1-3", result.stderr)
         log = result.stdout.splitlines()
-        first = [(r.code, r.index, r.value) for r in board_log.requests(log, board=1)]
-        second = [(r.code, r.index, r.value) for r in board_log.requests(log, board=2)]
+        first = board_requests(log, board=1)
+        second = board_requests(log, board=2)
         self.assertEqual(second, [(board_log.MODE_REQUEST, 0, 0x0954),
                                   (board_log.WRITE_PORT_REQUEST, 1, 0x1F),
                                   (board_log.MODE_REQUEST, 0, 0x0954),
