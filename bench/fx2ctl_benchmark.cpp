@@ -41,11 +41,11 @@ double Ms(const timeval& time) {
 }
 
 pid_t Start(const std::vector<std::string>& command, int output) {
-    ChildSpec spec;
-    spec.command = command;
-    spec.environment = EnvironmentWithUmockdevPreload();
-    spec.standardOutput = output;
-    return SpawnChild(spec);
+    ChildSpec child;
+    child.command = command;
+    child.environment = EnvironmentWithUmockdevPreload();
+    child.standardOutput = output;
+    return SpawnChild(child);
 }
 
 Outcome Finish(pid_t pid, Clock::time_point started) {
