@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/fx2ctl.h"
+#include "emulator/model/board_model.h"
 #include "protocol/board_protocol.h"
 #include "tests/support/dac_capability_drop.h"
 #include "tests/support/emulated_board.h"
@@ -114,19 +115,29 @@ TEST(Fx2ctlOnEmulatedBoard, EachCommandSendsItsRequestsAndPrintsItsLines) {
     }
 }
 
+// The board model, with port A's pins changing by themselves after the second and the fourth
+// read: reads 3 and 5 see something new.
+class PinsChangingBetweenReads : public BoardModel {
+public:
+    using BoardModel::BoardModel;
+    BoardAnswer Answer(const SetupPacket& setup) override {
+        BoardAnswer answer = BoardModel::Answer(setup);
+        if (setup.request == BOARD_READ_PORT_REQUEST && (++reads_ == 2 || reads_ == 4)) {
+            SetPortAPins(reads_ == 2 ? 0x11 : 0x22);
+        }
+        return answer;
+    }
+
+private:
+    unsigned reads_ = 0;
+};
+
 TEST(Fx2ctlOnEmulatedBoard, WatchPrintsTheFirstValueAndThenEachChange) {
-    EmulatedBoardForTest emulated(Board(0x00));
-    // The pins change after the second and the fourth read: reads 3 and 5 see something new.
-    unsigned reads = 0;
-    emulated.Board().SetObserver([&](const BoardEvent& event) {
-        if (event.kind != BoardEventKind::Request ||
-            event.setup.request != BOARD_READ_PORT_REQUEST) {
-            return;
-        }
-        if (++reads == 2 || reads == 4) {
-            emulated.Board().SetPortAPins(reads == 2 ? 0x11 : 0x22);
-        }
-    });
+    EmulatedBoardOptions options = Board(0x00);
+    options.makeBehaviour = [](std::uint8_t pins) {
+        return std::make_unique<PinsChangingBetweenReads>(pins);
+    };
+    EmulatedBoardForTest emulated(options);
     const Ran ran = Fx2ctl({"--json", "watch", "A", "--interval", "1", "--count", "3"});
     EXPECT_EQ(ran.status, 0) << ran.err;
     const std::string line = std::string(R"(\{"time":")") + kTime + R"(","port":"A","value":)";
