@@ -67,7 +67,7 @@ bool WriteAll(int fd, std::string_view text) {
 
 }  // namespace
 
-UcsimProcess::UcsimProcess(const std::string& image, const std::string& idleWaitLibrary) {
+UcsimProcess::UcsimProcess(const std::string& idleWaitLibrary) {
     int toChild[2];
     int fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0) {
@@ -79,7 +79,7 @@ UcsimProcess::UcsimProcess(const std::string& image, const std::string& idleWait
         return;
     }
     ChildSpec child;
-    child.command = {"s51", "-t", "8052", "-b", "-R", "1", image};
+    child.command = {"s51", "-t", "8052", "-b", "-R", "1"};
     child.environment = ChildEnvironment(idleWaitLibrary);
     child.standardInput = toChild[0];
     child.standardOutput = fromChild[1];

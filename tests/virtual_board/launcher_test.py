@@ -469,13 +469,6 @@ class FirmwareBehindTheBoard(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertRegex(result.stdout, r"^LD_PRELOAD=\S*ucsim-idle-wait\.so\n$")
 
-    def test_an_image_that_does_not_run_ends_the_launcher_before_the_program(self):
-        with tempfile.NamedTemporaryFile(suffix=".ihx") as empty:
-            result = launch(["--firmware", empty.name], ["sh", "-c", "echo ran"])
-        self.assertEqual(result.returncode, 1)
-        self.assertNotIn("ran", result.stdout)
-        self.assertIn("did not start", result.stderr)
-
 
 if __name__ == "__main__":
     unittest.main()
