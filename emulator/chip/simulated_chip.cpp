@@ -1,8 +1,10 @@
 #include "emulator/chip/simulated_chip.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <sstream>
 
 #include "emulator/chip/usb_engine_rules.h"
@@ -12,11 +14,19 @@
 // How the USB engine is played in s51. ucsim models a plain 8051 whose registers are plain
 // memory, so every engine register the rules concern has a write breakpoint whose script prints
 // the value written (a trace line "0x1AAAAVV": address AAAA, value VV), applies the register's
-// rule (USBIRQ and EPIRQ: write 1 to clear, kept in the variables s_usbirq and s_epirq and
-// written back through the "usb" address space, which maps the same memory without breakpoints)
-// and runs on. Writing EP0CS marks the request ended; the firmware's next read of USBIRQ then
-// stops the run ("0x2000000"), so a request's run covers everything the firmware does for it.
-// The host reads the trace and judges it by the rules.
+// rule (USBIRQ and EPIRQ: write 1 to clear) and runs on. Writing EP0CS marks the request ended;
+// the firmware's next read of USBIRQ then stops the run ("0x2IIEE", with USBIRQ and EPIRQ), so
+// a request's run covers everything the firmware does for it. The host reads the trace and
+// judges it by the rules.
+//
+// s51 echoes every character it is sent with a write of its own, so the console's traffic is
+// most of what a request costs: commands go by their short names ("let" evaluates, "s" steps,
+// "dx" dumps external memory, "set m" sets memory) and s51's variables have two letters:
+//   ui ue us uh ul uc  USBIRQ, EPIRQ, USBCS, EP0BCH, EP0BCL, EP0CS, reached through the "usb"
+//                      address space, which maps the same memory without breakpoints
+//   ti te              USBIRQ and EPIRQ as the chip holds them
+//   td                 the request has ended (in a bus reset: URES was taken)
+//   tr                 a bus reset is running
 
 namespace {
 
@@ -62,7 +72,7 @@ constexpr unsigned kResetBudget = 5'000;
 constexpr unsigned kWriteTag = 0x1;
 constexpr unsigned kBackAtPollTag = 0x2;
 constexpr unsigned kFlagsAtUsbCsTag = 0x3;
-constexpr unsigned kFlagsAfterRunTag = 0x4;
+constexpr unsigned kFlagsTag = 0x4;
 
 // Breakpoint numbers, in the order the start-up batch sets them.
 constexpr int kArmingBreakpoint = 4;
@@ -73,104 +83,104 @@ constexpr unsigned kStateSize = STATE_MODE_WORD_OFFSET + 2;
 // As s51 takes numbers and prints addresses.
 std::string Hex(unsigned number) { return "0x" + FormatHex(number, 1, HexLetters::Lower); }
 
-std::string Step(unsigned budget) { return "step " + std::to_string(budget); }
+std::string Step(unsigned budget) { return "s " + std::to_string(budget); }
 
 std::string Dump(unsigned first, unsigned count) {
-    return "dump xram " + Hex(first) + " " + Hex(first + count - 1);
+    return "dx " + Hex(first) + " " + Hex(first + count - 1);
+}
+
+std::string SetXram(unsigned address, std::span<const std::uint8_t> bytes) {
+    std::string command = "set m xram " + Hex(address);
+    for (std::uint8_t byte : bytes) {
+        command += " " + std::to_string(byte);
+    }
+    return command;
 }
 
 std::string TraceWrite(unsigned address, const char* variable) {
-    return "expression /X " + Hex(kWriteTag << 24 | address << 8) + "+" + variable;
+    return "let /X " + Hex(kWriteTag << 24 | address << 8) + "+" + variable;
 }
 
-std::string PrintFlags(unsigned tag) {
-    return "expression /X " + Hex(tag << 24) + "+s_usbirq*256+s_epirq";
-}
+std::string PrintFlags(unsigned tag) { return "let /X " + Hex(tag << 24) + "+ti*256+te"; }
 
 // The script of the EP0BCL breakpoint: the bytes it arms are read at once, as the engine takes
 // them.
 std::string ArmingScript(unsigned bytesToRead) {
-    return TraceWrite(kEp0Bcl, "r_ep0bcl") +
+    return TraceWrite(kEp0Bcl, "ul") +
            (bytesToRead > 0 ? ";" + Dump(kEp0Buffer, bytesToRead) : "") + ";" +
            Step(kRequestBudget);
 }
 
 std::string UsbCsScript(unsigned budget) {
-    return TraceWrite(kUsbCs, "r_usbcs") + ";" + PrintFlags(kFlagsAtUsbCsTag) + ";" + Step(budget);
+    return TraceWrite(kUsbCs, "us") + ";" + PrintFlags(kFlagsAtUsbCsTag) + ";" + Step(budget);
 }
 
-// The registers as a loader leaves them, the engine's breakpoints, and the run from reset.
-std::string StartUpCommands(const FirmwareImage& image) {
-    std::string setupBytes;
-    for (std::uint8_t byte : kLoaderLastSetup) {
-        setupBytes += " " + Hex(byte);
+std::string Lines(std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
     }
+    return text;
+}
+
+// The image, the registers as a loader leaves them, the engine's breakpoints (numbered from 1
+// in the order set), and the run from reset to the firmware's first look for a request.
+std::string StartUpCommands(const FirmwareImage& image) {
+    const std::uint8_t afterLoad[] = {
+        0x02,  // CPUCS: 12 MHz, clock output on
+        0xCB,  // IFCONFIG: the slave FIFO interface
+    };
+    const std::uint8_t portConfigAfterLoad[] = {0x03, 0xFF, 0xFF};  // PORTACFG, PORTCCFG, PORTECFG
     const std::string step = ";" + Step(kRequestBudget);
     return "download\n" + image.ToIntelHex() +
-           "memory create addressspace usb 0 0x200\n"
-           "memory create addressdecoder usb 0 0x1ff xram_chip " +
-           Hex(kCpucs) +
-           "\n"
-           "var r_usbirq usb 0x5d\n"
-           "var r_epirq usb 0x5f\n"
-           "var r_usbcs usb 0x80\n"
-           "var r_ep0bch usb 0x8a\n"
-           "var r_ep0bcl usb 0x8b\n"
-           "var r_ep0cs usb 0xa0\n"
-           "var s_usbirq\n"
-           "var s_epirq\n"
-           "var s_done\n"
-           "var s_reset\n"
-           "fill xram " +
-           Hex(kSmallRamEnd) + " " + Hex(kNoRamEnd - 1) + " " + Hex(kNoRamPattern) +
-           "\n"
-           "fill xram 0xe600 0xe7ff 0\n"
-           "set memory xram " +
-           Hex(kCpucs) + " 0x02 0xcb\n" +  // CPUCS: 12 MHz, CLKOUT; IFCONFIG: slave FIFOs
-           "set memory xram " + Hex(kPortACfg) + " 0x03 0xff 0xff\n" + "set memory xram " +
-           Hex(kSudPtrCtl) + " 0\n" + "set memory xram " + Hex(kEp0Bcl) + " 0x40\n" +
-           "set memory xram " + Hex(kSetupData) + setupBytes + "\n" + "fill xram " +
-           Hex(kEp0Buffer) + " " + Hex(kEp0Buffer + kEp0BufferSize - 1) + " 0xa5\n" +
-           "set memory xram " + Hex(kUsbCs) + " " + Hex(kUsbCsAfterLoad) + "\n" +
-           "expression r_usbirq=s_usbirq=" + Hex(kUsbIrqAfterLoad) +
-           ",r_epirq=s_epirq=" + Hex(kEpIrqAfterLoad) +
-           ",s_done=1\n"
-           // 1: USBIRQ, write 1 to clear; during a bus reset, taking URES ends the run.
-           "break xram w 0xe65d\n"
-           "commands 1 " +
-           TraceWrite(kUsbIrq, "r_usbirq") +
-           "+0*(s_done=s_done|s_reset);expression r_usbirq=s_usbirq=s_usbirq&~r_usbirq" + step +
-           "\n"
-           // 2: EPIRQ, write 1 to clear.
-           "break xram w 0xe65f\n"
-           "commands 2 " +
-           TraceWrite(kEpIrq, "r_epirq") + ";expression r_epirq=s_epirq=s_epirq&~r_epirq" + step +
-           "\n"
-           // 3 and 4: the IN stage's byte count, the low byte arming it.
-           "break xram w 0xe68a\n"
-           "commands 3 " +
-           TraceWrite(kEp0Bch, "r_ep0bch") + step +
-           "\n"
-           "break xram w 0xe68b\n"
-           "commands 4 " +
-           ArmingScript(0) +
-           "\n"
-           // 5: EP0CS ends the request.
-           "break xram w 0xe6a0\n"
-           "commands 5 " +
-           TraceWrite(kEp0Cs, "r_ep0cs") + "+0*(s_done=1)" + step +
-           "\n"
-           // 6: USBCS, with the flags pending at the time; the disconnect takes long.
-           "break xram w 0xe680\n"
-           "commands 6 " +
-           UsbCsScript(kStartUpBudget) +
-           "\n"
-           // 7: back at the poll once the request has ended.
-           "break xram r 0xe65d 1 if (s_done)\n"
-           "commands 7 expression /X " +
-           Hex(kBackAtPollTag << 24) + "\n" + Step(kStartUpBudget) + "\n" +
-           PrintFlags(kFlagsAfterRunTag) + "\n" + "commands 6 " + UsbCsScript(kRequestBudget) +
-           "\n";
+           Lines({
+               "memory create addressspace usb 0 0x200",
+               "memory create addressdecoder usb 0 0x1ff xram_chip " + Hex(kCpucs),
+               "var ui usb " + Hex(kUsbIrq - kCpucs),
+               "var ue usb " + Hex(kEpIrq - kCpucs),
+               "var us usb " + Hex(kUsbCs - kCpucs),
+               "var uh usb " + Hex(kEp0Bch - kCpucs),
+               "var ul usb " + Hex(kEp0Bcl - kCpucs),
+               "var uc usb " + Hex(kEp0Cs - kCpucs),
+               "var ti",
+               "var te",
+               "var td",
+               "var tr",
+               "fill xram " + Hex(kSmallRamEnd) + " " + Hex(kNoRamEnd - 1) + " " +
+                   Hex(kNoRamPattern),
+               "fill xram " + Hex(kCpucs) + " 0xe7ff 0",
+               SetXram(kCpucs, afterLoad),
+               SetXram(kPortACfg, portConfigAfterLoad),
+               SetXram(kSudPtrCtl, std::array<std::uint8_t, 1>{0}),
+               SetXram(kEp0Bcl, std::array<std::uint8_t, 1>{kEp0BufferSize}),
+               SetXram(kSetupData, kLoaderLastSetup),
+               "fill xram " + Hex(kEp0Buffer) + " " + Hex(kEp0Buffer + kEp0BufferSize - 1) +
+                   " 0xa5",
+               SetXram(kUsbCs, std::array<std::uint8_t, 1>{kUsbCsAfterLoad}),
+               "let ui=ti=" + Hex(kUsbIrqAfterLoad) + ",ue=te=" + Hex(kEpIrqAfterLoad) + ",td=1",
+               // 1: USBIRQ, write 1 to clear; in a bus reset, taking URES ends the run.
+               "break xram w " + Hex(kUsbIrq),
+               "commands 1 " + TraceWrite(kUsbIrq, "ui") + "+0*(td=td|tr);let ui=ti=ti&~ui" + step,
+               // 2: EPIRQ, write 1 to clear.
+               "break xram w " + Hex(kEpIrq),
+               "commands 2 " + TraceWrite(kEpIrq, "ue") + ";let ue=te=te&~ue" + step,
+               // 3 and 4: the IN stage's byte count, the low byte arming it.
+               "break xram w " + Hex(kEp0Bch),
+               "commands 3 " + TraceWrite(kEp0Bch, "uh") + step,
+               "break xram w " + Hex(kEp0Bcl),
+               "commands " + std::to_string(kArmingBreakpoint) + " " + ArmingScript(0),
+               // 5: EP0CS ends the request.
+               "break xram w " + Hex(kEp0Cs),
+               "commands 5 " + TraceWrite(kEp0Cs, "uc") + "+0*(td=1)" + step,
+               // 6: USBCS, with the flags pending at the time; the disconnect takes long.
+               "break xram w " + Hex(kUsbCs),
+               "commands " + std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kStartUpBudget),
+               // 7: back at the poll once the request has ended.
+               "break xram r " + Hex(kUsbIrq) + " 1 if (td)",
+               "commands 7 " + PrintFlags(kBackAtPollTag),
+               Step(kStartUpBudget),
+               "commands " + std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kRequestBudget),
+           });
 }
 
 // One "dump" line: its address and the values on it that lie between first and last. A line
@@ -246,7 +256,7 @@ struct SimulatedChip::Trace {
     };
     std::vector<Write> writes;
     bool backAtPoll = false;
-    unsigned flagsAfter = 0;
+    std::optional<unsigned> flags;  // USBIRQ << 8 | EPIRQ once the run stopped
     std::string output;
 };
 
@@ -254,18 +264,9 @@ SimulatedChip::SimulatedChip(const FirmwareImage& image, const std::string& idle
     : ucsim_(idleWaitLibrary) {
     usbcs_ = kUsbCsAfterLoad;
     usbirq_ = kUsbIrqAfterLoad;
-    const auto trace = RunTraced(StartUpCommands(image));
-    if (!trace || !trace->backAtPoll) {
-        return;
-    }
-    for (const Trace::Write& write : trace->writes) {
-        if (write.address == kUsbCs) {
-            TrackUsbcs(write.value, write.flags);
-        }
-    }
-    usbirq_ = static_cast<std::uint8_t>(trace->flagsAfter >> 8);
     armedDumpLength_ = 0;
-    ready_ = true;
+    const auto trace = RunTraced(StartUpCommands(image));
+    ready_ = trace && trace->backAtPoll;
 }
 
 std::optional<SimulatedChip::Trace> SimulatedChip::RunTraced(const std::string& commands) {
@@ -281,12 +282,11 @@ std::optional<SimulatedChip::Trace> SimulatedChip::RunTraced(const std::string& 
             if (tag == kWriteTag) {
                 trace.writes.push_back(
                     {(*value >> 8) & 0xFFFF, static_cast<std::uint8_t>(*value & 0xFF), {}, 0});
-            } else if (tag == kBackAtPollTag) {
-                trace.backAtPoll = true;
+            } else if (tag == kBackAtPollTag || tag == kFlagsTag) {
+                trace.backAtPoll = trace.backAtPoll || tag == kBackAtPollTag;
+                trace.flags = *value & 0xFFFF;
             } else if (tag == kFlagsAtUsbCsTag && !trace.writes.empty()) {
                 trace.writes.back().flags = *value & 0xFFFF;
-            } else if (tag == kFlagsAfterRunTag) {
-                trace.flagsAfter = *value & 0xFFFF;
             }
         } else if (!trace.writes.empty() && trace.writes.back().address == kEp0Bcl) {
             if (const auto dumped =
@@ -297,6 +297,20 @@ std::optional<SimulatedChip::Trace> SimulatedChip::RunTraced(const std::string& 
         }
     }
     trace.output = std::move(*output);
+    if (!trace.flags) {
+        // The firmware is not back at its poll, so the stop printed no flags: ask for them.
+        const auto asked = RunTraced(PrintFlags(kFlagsTag) + "\n");
+        if (!asked || !asked->flags) {
+            return std::nullopt;
+        }
+        trace.flags = asked->flags;
+    }
+    usbirq_ = static_cast<std::uint8_t>(*trace.flags >> 8);
+    for (const Trace::Write& write : trace.writes) {
+        if (write.address == kUsbCs) {
+            TrackUsbcs(write.value, write.flags);
+        }
+    }
     return trace;
 }
 
@@ -369,14 +383,11 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup) {
                                    static_cast<std::uint8_t>(setup.index >> 8),
                                    static_cast<std::uint8_t>(setup.length & 0xFF),
                                    static_cast<std::uint8_t>(setup.length >> 8)};
-    commands += "set memory xram " + Hex(kSetupData);
-    for (std::uint8_t byte : bytes) {
-        commands += " " + Hex(byte);
-    }
     // The SETUP packet clears a stall, sets HSNAK and raises SUDAV.
-    commands += "\nexpression r_ep0cs=" + Hex(kHsnak) + ",r_usbirq=s_usbirq=s_usbirq|" +
-                Hex(kSudav) + ",s_done=0\n" + Step(kRequestBudget) + "\n" +
-                PrintFlags(kFlagsAfterRunTag) + "\n" + Dump(STATE_ADDRESS, kStateSize) + "\n";
+    commands +=
+        Lines({SetXram(kSetupData, bytes),
+               "let uc=" + std::to_string(kHsnak) + ",ui=ti=ti|" + std::to_string(kSudav) + ",td=0",
+               Step(kRequestBudget), Dump(STATE_ADDRESS, kStateSize)});
     const auto trace = RunTraced(commands);
     const auto state = trace ? Bytes(trace->output, STATE_ADDRESS, kStateSize) : std::nullopt;
     if (!trace || !state) {
@@ -433,8 +444,6 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup) {
                 reply.stalled = (write.value & kStall) != 0;
             }
             ended = true;
-        } else if (write.address == kUsbCs) {
-            TrackUsbcs(write.value, write.flags);
         }
     }
     reply.answered = ended;
@@ -442,7 +451,6 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup) {
         Fail(reply, Rule(UsbRule::InStage,
                          "the request ended without its IN stage armed: the host waits for it"));
     }
-    usbirq_ = static_cast<std::uint8_t>(trace->flagsAfter >> 8);
     reportedErrors_ = protocolErrors_.size();
     if (!reply.protocolError.empty()) {
         reply.stalled = false;
@@ -458,20 +466,10 @@ bool SimulatedChip::BusReset() {
     if (!ready_) {
         return false;
     }
-    const auto trace = RunTraced("expression r_usbirq=s_usbirq=s_usbirq|" + Hex(kUres) +
-                                 ",s_reset=1,s_done=0\n" + Step(kResetBudget) +
-                                 "\nexpression s_reset=0\n" + PrintFlags(kFlagsAfterRunTag) + "\n");
-    if (!trace) {
-        ready_ = false;
-        return false;
-    }
-    for (const Trace::Write& write : trace->writes) {
-        if (write.address == kUsbCs) {
-            TrackUsbcs(write.value, write.flags);
-        }
-    }
-    usbirq_ = static_cast<std::uint8_t>(trace->flagsAfter >> 8);
-    return true;
+    const auto trace = RunTraced(Lines(
+        {"let ui=ti=ti|" + std::to_string(kUres) + ",tr=1,td=0", Step(kResetBudget), "let tr=0"}));
+    ready_ = trace.has_value();
+    return ready_;
 }
 
 std::optional<std::uint8_t> SimulatedChip::Xram(unsigned address) {
@@ -481,7 +479,7 @@ std::optional<std::uint8_t> SimulatedChip::Xram(unsigned address) {
 }
 
 std::optional<std::uint8_t> SimulatedChip::Sfr(std::uint8_t address) {
-    const auto output = ucsim_.Run("expression sfr[" + Hex(address) + "]\n");
+    const auto output = ucsim_.Run("let sfr[" + Hex(address) + "]\n");
     if (!output) {
         return std::nullopt;
     }

@@ -20,8 +20,10 @@ extern char** environ;
 namespace {
 
 // s51 prints the value of this expression alone on a line once everything before it has run.
-constexpr std::string_view kDoneCommand = "expression 218024461\n";
-constexpr std::string_view kDoneLine = "\n218024461\n";
+// ("let" is the short name of "expression": s51 echoes each character sent to it, one write at
+// a time.)
+constexpr std::string_view kDoneCommand = "let 5183497\n";
+constexpr std::string_view kDoneLine = "\n5183497\n";
 
 // The environment as it is, but for umockdev's: a preload that redirects /dev and /sys would
 // follow s51 into files that are not its own.
