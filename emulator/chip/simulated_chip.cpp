@@ -47,7 +47,6 @@ constexpr unsigned kSudav = 0x01;
 constexpr unsigned kUres = 0x10;
 constexpr unsigned kHsnak = 0x80;
 constexpr unsigned kStall = 0x01;
-constexpr unsigned kDiscon = 0x08;
 constexpr unsigned kRenum = 0x02;
 
 // Where the 8 KB parts have no RAM, and what the simulated chip fills it with.
@@ -64,7 +63,7 @@ constexpr unsigned kUsbCsAfterLoad = 0x80;   // high speed
 constexpr std::uint8_t kLoaderLastSetup[8] = {0x40, 0xA0, 0x00, 0xE6, 0x00, 0x00, 0x01, 0x00};
 
 // Instructions each run may take. The start-up holds the disconnect for about 700,000.
-constexpr unsigned kStartUpBudget = 5'000'000;
+constexpr unsigned kStartUpBudget = 2'000'000;
 constexpr unsigned kRequestBudget = 20'000;
 constexpr unsigned kResetBudget = 5'000;
 
@@ -322,7 +321,7 @@ void SimulatedChip::Fail(ChipReply& reply, std::string error) {
 }
 
 void SimulatedChip::TrackUsbcs(std::uint8_t value, unsigned flagsAtWrite) {
-    const bool reconnects = (usbcs_ & kDiscon) != 0 && (value & kDiscon) == 0;
+    const bool reconnects = (usbcs_ & kUsbCsDisconnect) != 0 && (value & kUsbCsDisconnect) == 0;
     usbcs_ = value;
     if ((value & kRenum) == 0) {
         reenumerated_ = false;
@@ -348,9 +347,9 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup) {
     if (!protocolErrors_.empty() && reportedErrors_ < protocolErrors_.size()) {
         reply.protocolError = protocolErrors_[reportedErrors_];
     }
-    if (!reenumerated_ || (usbcs_ & kDiscon) != 0) {
+    if (!reenumerated_ || (usbcs_ & kUsbCsDisconnect) != 0) {
         Fail(reply, Rule(UsbRule::Renumeration,
-                         (usbcs_ & kDiscon) != 0
+                         (usbcs_ & kUsbCsDisconnect) != 0
                              ? "the board is disconnected (DISCON set)"
                              : "the chip's core still answers endpoint 0: RENUM " +
                                    std::string((usbcs_ & kRenum) != 0 ? "set" : "not set") +

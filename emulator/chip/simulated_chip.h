@@ -41,6 +41,8 @@ public:
     SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary);
 
     bool Ready() const { return ready_; }
+    // Whether endpoint 0 is the firmware's: RENUM set, and the board back on the bus since.
+    bool TookEndpointZero() const { return reenumerated_ && (usbcs_ & kUsbCsDisconnect) == 0; }
 
     // Nothing if the simulation failed (s51 gone or not answering).
     std::optional<ChipReply> Setup(const SetupPacket& setup);
@@ -59,6 +61,7 @@ public:
     const std::vector<std::string>& ProtocolErrors() const { return protocolErrors_; }
 
 private:
+    static constexpr std::uint8_t kUsbCsDisconnect = 0x08;
     struct Trace;
     std::optional<Trace> RunTraced(const std::string& commands);
     void TrackUsbcs(std::uint8_t value, unsigned flagsAtWrite);
