@@ -101,7 +101,7 @@ BoardAnswer BlankChip::AnswerAsFirmware(const SetupPacket& setup) {
         ports_.latches = reply->state.latches;
         ports_.modeWord = reply->state.modeWord;
     }
-    if (reply && !reply->answered && reply->protocolError.empty()) {
+    if (reply && !reply->answered) {
         return {RequestOutcome::NoAnswer, {}, false};
     }
     if (!reply || !reply->protocolError.empty() || reply->stalled) {

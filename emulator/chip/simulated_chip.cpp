@@ -269,7 +269,7 @@ SimulatedChip::SimulatedChip(const FirmwareImage& image, const std::string& idle
 }
 
 std::optional<SimulatedChip::Trace> SimulatedChip::RunTraced(const std::string& commands) {
-    auto output = ucsim_.Run(commands, std::chrono::seconds(10));
+    auto output = ucsim_.Run(commands);
     if (!output) {
         return std::nullopt;
     }
