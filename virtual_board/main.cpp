@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "emulator/chip/blank_chip.h"
 #include "emulator/chip/firmware_board.h"
 #include "emulator/chip/firmware_image.h"
 #include "emulator/chip/ucsim_process.h"
@@ -161,6 +162,12 @@ int main(int argc, char** argv) {
         if (!firmware.empty()) {
             boardOptions.makeBehaviour =
                 FirmwarePowerUp(std::move(firmware[number - 1]), image, idleWaitLibrary);
+        } else if (options.blank) {
+            // Blank at every power-up: a loaded firmware lives in RAM. Its simulator starts only
+            // when a loader lets the CPU run, and strips umockdev's environment then.
+            boardOptions.makeBehaviour = [idleWaitLibrary](std::uint8_t pins) {
+                return std::make_unique<BlankChip>(idleWaitLibrary, pins);
+            };
         }
         EmulatedBoard& board = boards.emplace_back(testbed, boardOptions);
         // One board's lines keep their plain form; with several, each says whose it is.

@@ -19,7 +19,7 @@ constexpr std::size_t kManufacturerIndex = 14;  // in the device descriptor
 constexpr std::size_t kProductIndex = 15;
 
 BoardAnswer Replied(std::vector<std::uint8_t> data) {
-    return {RequestOutcome::Replied, std::move(data), false};
+    return {RequestOutcome::Replied, std::move(data), false, {}, false};
 }
 
 // A GET_DESCRIPTOR request's data stage, or nothing if the firmware did not answer it.
@@ -59,8 +59,8 @@ void BlankChip::SetPortAPins(std::uint8_t pins) {
     }
 }
 
-BoardAnswer BlankChip::Answer(const SetupPacket& setup, std::span<const std::uint8_t> dataOut) {
-    return firmware_ ? AnswerAsFirmware(setup) : AnswerAsCore(setup, dataOut);
+BoardAnswer BlankChip::AnswerWrite(const SetupPacket& setup, std::span<const std::uint8_t> data) {
+    return firmware_ ? AnswerAsFirmware(setup) : AnswerAsCore(setup, data);
 }
 
 BoardAnswer BlankChip::AnswerAsCore(const SetupPacket& setup,
@@ -84,15 +84,17 @@ BoardAnswer BlankChip::AnswerAsCore(const SetupPacket& setup,
     if (setup.requestType != kToDevice || dataOut.size() != setup.length) {
         return BoardAnswer::Stall();
     }
+    BoardAnswer answer = Replied({});
     if (isCpucs) {
         const bool held = (dataOut[0] & kCpuReset) != 0;
-        released_ = released_ || (cpuHeld_ && !held);
+        answer.reenumerates = cpuHeld_ && !held;
+        released_ = released_ || answer.reenumerates;
         cpuHeld_ = held;
     } else {
         std::copy(dataOut.begin(), dataOut.end(), ram_.begin() + address);
         std::fill(loaded_.begin() + address, loaded_.begin() + end, true);
     }
-    return Replied({});
+    return answer;
 }
 
 BoardAnswer BlankChip::AnswerAsFirmware(const SetupPacket& setup) {
@@ -102,7 +104,7 @@ BoardAnswer BlankChip::AnswerAsFirmware(const SetupPacket& setup) {
         ports_.modeWord = reply->state.modeWord;
     }
     if (reply && !reply->answered) {
-        return {RequestOutcome::NoAnswer, {}, false};
+        return {RequestOutcome::NoAnswer, {}, false, {}, false};
     }
     if (!reply || !reply->protocolError.empty() || reply->stalled) {
         return BoardAnswer::Stall();
@@ -125,7 +127,7 @@ FirmwareImage BlankChip::LoadedImage() const {
     return image;
 }
 
-std::optional<EnumeratedDescriptors> BlankChip::RunLoadedFirmware() {
+std::optional<BoardDescriptors> BlankChip::Reenumerate() {
     if (!released_ || cpuHeld_ || firmware_) {
         return std::nullopt;
     }
@@ -135,7 +137,7 @@ std::optional<EnumeratedDescriptors> BlankChip::RunLoadedFirmware() {
         return std::nullopt;
     }
     chip->SetPortAPins(ports_.portAPins);
-    EnumeratedDescriptors descriptors;
+    BoardDescriptors descriptors;
     const auto device = Descriptor(*chip, kDeviceDescriptor, 0, 18);
     const auto header = Descriptor(*chip, kConfigurationDescriptor, 0, 9);
     if (!device || device->size() != 18 || !header || header->size() != 9) {

@@ -17,29 +17,20 @@
 #include "emulator/chip/simulated_chip.h"
 #include "emulator/model/board_behaviour.h"
 
-// What a board shows a host that enumerates it: its device descriptor, its configuration
-// descriptor with all that follows, and the strings these name (empty when there are none).
-struct EnumeratedDescriptors {
-    std::vector<std::uint8_t> device;
-    std::vector<std::uint8_t> configuration;
-    std::string manufacturer;
-    std::string product;
-};
-
 class BlankChip : public BoardBehaviour {
 public:
     BlankChip(std::string idleWaitLibrary, std::uint8_t portAPins);
 
-    BoardAnswer Answer(const SetupPacket& setup) override { return Answer(setup, {}); }
-    // dataOut: what the host sent in a control write's data stage.
-    BoardAnswer Answer(const SetupPacket& setup, std::span<const std::uint8_t> dataOut);
+    BoardAnswer Answer(const SetupPacket& setup) override { return AnswerWrite(setup, {}); }
+    // The write that lets the CPU run answers that the board re-enumerates.
+    BoardAnswer AnswerWrite(const SetupPacket& setup, std::span<const std::uint8_t> data) override;
     void SetPortAPins(std::uint8_t pins) override;
     BoardPorts Ports() const override { return ports_; }
 
     // After the loader has let the CPU run: runs the loaded image and, if the firmware takes the
     // bus over, enumerates it. Nothing while the chip's core still answers (nothing loaded, or
     // a firmware that never re-enumerates), and for every later call.
-    std::optional<EnumeratedDescriptors> RunLoadedFirmware();
+    std::optional<BoardDescriptors> Reenumerate() override;
 
 private:
     BoardAnswer AnswerAsCore(const SetupPacket& setup, std::span<const std::uint8_t> dataOut);
