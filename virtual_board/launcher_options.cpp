@@ -144,6 +144,8 @@ ParsedOptions ParseLauncherOptions(const std::vector<std::string>& arguments) {
             options.noBoard = true;
         } else if (argument == "--deny-permission") {
             options.denyPermission = true;
+        } else if (argument == "--blank") {
+            options.blank = true;
         } else if (TakesValue(argument)) {
             if (!hasInlineValue) {
                 if (i + 1 == arguments.size()) {
@@ -165,6 +167,11 @@ ParsedOptions ParseLauncherOptions(const std::vector<std::string>& arguments) {
             parsed.error = std::string(argument) + " takes no value";
             return parsed;
         }
+    }
+    if (options.blank && !options.firmware.empty()) {
+        parsed.error =
+            "--blank and --firmware exclude each other: a blank board gets its "
+            "firmware from a loader";
     }
     return parsed;
 }

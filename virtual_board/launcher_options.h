@@ -24,6 +24,8 @@ struct LauncherOptions {
     BoardFaults faults;  // --fault and --unplug-after
     // An Intel HEX image run in a simulated chip to answer the requests; empty: the board model.
     std::string firmware;
+    // A blank chip that takes its firmware from a loader (0xA0 requests) and then runs it.
+    bool blank = false;
     bool help = false;
     bool version = false;
     // Empty: run fx2-control.

@@ -9,9 +9,12 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "emulator/chip/blank_chip.h"
 #include "emulator/chip/firmware_board.h"
+#include "emulator/chip/firmware_image.h"
 #include "emulator/chip/ucsim_process.h"
 #include "emulator/model/board_event.h"
 #include "emulator/usb/emulated_board.h"
@@ -63,7 +66,7 @@ void PrepareChildEnvironment() {
 // The firmware board for one emulated board: the one started and checked before the testbed
 // came, then a fresh one (a new simulated chip from reset) at each re-plug.
 std::function<std::unique_ptr<BoardBehaviour>(std::uint8_t)> FirmwarePowerUp(
-    std::unique_ptr<FirmwareBoard> first, const std::string& image,
+    std::unique_ptr<FirmwareBoard> first, const FirmwareImage& image,
     const std::string& idleWaitLibrary) {
     auto waiting = std::make_shared<std::unique_ptr<FirmwareBoard>>(std::move(first));
     return [waiting, image, idleWaitLibrary](std::uint8_t pins) -> std::unique_ptr<BoardBehaviour> {
@@ -113,14 +116,23 @@ int main(int argc, char** argv) {
     // The simulators are started before the testbed, so that none sees umockdev's environment.
     const std::string idleWaitLibrary = FindUcsimIdleWaitLibrary();
     std::vector<std::unique_ptr<FirmwareBoard>> firmware;
-    if (!options.firmware.empty()) {
+    FirmwareImage image;
+    if (!options.firmware.empty() && boardCount > 0) {
+        // The file is checked before anything runs it: s51 gets the checked image through its
+        // console, never the path.
+        FirmwareImageOrError read = ReadFirmwareImage(options.firmware);
+        if (const auto* error = std::get_if<std::string>(&read)) {
+            std::fprintf(stderr, "fx2-virtual-board: the firmware image %s: %s\n",
+                         options.firmware.c_str(), error->c_str());
+            return 1;
+        }
+        image = std::get<FirmwareImage>(std::move(read));
         for (unsigned i = 0; i < boardCount; ++i) {
-            auto chip =
-                std::make_unique<FirmwareBoard>(options.firmware, idleWaitLibrary, options.portA);
+            auto chip = std::make_unique<FirmwareBoard>(image, idleWaitLibrary, options.portA);
             if (!chip->Ready()) {
                 std::fprintf(stderr,
                              "fx2-virtual-board: the firmware image %s did not start in s51 "
-                             "(is it an Intel HEX image, and is sdcc-ucsim installed?)\n",
+                             "(is sdcc-ucsim installed?)\n",
                              options.firmware.c_str());
                 return 1;
             }
@@ -149,7 +161,14 @@ int main(int argc, char** argv) {
         boardOptions.keptEvents = 0;  // the log is written out, never read back
         if (!firmware.empty()) {
             boardOptions.makeBehaviour =
-                FirmwarePowerUp(std::move(firmware[number - 1]), options.firmware, idleWaitLibrary);
+                FirmwarePowerUp(std::move(firmware[number - 1]), image, idleWaitLibrary);
+        } else if (options.blank) {
+            // Blank at every power-up: a loaded firmware lives in RAM. Its simulator starts only
+            // when a loader lets the CPU run, and strips umockdev's environment then.
+            boardOptions.makeBehaviour = [idleWaitLibrary](std::uint8_t pins) {
+                return std::make_unique<BlankChip>(idleWaitLibrary, pins);
+            };
+            boardOptions.product.clear();  // a blank chip names itself with nothing
         }
         EmulatedBoard& board = boards.emplace_back(testbed, boardOptions);
         // One board's lines keep their plain form; with several, each says whose it is.

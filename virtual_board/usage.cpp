@@ -22,6 +22,9 @@ Options:
   --unplug-after N      unplug the board once it has answered the N-th request
   --firmware IMAGE      answer each request by running the firmware image (Intel HEX) in a
                         simulated chip (ucsim's s51) instead of the board's model
+  --blank               attach a blank chip: it answers only a loader's requests (0xA0), and
+                        once the loader lets its CPU run (fxload does), the loaded firmware runs
+                        in a simulated chip, comes back on the bus and answers
   --boards N            attach N boards (1 to 16), at bus-port paths 1-1 to 1-N, each with
                         its own state; with more than one, each log line starts "board K: "
                         and every other option applies to each board
@@ -35,6 +38,8 @@ While COMMAND runs, type into this terminal, one command a line:
   help                  list these commands
 With several boards, put the board's number first ("2 unplug", "2 a 5A"); else board 1.
 
-Example:
+Examples:
   fx2-virtual-board --port-a 5A --fault 3:no-answer
+  fx2-virtual-board --blank -- sh -c \
+    'fxload -t fx2lp -I fx2-control-firmware.ihx -D /dev/bus/usb/001/002 && fx2-control'
 )";

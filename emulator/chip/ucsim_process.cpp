@@ -20,8 +20,10 @@ extern char** environ;
 namespace {
 
 // s51 prints the value of this expression alone on a line once everything before it has run.
-constexpr std::string_view kDoneCommand = "expression 218024461\n";
-constexpr std::string_view kDoneLine = "\n218024461\n";
+// ("let" is the short name of "expression": s51 echoes each character sent to it, one write at
+// a time.)
+constexpr std::string_view kDoneCommand = "let 5183497\n";
+constexpr std::string_view kDoneLine = "\n5183497\n";
 
 // The environment as it is, but for umockdev's: a preload that redirects /dev and /sys would
 // follow s51 into files that are not its own.
@@ -67,7 +69,7 @@ bool WriteAll(int fd, std::string_view text) {
 
 }  // namespace
 
-UcsimProcess::UcsimProcess(const std::string& image, const std::string& idleWaitLibrary) {
+UcsimProcess::UcsimProcess(const std::string& idleWaitLibrary) {
     int toChild[2];
     int fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0) {
@@ -79,7 +81,7 @@ UcsimProcess::UcsimProcess(const std::string& image, const std::string& idleWait
         return;
     }
     ChildSpec child;
-    child.command = {"s51", "-t", "8052", "-b", "-R", "1", image};
+    child.command = {"s51", "-t", "8052", "-b", "-R", "1"};
     child.environment = ChildEnvironment(idleWaitLibrary);
     child.standardInput = toChild[0];
     child.standardOutput = fromChild[1];

@@ -12,9 +12,10 @@
 
 class UcsimProcess {
 public:
-    // Starts s51 on the Intel HEX image. idleWaitLibrary may be empty (s51 then answers each
+    // Starts s51 without a program: images come through its console ("download"), so that no
+    // path ever reaches its command line. idleWaitLibrary may be empty (s51 then answers each
     // batch up to 100 ms late). If s51 cannot be started, every Run returns nothing.
-    UcsimProcess(const std::string& image, const std::string& idleWaitLibrary);
+    explicit UcsimProcess(const std::string& idleWaitLibrary);
     ~UcsimProcess();
     UcsimProcess(const UcsimProcess&) = delete;
     UcsimProcess& operator=(const UcsimProcess&) = delete;

@@ -53,6 +53,8 @@ std::string FormatBoardEvent(const BoardEvent& event) {
             return "re-plugged | " + FormatPorts(event.ports);
         case BoardEventKind::Stopped:
             return "stopped: " + event.reason + " | " + FormatPorts(event.ports);
+        case BoardEventKind::Reenumerated:
+            return "re-enumerated as " + event.reason + " | " + FormatPorts(event.ports);
     }
     return "?";
 }

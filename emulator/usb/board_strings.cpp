@@ -34,14 +34,25 @@ BoardAnswer BoardWithStrings::Answer(const SetupPacket& setup) {
         setup.value >> 8 != kStringDescriptorType) {
         return board_->Answer(setup);
     }
+    if (strings_.empty()) {
+        return board_->Answer(setup);
+    }
     const std::size_t index = setup.value & 0xFF;
-    if (strings_.empty() || index > strings_.size()) {
+    if (index > strings_.size()) {
         return BoardAnswer::Stall();
     }
     if (index == 0) {
         return Reply({4, kStringDescriptorType, kUsEnglish & 0xFF, kUsEnglish >> 8});
     }
     return Reply(StringDescriptor(strings_[index - 1]));
+}
+
+std::optional<BoardDescriptors> BoardWithStrings::Reenumerate() {
+    auto descriptors = board_->Reenumerate();
+    if (descriptors) {
+        strings_.clear();
+    }
+    return descriptors;
 }
 
 std::vector<std::string> BoardStrings(std::string_view product) {

@@ -1,8 +1,9 @@
 // The strings an emulated board names itself with, answered as a host asks for them: the
 // standard GET_DESCRIPTOR(STRING) request on endpoint 0. String 0 lists the languages (US English
 // only); strings 1 and up are the texts, ASCII widened to UTF-16LE, as the firmware sends them.
-// A board with no strings (a blank chip) stalls every such request. Every other request goes to
-// the board it wraps.
+// With no strings of its own (a blank chip), and once the board it wraps has re-enumerated with
+// firmware of its own, every request goes to that board, which then answers for its strings
+// itself. Every other request always goes to the board it wraps.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,10 @@ public:
     BoardWithStrings(std::unique_ptr<BoardBehaviour> board, std::vector<std::string> strings);
 
     BoardAnswer Answer(const SetupPacket& setup) override;
+    BoardAnswer AnswerWrite(const SetupPacket& setup, std::span<const std::uint8_t> data) override {
+        return board_->AnswerWrite(setup, data);
+    }
+    std::optional<BoardDescriptors> Reenumerate() override;
     void SetPortAPins(std::uint8_t pins) override { board_->SetPortAPins(pins); }
     BoardPorts Ports() const override { return board_->Ports(); }
     // Its strings come from memory; the rest is the wrapped board's business.
@@ -32,7 +37,7 @@ public:
 
 private:
     std::unique_ptr<BoardBehaviour> board_;
-    const std::vector<std::string> strings_;
+    std::vector<std::string> strings_;
 };
 
 // The board's strings for a product string: the firmware's manufacturer and the product, or none

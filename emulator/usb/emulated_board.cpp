@@ -23,8 +23,9 @@ std::string ThreeDigits(unsigned number) {
 // As sysfs writes USB IDs.
 std::string Hex4(std::uint16_t number) { return FormatHex(number, 4, HexLetters::Lower); }
 
-UsbfsBoardHandler::Settings HandlerSettings(const EmulatedBoardOptions& options,
-                                            std::function<void(unsigned)> leaveBus) {
+UsbfsBoardHandler::Settings HandlerSettings(
+    const EmulatedBoardOptions& options, std::function<void(unsigned)> leaveBus,
+    std::function<void(const BoardDescriptors&)> reenumerate) {
     UsbfsBoardHandler::Settings settings;
     UsbfsBoardHandler::PowerUp board = options.makeBehaviour;
     if (!board) {
@@ -40,6 +41,7 @@ UsbfsBoardHandler::Settings HandlerSettings(const EmulatedBoardOptions& options,
     settings.faults = options.faults;
     settings.keptEvents = options.keptEvents;
     settings.leaveBus = std::move(leaveBus);
+    settings.reenumerate = std::move(reenumerate);
     return settings;
 }
 
@@ -59,7 +61,9 @@ EmulatedBoard::EmulatedBoard(UsbTestbed& testbed, EmulatedBoardOptions options)
       options_(options),
       sysPath_("/sys/devices/usb1/1-" + std::to_string(options.hubPort)),
       devNode_("/dev/bus/usb/001/" + ThreeDigits(options.hubPort + 1)),
-      handler_(HandlerSettings(options, [this](unsigned plug) { LeaveBus(plug); })) {
+      handler_(HandlerSettings(
+          options, [this](unsigned plug) { LeaveBus(plug); },
+          [this](const BoardDescriptors& descriptors) { ShowAnew(descriptors); })) {
     // The handler must be in place before the node appears, so that no client opens a node
     // without it.
     testbed_.AttachIoctl(devNode_, handler_.IoctlBase());
@@ -77,11 +81,28 @@ EmulatedBoard::~EmulatedBoard() {
 
 std::string EmulatedBoard::PortPath() const { return "1-" + std::to_string(options_.hubPort); }
 
-void EmulatedBoard::AddDevice() {
+void EmulatedBoard::AddDevice(const BoardDescriptors* descriptors) {
     const unsigned address = options_.hubPort + 1;
-    const std::string names = NameAttributes(options_.product);
-    const std::string descriptors =
-        BoardDescriptorsHex(options_.vendorId, options_.productId, !options_.product.empty());
+    std::uint16_t vendorId = options_.vendorId;
+    std::uint16_t productId = options_.productId;
+    std::string descriptorsHex =
+        BoardDescriptorsHex(vendorId, productId, !options_.product.empty());
+    std::string strings = NameAttributes(options_.product);
+    if (descriptors != nullptr) {
+        // Re-enumerated: the board now shows what its new firmware says of itself.
+        const auto& device = descriptors->device;
+        vendorId = static_cast<std::uint16_t>(device[8] | device[9] << 8);
+        productId = static_cast<std::uint16_t>(device[10] | device[11] << 8);
+        descriptorsHex =
+            FormatHexBytes(device, "") + FormatHexBytes(descriptors->configuration, "");
+        strings.clear();
+        for (const auto& [name, text] : {std::pair{"manufacturer", descriptors->manufacturer},
+                                         std::pair{"product", descriptors->product}}) {
+            if (!text.empty()) {
+                strings += std::string("A: ") + name + "=" + text + "\\n\n";
+            }
+        }
+    }
     testbed_.AddDevices("P: " + sysPath_.substr(4) +
                         "\n"
                         "N: " +
@@ -104,11 +125,11 @@ void EmulatedBoard::AddDevice() {
                         "A: speed=480\\n\n"
                         "A: bConfigurationValue=1\\n\n"
                         "A: idVendor=" +
-                        Hex4(options_.vendorId) +
+                        Hex4(vendorId) +
                         "\\n\n"
                         "A: idProduct=" +
-                        Hex4(options_.productId) + "\\n\n" + names +
-                        "H: descriptors=" + descriptors + "\n");
+                        Hex4(productId) + "\\n\n" + strings + "H: descriptors=" + descriptorsHex +
+                        "\n");
     const std::string node = testbed_.RootDir() + devNode_;
     const unsigned mode = options_.denyAccess ? kDeniedMode : kOpenMode;
     if (!handler_.InstallGate(node, mode)) {
@@ -140,6 +161,16 @@ void EmulatedBoard::LeaveBus(unsigned plug) {
     if (plug == handler_.PlugCount()) {
         RemoveDevice();
     }
+}
+
+// As on the bus: the board the host knew disconnects, and a new device with the board's own
+// descriptors connects.
+void EmulatedBoard::ShowAnew(const BoardDescriptors& descriptors) {
+    const std::lock_guard lock(plugMutex_);
+    RemoveDevice();
+    AddDevice(&descriptors);
+    // Once more now that the node is complete: the first came before its descriptors.
+    testbed_.SendUevent(sysPath_, "add");
 }
 
 void EmulatedBoard::Replug() {

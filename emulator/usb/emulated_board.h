@@ -70,9 +70,11 @@ public:
     }
 
 private:
-    void AddDevice();
+    // With the board's own descriptors once it has re-enumerated; else the usual ones.
+    void AddDevice(const BoardDescriptors* descriptors = nullptr);
     void RemoveDevice();  // with plugMutex_ held
     void LeaveBus(unsigned plug);
+    void ShowAnew(const BoardDescriptors& descriptors);
 
     UsbTestbed& testbed_;
     const EmulatedBoardOptions options_;

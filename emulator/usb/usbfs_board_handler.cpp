@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <exception>
+#include <future>
+
+#include "text/hex_format.h"
 
 namespace {
 
@@ -18,6 +22,8 @@ constexpr std::uint32_t kCapabilities = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_
                                         USBDEVFS_CAP_NO_PACKET_SIZE_LIM |
                                         USBDEVFS_CAP_REAP_AFTER_DISCONNECT;
 constexpr std::size_t kSetupSize = 8;
+// How long a synchronous control transfer without a timeout of its own waits for the board.
+constexpr std::chrono::seconds kLongestControlTransfer{5};
 
 usbdevfs_urb* UrbOf(UMockdevIoctlData* data) { return reinterpret_cast<usbdevfs_urb*>(data->data); }
 
@@ -25,10 +31,13 @@ bool IsOneOf(unsigned long request, std::initializer_list<unsigned long> request
     return std::find(requests.begin(), requests.end(), request) != requests.end();
 }
 
+bool ToHost(const SetupPacket& setup) { return (setup.requestType & 0x80) != 0; }
+
 // Whatever a board throws ends its work as a board that stops answering would.
-BoardAnswer AnswerOf(BoardBehaviour& board, const SetupPacket& setup) {
+BoardAnswer AnswerOf(BoardBehaviour& board, const SetupPacket& setup,
+                     const std::vector<std::uint8_t>& data) {
     try {
-        return board.Answer(setup);
+        return data.empty() ? board.Answer(setup) : board.AnswerWrite(setup, data);
     } catch (const std::exception& error) {
         return BoardAnswer::Stopped(std::string("the board's behaviour failed: ") + error.what());
     } catch (...) {
@@ -43,6 +52,7 @@ UsbfsBoardHandler::UsbfsBoardHandler(Settings settings)
       powerUp_(std::move(settings.powerUp)),
       keptEvents_(settings.keptEvents),
       leaveBus_(std::move(settings.leaveBus)),
+      reenumerate_(std::move(settings.reenumerate)),
       board_(powerUp_(settings.portAPins), settings.faults),
       ports_(board_.Ports()) {
     if (!board_.AnswersAtOnce()) {
@@ -71,13 +81,19 @@ UsbfsBoardHandler::~UsbfsBoardHandler() {
 
 // No exception may reach umockdev's C code, and every ioctl is completed exactly once, here.
 int UsbfsBoardHandler::HandleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self) {
+    auto* handler = static_cast<UsbfsBoardHandler*>(self);
     int error = EIO;
+    int result = 0;
     try {
-        error = static_cast<UsbfsBoardHandler*>(self)->Handle(client);
+        if (umockdev_ioctl_client_get_request(client) == USBDEVFS_CONTROL) {
+            error = handler->ControlTransfer(client, result);
+        } else {
+            error = handler->Handle(client);
+        }
     } catch (...) {
         error = ENOMEM;
     }
-    umockdev_ioctl_client_complete(client, error == 0 ? 0 : -1, error);
+    umockdev_ioctl_client_complete(client, error == 0 ? result : -1, error);
     return TRUE;
 }
 
@@ -176,27 +192,107 @@ int UsbfsBoardHandler::SubmitUrb(UMockdevIoctlClient* client, std::function<void
     g_object_unref(buffer);  // the URB's data holds it and writes it back with the URB
     std::array<std::uint8_t, kSetupSize> setupBytes{};
     std::memcpy(setupBytes.data(), urb->buffer, kSetupSize);
+    const SetupPacket setup = SetupPacket::FromBytes(setupBytes);
+    std::vector<std::uint8_t> written;
+    if (!ToHost(setup)) {
+        const auto* stage = static_cast<const std::uint8_t*>(urb->buffer) + kSetupSize;
+        written.assign(
+            stage,
+            stage + std::min<std::size_t>(
+                        setup.length, static_cast<std::size_t>(urb->buffer_length) - kSetupSize));
+    }
     urb->status = 0;
     urb->actual_length = 0;
     const Urb submitted{client, data, ++urbIds_};
     inFlight_.push_back(submitted);
-    answer = [this, id = submitted.id, setup = SetupPacket::FromBytes(setupBytes),
-              plug = plugCount_] { Answer(id, setup, plug); };
+    answer = [this, id = submitted.id, setup, written, plug = plugCount_] {
+        Answer(id, setup, written, plug);
+    };
     return 0;
 }
 
-void UsbfsBoardHandler::Answer(std::uint64_t urbId, const SetupPacket& setup, unsigned plug) {
+int UsbfsBoardHandler::ControlTransfer(UMockdevIoctlClient* client, int& transferred) {
+    UMockdevIoctlData* control = umockdev_ioctl_data_resolve(
+        umockdev_ioctl_client_get_arg(client), 0, sizeof(usbdevfs_ctrltransfer), nullptr);
+    if (control == nullptr) {
+        return EFAULT;
+    }
+    const auto* transfer = reinterpret_cast<const usbdevfs_ctrltransfer*>(control->data);
+    const SetupPacket setup{transfer->bRequestType, transfer->bRequest, transfer->wValue,
+                            transfer->wIndex, transfer->wLength};
+    const auto waitAtMost = transfer->timeout == 0
+                                ? std::chrono::milliseconds(kLongestControlTransfer)
+                                : std::chrono::milliseconds(transfer->timeout);
+    UMockdevIoctlData* stage = nullptr;
+    if (setup.length > 0) {
+        stage = umockdev_ioctl_data_resolve(control, offsetof(usbdevfs_ctrltransfer, data),
+                                            setup.length, nullptr);
+        if (stage == nullptr) {
+            g_object_unref(control);
+            return EFAULT;
+        }
+    }
+    std::vector<std::uint8_t> written;
+    if (!ToHost(setup) && stage != nullptr) {
+        written.assign(stage->data, stage->data + setup.length);
+    }
+    const auto release = [&] {
+        if (stage != nullptr) {
+            g_object_unref(stage);
+        }
+        g_object_unref(control);
+    };
+    unsigned plug = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        if (ClientGone(client)) {
+            release();
+            return ENODEV;
+        }
+        plug = plugCount_;
+    }
+    // The ioctl waits for the board, and umockdev's thread with it; never longer than the
+    // transfer's own timeout.
+    auto answered = std::make_shared<std::promise<BoardAnswer>>();
+    auto answer = answered->get_future();
+    OnBoard([this, setup, written, plug, answered] {
+        answered->set_value(Answer(std::nullopt, setup, written, plug));
+    });
+    int error = ETIMEDOUT;
+    if (answer.wait_for(waitAtMost) == std::future_status::ready) {
+        const BoardAnswer got = answer.get();
+        if (got.unplugAfterwards) {
+            error = ENODEV;
+        } else if (got.outcome == RequestOutcome::Stalled) {
+            error = EPIPE;
+        } else if (got.outcome != RequestOutcome::NoAnswer) {
+            error = 0;
+            transferred = setup.length;
+            if (ToHost(setup)) {
+                const std::size_t count = std::min(got.data.size(), std::size_t{setup.length});
+                std::memcpy(stage->data, got.data.data(), count);
+                transferred = static_cast<int>(count);
+            }
+        }
+    }
+    release();
+    return error;
+}
+
+BoardAnswer UsbfsBoardHandler::Answer(std::optional<std::uint64_t> urbId, const SetupPacket& setup,
+                                      const std::vector<std::uint8_t>& data, unsigned plug) {
     {
         const std::lock_guard lock(mutex_);
         if (unplugged_ || plug != plugCount_) {
-            return;  // the board left the bus before it took this request up
+            // The board left the bus before it took this request up.
+            return {RequestOutcome::NoAnswer, {}, true, {}, false};
         }
     }
     BoardAnswer answer;
     BoardPorts ports;
     {
         const std::lock_guard board(boardMutex_);
-        answer = AnswerOf(board_, setup);
+        answer = AnswerOf(board_, setup, data);
         ports = board_.Ports();
     }
     // A board that leaves the bus with this answer is gone before the host sees the answer: the
@@ -209,8 +305,9 @@ void UsbfsBoardHandler::Answer(std::uint64_t urbId, const SetupPacket& setup, un
     event.number = ++requests_;
     event.setup = setup;
     event.outcome = answer.outcome;
-    const auto found = std::find_if(inFlight_.begin(), inFlight_.end(),
-                                    [urbId](const Urb& urb) { return urb.id == urbId; });
+    const auto found = std::find_if(inFlight_.begin(), inFlight_.end(), [urbId](const Urb& urb) {
+        return urbId.has_value() && urb.id == *urbId;
+    });
     if (found != inFlight_.end()) {
         Deliver(*found, answer, event);
         if (answer.outcome != RequestOutcome::NoAnswer) {
@@ -235,13 +332,60 @@ void UsbfsBoardHandler::Answer(std::uint64_t urbId, const SetupPacket& setup, un
         MarkUnplugged();
     }
     UpdateGate();
+    if (answer.reenumerates && !unplugged_) {
+        // Once the host has this answer: the chip takes its time to start what was loaded.
+        OnBoard([this, plug] { Reenumerate(plug); });
+    }
+    return answer;
+}
+
+void UsbfsBoardHandler::Reenumerate(unsigned plug) {
+    std::optional<BoardDescriptors> descriptors;
+    BoardPorts ports;
+    {
+        const std::lock_guard board(boardMutex_);
+        try {
+            descriptors = board_.Reenumerate();
+        } catch (...) {
+            // A board that cannot say what it shows stays as it was.
+        }
+        ports = board_.Ports();
+    }
+    if (!descriptors || descriptors->device.size() < 12) {
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        if (unplugged_ || plug != plugCount_) {
+            return;  // pulled meanwhile
+        }
+        // The device the host knew is gone: what was open on it fails from now on.
+        ++plugCount_;
+        CompleteInFlight(-ENODEV);
+        UpdateGate();
+    }
+    if (reenumerate_) {
+        reenumerate_(*descriptors);
+    }
+    const std::lock_guard lock(mutex_);
+    ports_ = ports;
+    BoardEvent event = StateEvent(BoardEventKind::Reenumerated);
+    const auto& device = descriptors->device;
+    event.reason = FormatHex(static_cast<std::uint32_t>(device[8] | device[9] << 8), 4) + ":" +
+                   FormatHex(static_cast<std::uint32_t>(device[10] | device[11] << 8), 4) +
+                   (descriptors->product.empty() ? "" : " \"" + descriptors->product + "\"");
+    Record(event);
 }
 
 void UsbfsBoardHandler::Deliver(const Urb& urb, const BoardAnswer& answer, BoardEvent& event) {
     usbdevfs_urb* transfer = UrbOf(urb.data);
-    if (answer.outcome == RequestOutcome::Replied || answer.outcome == RequestOutcome::ShortReply) {
+    const auto room = static_cast<std::size_t>(transfer->buffer_length) - kSetupSize;
+    if (!ToHost(event.setup) && answer.outcome == RequestOutcome::Replied) {
+        // A control write: the board took its whole data stage.
+        transfer->actual_length = static_cast<int>(std::min(std::size_t{event.setup.length}, room));
+    } else if (answer.outcome == RequestOutcome::Replied ||
+               answer.outcome == RequestOutcome::ShortReply) {
         // wLength is the host's word; the URB's buffer is what it really gave.
-        const auto room = static_cast<std::size_t>(transfer->buffer_length) - kSetupSize;
         const std::size_t count =
             std::min({answer.data.size(), std::size_t{event.setup.length}, room});
         event.reply.assign(answer.data.begin(), answer.data.begin() + static_cast<long>(count));

@@ -49,6 +49,9 @@ public:
         // so, or it stopped working), before the host can see that answer: on the board's
         // thread, without the lock held, with the plug number (PlugCount) it leaves.
         std::function<void(unsigned plug)> leaveBus;
+        // Shows the board anew, as a device with these descriptors, after it re-enumerated
+        // (BoardAnswer::reenumerates): from an OnBoard job, without the lock held.
+        std::function<void(const BoardDescriptors& descriptors)> reenumerate;
     };
 
     explicit UsbfsBoardHandler(Settings settings);
@@ -100,13 +103,21 @@ private:
     int SubmitUrb(_UMockdevIoctlClient* client, std::function<void()>& answer);
     int ReapUrb(_UMockdevIoctlClient* client);
     int DiscardUrb(_UMockdevIoctlClient* client);
+    // A synchronous control transfer (USBDEVFS_CONTROL, as fxload makes them): the ioctl waits
+    // for the board's answer, within the transfer's timeout. Call it without the lock held.
+    // Returns the errno, or 0 with the bytes of the data stage in transferred.
+    int ControlTransfer(_UMockdevIoctlClient* client, int& transferred);
 
     // Runs job on the board's thread, or here and now for a board that answers at once. Call it
     // without a lock held; a job takes boardMutex_ and mutex_ in turn, never one inside the
     // other.
     void OnBoard(std::function<void()> job);
-    // Jobs for OnBoard.
-    void Answer(std::uint64_t urbId, const SetupPacket& setup, unsigned plug);
+    // Jobs for OnBoard. Answer: the answer to a request, delivered to the URB it came in (if
+    // any) and recorded; data: a control write's data stage. Reenumerate: after an answer that
+    // re-enumerates, the board's new descriptors, then the device anew.
+    BoardAnswer Answer(std::optional<std::uint64_t> urbId, const SetupPacket& setup,
+                       const std::vector<std::uint8_t>& data, unsigned plug);
+    void Reenumerate(unsigned plug);
     void PowerUpAgain();
 
     void Deliver(const Urb& urb, const BoardAnswer& answer, BoardEvent& event);
@@ -122,6 +133,7 @@ private:
     const PowerUp powerUp_;
     const std::size_t keptEvents_;
     const std::function<void(unsigned)> leaveBus_;
+    const std::function<void(const BoardDescriptors&)> reenumerate_;
     BoardWithFaults board_;  // touched by OnBoard's jobs only, with boardMutex_ held
     std::mutex boardMutex_;
     BoardPorts ports_;  // the board's state as last seen, with the outside world's pins

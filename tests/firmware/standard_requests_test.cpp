@@ -15,11 +15,18 @@ struct RequestCase {
     std::string_view what;
     SetupPacket setup;
     std::string_view reply;  // the data stage in hexadecimal, "" for none, or "stall"
+    bool afterBusReset = false;
 };
 
 std::string Show(const std::optional<ChipReply>& reply) {
     if (!reply) {
         return "simulation failed";
+    }
+    if (!reply->protocolError.empty()) {
+        return "protocol error: " + reply->protocolError;
+    }
+    if (!reply->answered) {
+        return "no answer";
     }
     if (reply->stalled) {
         return "stall";
@@ -56,6 +63,9 @@ constexpr RequestCase kCases[] = {
     {"configured", {0x80, 8, 0, 0, 1}, "01"},
     {"no configuration 2", {0x00, 9, 2, 0, 0}, "stall"},
     {"still configured", {0x80, 8, 0, 0, 1}, "01"},
+    {"a bus reset unconfigures the board", {0x80, 8, 0, 0, 1}, "00", true},
+    {"configured again", {0x00, 9, 1, 0, 0}, ""},
+    {"configured once more", {0x80, 8, 0, 0, 1}, "01"},
     {"interface 0 has alternate setting 0", {0x81, 10, 0, 0, 1}, "00"},
     {"set alternate setting 0", {0x01, 11, 0, 0, 0}, ""},
     {"no alternate setting 1", {0x01, 11, 1, 0, 0}, "stall"},
@@ -74,6 +84,9 @@ constexpr RequestCase kCases[] = {
 
 TEST_F(FirmwareChipTest, AnswersWhatAHostAsksAndStallsTheRest) {
     for (const RequestCase& request : kCases) {
+        if (request.afterBusReset) {
+            ASSERT_TRUE(chip.BusReset()) << request.what;
+        }
         EXPECT_EQ(Show(chip.Setup(request.setup)), request.reply) << request.what;
     }
 }

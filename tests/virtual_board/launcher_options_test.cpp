@@ -36,6 +36,7 @@ TEST(LauncherOptions, ReadsEveryOptionInBothSpellings) {
     EXPECT_EQ(options.firmware, "board.ihx");
     EXPECT_TRUE(options.version);
     EXPECT_EQ(options.boards, 3u);
+    EXPECT_TRUE(ParseLauncherOptions({"--blank"}).options.blank);
 }
 
 TEST(LauncherOptions, TheCommandStartsAfterDashDashOrAtTheFirstWordThatIsNoOption) {
@@ -78,6 +79,8 @@ TEST(LauncherOptions, RejectsWhatItCannotUseWithAReason) {
         {"--boards", "0"},
         {"--boards", "17"},
         {"--boards", "two"},
+        {"--blank", "--firmware", "board.ihx"},
+        {"--blank=1"},
     };
     for (const Arguments& arguments : bad) {
         EXPECT_NE(ParseLauncherOptions(arguments).error, "")

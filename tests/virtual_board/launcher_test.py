@@ -314,23 +314,42 @@ class Signals(unittest.TestCase):
 
 @unittest.skipUnless(FIRMWARE, "the firmware is not built (no sdcc or s51)")
 class HungSimulation(unittest.TestCase):
-    # Reads USBIRQ once, as the firmware does when it first looks for a SETUP packet, then
-    # loops for ever.
+    # Takes endpoint 0 over as the firmware does (RENUM, the flags cleared, a DISCON pulse),
+    # reads USBIRQ once, as the firmware does when it first looks for a SETUP packet, then loops
+    # for ever.
     IMAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hangs_on_setup.ihx")
 
-    def test_is_a_timeout_for_the_program_then_the_board_leaves_the_bus_saying_so_once(self):
-        started = time.monotonic()
-        # The simulator is given up on after 5 s; the program waits 5 s more before it goes on.
-        result = launch(["--firmware", self.IMAGE],
-                        [PROBE, "open", "mode", "wait:/nonexistent", "read", "open"])
+    def test_a_firmware_that_never_answers_is_a_timeout_for_each_request(self):
+        result = launch(["--firmware", self.IMAGE], [PROBE, "open", "mode", "read"])
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertLess(time.monotonic() - started, RUN_TIMEOUT)
-        self.assertRegex(result.stdout, r"open ok\nmode -1\n")
+        self.assertIn("open ok\n", result.stdout)
         self.assertRegex(result.stderr, r"did not answer vendor request 0x00 within 1000 ms")
         self.assertRegex(result.stdout, r"request 1: C0 00 0954 .* -> NO ANSWER \|")
-        self.assertEqual(result.stdout.count("stopped: "), 1, result.stdout)
-        self.assertRegex(result.stdout, r"stopped: .*\nunplugged \|")
-        self.assertTrue(result.stdout.endswith("read -1\nopen failed\n"), result.stdout)
+        self.assertRegex(result.stdout, r"request 2: C0 03 0000 .* -> NO ANSWER \|")
+        self.assertNotIn("stopped", result.stdout)  # the chip runs on, on the bus
+
+    @unittest.skipUnless(FIRMWARE, "the firmware is not built (no sdcc or s51)")
+    def test_a_simulator_that_hangs_is_a_timeout_then_the_board_leaves_the_bus_saying_so_once(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            go = os.path.join(scratch, "go")
+            # The simulator is given up on after 5 s; the probe's second wait lasts 5 s.
+            running = Running(["--firmware", FIRMWARE],
+                              [PROBE, "open", "mode", f"wait:{go}", "read", "wait:/nonexistent",
+                               "read", "open"])
+            self.addCleanup(running.kill)
+            running.wait_for("waiting")
+            simulator = subprocess.run(["pgrep", "-x", "-P", str(running.process.pid), "s51"],
+                                       capture_output=True, text=True).stdout.split()
+            self.assertEqual(len(simulator), 1, simulator)
+            os.kill(int(simulator[0]), signal.SIGSTOP)
+            open(go, "w").close()
+            self.assertEqual(running.finish(), 0, running.err)
+        self.assertIn("mode 2388\n", running.out)
+        self.assertRegex(running.err, r"did not answer vendor request 0x03 within 1000 ms")
+        self.assertRegex(running.out, r"request 2: C0 03 0000 .* -> NO ANSWER \|")
+        self.assertEqual(running.out.count("stopped: "), 1, running.out)
+        self.assertRegex(running.out, r"stopped: .*\nunplugged \|")
+        self.assertTrue(running.out.endswith("read -1\nopen failed\n"), running.out)
 
 
 class SeveralBoards(unittest.TestCase):
@@ -468,13 +487,6 @@ class FirmwareBehindTheBoard(unittest.TestCase):
         result = launch(["--firmware", FIRMWARE], ["sh", "-c", show])
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertRegex(result.stdout, r"^LD_PRELOAD=\S*ucsim-idle-wait\.so\n$")
-
-    def test_an_image_that_does_not_run_ends_the_launcher_before_the_program(self):
-        with tempfile.NamedTemporaryFile(suffix=".ihx") as empty:
-            result = launch(["--firmware", empty.name], ["sh", "-c", "echo ran"])
-        self.assertEqual(result.returncode, 1)
-        self.assertNotIn("ran", result.stdout)
-        self.assertIn("did not start", result.stderr)
 
 
 if __name__ == "__main__":
