@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "emulator/chip/firmware_image.h"
 #include "emulator/chip/simulated_chip.h"
 #include "emulator/chip/ucsim_process.h"
 
@@ -24,7 +26,8 @@ double MedianRequest(SimulatedChip& chip, int count) {
     std::vector<double> times;
     for (int i = 0; i < count; ++i) {
         const auto start = Clock::now();
-        if (!chip.Setup(readPortA)) {
+        const auto reply = chip.Setup(readPortA);
+        if (!reply || !reply->protocolError.empty()) {
             return -1;
         }
         times.push_back(Milliseconds(Clock::now() - start));
@@ -33,7 +36,7 @@ double MedianRequest(SimulatedChip& chip, int count) {
     return times[static_cast<std::size_t>(count / 2)];
 }
 
-void Measure(const char* image, const std::string& idleWait, int count) {
+void Measure(const FirmwareImage& image, const std::string& idleWait, int count) {
     const auto start = Clock::now();
     SimulatedChip chip(image, idleWait);
     const double startUp = Milliseconds(Clock::now() - start);
@@ -58,7 +61,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the idle-wait library is not built\n");
         return 1;
     }
-    Measure(argv[1], idleWait, 500);
-    Measure(argv[1], "", 10);
+    const FirmwareImageOrError image = ReadFirmwareImage(argv[1]);
+    if (const auto* error = std::get_if<std::string>(&image)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error->c_str());
+        return 1;
+    }
+    Measure(std::get<FirmwareImage>(image), idleWait, 500);
+    Measure(std::get<FirmwareImage>(image), "", 10);
     return 0;
 }

@@ -24,3 +24,16 @@ constexpr std::uint16_t ModeWord(const ModeSetting& setting) {
 // The one setting the program sends when it opens the board.
 constexpr ModeSetting kOperatingMode{0, 2, 1, 1, 1, 1, 0};
 static_assert(ModeWord(kOperatingMode) == 0x0954);
+
+// The setting a word stands for; ModeWord gives the word back whenever bit 13, which no setting
+// can set, is clear.
+constexpr ModeSetting ModeSettingOf(std::uint16_t word) {
+    const auto field = [word](int shift, unsigned mask) {
+        return static_cast<std::uint8_t>((static_cast<unsigned>(word) >> shift) & mask);
+    };
+    return {field(14, 3), field(10, 7), field(8, 3), field(6, 3),
+            field(4, 3),  field(2, 3),  field(0, 3)};
+}
+constexpr std::uint16_t kModeWordAlwaysClear = 0x2000;
+static_assert(ModeWord(ModeSettingOf(0x0954)) == 0x0954);
+static_assert(ModeWord(ModeSettingOf(0xDFFF)) == 0xDFFF);

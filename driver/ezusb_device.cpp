@@ -6,7 +6,9 @@
 #include <span>
 
 #include "driver/failure_report.h"
+#include "driver/transfer_error.h"
 #include "driver/vendor_request_control.h"
+#include "platform/last_error.h"
 
 EzusbDevice::EzusbDevice(LibusbContextReference context, libusb_device_handle* handle,
                          std::string description, unsigned transferTimeoutMs)
@@ -23,6 +25,7 @@ bool EzusbDevice::IoControl(DWORD code, const void* input, DWORD inputSize, void
         inputSize != kVendorRequestRecordSize || input == nullptr ||
         outputSize > std::numeric_limits<std::uint16_t>::max() ||
         (output == nullptr && outputSize != 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
     const ControlSetup setup =
@@ -34,6 +37,7 @@ bool EzusbDevice::IoControl(DWORD code, const void* input, DWORD inputSize, void
                                 static_cast<std::uint16_t>(outputSize), transferTimeoutMs_);
     if (transferred < 0) {
         ReportRequestFailure(description_, setup.request, transferred, transferTimeoutMs_);
+        SetLastError(LastErrorOfTransfer(transferred));
         return false;
     }
     bytesReturned = static_cast<DWORD>(transferred);

@@ -22,7 +22,8 @@ public:
     // Only the vendor-request control with its 10-byte record is served; it makes one control
     // transfer whose data stage is the output buffer (up to 0xFFFF bytes), read into it when the
     // record's direction is to the host, sent from it otherwise. bytesReturned is the count that
-    // the transfer moved. Anything else fails without touching the board.
+    // the transfer moved. Anything else fails without touching the board. A failure sets
+    // GetLastError: ERROR_INVALID_PARAMETER, or what the transfer's error means (transfer_error.h).
     bool IoControl(DWORD code, const void* input, DWORD inputSize, void* output, DWORD outputSize,
                    DWORD& bytesReturned) override;
     bool Close() override;

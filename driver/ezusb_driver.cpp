@@ -2,13 +2,11 @@
 
 #include <libusb.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <optional>
-#include <tuple>
 #include <vector>
 
+#include "driver/board_choice.h"
+#include "driver/board_search.h"
 #include "driver/descriptor_shortage.h"
 #include "driver/ezusb_device.h"
 #include "driver/failure_report.h"
@@ -17,74 +15,15 @@
 
 namespace {
 
-// One attached device with matching IDs, with what fixes its place in the count.
-struct Candidate {
-    libusb_device* device = nullptr;
-    UsbId id;
-    std::uint8_t bus = 0;
-    std::vector<std::uint8_t> portPath;
-    std::uint8_t address = 0;
-
-    auto OrderKey() const { return std::tie(bus, portPath, address); }
-};
-
-std::optional<std::vector<UsbId>> UsbIdsToLookFor() {
-    const char* value = std::getenv(kUsbIdsVariable);
-    if (value == nullptr) {
-        return DefaultUsbIds();
-    }
-    auto ids = ParseUsbIdList(value);
-    if (!ids) {
-        ReportMalformedUsbIds(value);
-    }
-    return ids;
-}
-
-// The devices with matching IDs, in the order that counts them, and those whose descriptor
-// could not be read, so that nobody is told "found 0" when a board was there but unreadable.
-struct Search {
-    std::vector<Candidate> found;
-    std::vector<UnreadableDevice> unreadable;
-};
-
-Search MatchingDevices(libusb_device* const* devices, const std::vector<UsbId>& ids) {
-    Search search;
-    for (; *devices != nullptr; ++devices) {
-        libusb_device_descriptor descriptor{};
-        if (const int error = libusb_get_device_descriptor(*devices, &descriptor);
-            error != LIBUSB_SUCCESS) {
-            search.unreadable.push_back(
-                {libusb_get_bus_number(*devices), libusb_get_device_address(*devices), error});
-            continue;
-        }
-        const UsbId id{descriptor.idVendor, descriptor.idProduct};
-        if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
-            continue;
-        }
-        Candidate candidate{
-            *devices, id, libusb_get_bus_number(*devices), {}, libusb_get_device_address(*devices)};
-        std::uint8_t ports[8] = {};
-        const int depth = libusb_get_port_numbers(*devices, ports, sizeof ports);
-        if (depth > 0) {
-            candidate.portPath.assign(ports, ports + depth);
-        }
-        search.found.push_back(std::move(candidate));
-    }
-    std::sort(search.found.begin(), search.found.end(),
-              [](const Candidate& a, const Candidate& b) { return a.OrderKey() < b.OrderKey(); });
-    return search;
-}
-
-struct DeviceListOwner {
-    libusb_device** devices = nullptr;
-    ~DeviceListOwner() {
-        if (devices != nullptr) {
-            libusb_free_device_list(devices, 1);
-        }
-    }
-};
-
 std::atomic<unsigned> transferTimeoutMs{kEzusbTransferTimeoutMs};
+
+std::vector<UsbPortPath> PathsOf(const std::vector<AttachedBoard>& boards) {
+    std::vector<UsbPortPath> paths;
+    for (const AttachedBoard& board : boards) {
+        paths.push_back(board.path);
+    }
+    return paths;
+}
 
 }  // namespace
 
@@ -92,9 +31,16 @@ unsigned ReplaceEzusbTransferTimeoutMs(unsigned milliseconds) {
     return transferTimeoutMs.exchange(milliseconds);
 }
 
+unsigned EzusbTransferTimeoutMs() { return transferTimeoutMs.load(); }
+
 std::unique_ptr<Device> OpenEzusbDevice(unsigned index) {
     const auto ids = UsbIdsToLookFor();
     if (!ids) {
+        return nullptr;
+    }
+    bool malformedChoice = false;
+    const std::optional<BoardChoice> choice = ChosenBoardFor(index, malformedChoice);
+    if (malformedChoice) {
         return nullptr;
     }
     const DescriptorShortageWatch shortage;
@@ -112,21 +58,25 @@ std::unique_ptr<Device> OpenEzusbDevice(unsigned index) {
         ReportLibusbUnavailable(static_cast<int>(count), shortage.Shortage());
         return nullptr;
     }
-    const Search search = MatchingDevices(list.devices, *ids);
-    const bool tooFew = index >= search.found.size();
-    const int shortageWhileListing = tooFew ? shortage.Shortage() : 0;
+    const BoardSearch search = AttachedBoards(list.devices, *ids);
+    const AttachedBoard* board =
+        SelectBoard(search.found, choice ? choice->selector : BoardSelector{index});
+    const int shortageWhileListing = board == nullptr ? shortage.Shortage() : 0;
     if (!search.unreadable.empty()) {
         ReportUnreadableDevices(search.unreadable);
     }
-    if (tooFew) {
-        ReportNoMatchingDevice(*ids, index, search.found.size(), shortageWhileListing);
+    if (board == nullptr) {
+        if (choice) {
+            ReportNoChosenBoard(index, *choice, *ids, PathsOf(search.found), shortageWhileListing);
+        } else {
+            ReportNoMatchingDevice(*ids, index, search.found.size(), shortageWhileListing);
+        }
         return nullptr;
     }
     // Opened through the device list, not by IDs, to learn why an open is refused.
-    const Candidate& board = search.found[index];
-    const std::string description = DescribeUsbDevice(board.id, board.bus, board.address);
+    const std::string description = DescribeUsbDevice(board->id, board->path.bus, board->address);
     libusb_device_handle* handle = nullptr;
-    if (error = libusb_open(board.device, &handle); error != LIBUSB_SUCCESS) {
+    if (error = libusb_open(board->device, &handle); error != LIBUSB_SUCCESS) {
         ReportOpenRefused(description, error, shortage.Shortage());
         return nullptr;
     }

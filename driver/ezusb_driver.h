@@ -6,7 +6,8 @@
 // Boards: the USB IDs 04b4:8613 (the chip's own, with no EEPROM), or the list in the environment
 // variable FX2_CONTROL_USB_IDS ("vid:pid[,vid:pid...]", hexadecimal). Board N is the N-th
 // attached device with one of those IDs, counted from 0 by bus number, then port path, then
-// device address.
+// device address (board_search.h); the board behind index 0 may be chosen (board_choice.h), and
+// ListEzusbBoards (board_list.h) shows them all in that order.
 //
 // Requests: each vendor request is one control transfer on endpoint 0, bounded by
 // kEzusbTransferTimeoutMs so that a board that never answers fails the request instead of
@@ -34,7 +35,9 @@ inline constexpr unsigned kEzusbTransferTimeoutMs = 1000;
 // replaces. The program never calls it: tests do, so that a board that never answers costs them
 // milliseconds instead of a second.
 unsigned ReplaceEzusbTransferTimeoutMs(unsigned milliseconds);
+// The bound that boards opened now get.
+unsigned EzusbTransferTimeoutMs();
 
-// Opens the index-th attached board (from 0). On failure writes one line to standard error
-// saying why and returns null.
+// Opens the index-th attached board (from 0), or for index 0 the board a person chose. On failure
+// writes one line to standard error saying why and returns null.
 std::unique_ptr<Device> OpenEzusbDevice(unsigned index);

@@ -114,3 +114,29 @@ void ReportRequestFailure(std::string_view device, std::uint8_t request, int lib
             break;
     }
 }
+
+void ReportNoChosenBoard(unsigned index, const BoardChoice& choice, const std::vector<UsbId>& ids,
+                         const std::vector<UsbPortPath>& found, int descriptorShortage) {
+    if (descriptorShortage != 0) {
+        WriteLine("cannot look for USB boards: " + Shortage(descriptorShortage));
+        return;
+    }
+    std::string where;
+    for (const UsbPortPath& path : found) {
+        where += (where.empty() ? ", at " : ", ") + FormatUsbPortPath(path);
+    }
+    WriteLine("no matching device for board Ezusb-" + std::to_string(index) + " chosen by " +
+              choice.saidAs + ": looked for USB IDs " + FormatUsbIdList(ids) + ", found " +
+              std::to_string(found.size()) + where + " (" + kUsbIdsVariable + " sets other IDs)");
+}
+
+void ReportMalformedBoardSelector(std::string_view value) {
+    WriteLine(std::string(kBoardSelectorVariable) + "=\"" + std::string(value) +
+              "\" is malformed: expected a board's index, such as 0, or its bus and port path, "
+              "such as 1-1.4");
+}
+
+void ReportProductStringUnreadable(std::string_view device, int libusbError) {
+    WriteLine("cannot read the product string of the USB board " + std::string(device) + ": " +
+              NameLibusbError(libusbError));
+}

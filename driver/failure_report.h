@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/board_choice.h"
+#include "driver/board_selector.h"
 #include "driver/usb_id_list.h"
 
 // Names one attached device in messages: "04b4:8613 (bus 001, device 002)".
@@ -33,3 +35,11 @@ void ReportOpenRefused(std::string_view device, int libusbError, int descriptorS
 // the board is gone, did not answer within timeoutMs, or another libusb error, named.
 void ReportRequestFailure(std::string_view device, std::uint8_t request, int libusbError,
                           unsigned timeoutMs);
+
+// A person chose the board behind "Ezusb-index" and none of the boards found is that one; found
+// holds where the boards with matching IDs are plugged in.
+void ReportNoChosenBoard(unsigned index, const BoardChoice& choice, const std::vector<UsbId>& ids,
+                         const std::vector<UsbPortPath>& found, int descriptorShortage);
+void ReportMalformedBoardSelector(std::string_view value);
+// The board's product string could not be read, after it was opened.
+void ReportProductStringUnreadable(std::string_view device, int libusbError);

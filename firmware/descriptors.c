@@ -34,7 +34,16 @@ static const uint8_t qualifier[] = {
     10, DESCRIPTOR_DEVICE_QUALIFIER, 0x00, 0x02, 0xFF, 0xFF, 0xFF, 64, 1, 0,
 };
 
-static const char* const strings[] = {"fx2-control", "fx2-control board"};
+#define MANUFACTURER "fx2-control"
+#define PRODUCT "fx2-control board"
+/* A reply that fills its last packet needs a zero-length packet after it when the host asked for
+ * more, and this firmware sends none: every string descriptor (2 bytes, then 2 a character) stays
+ * shorter than one packet, so at most 30 characters. */
+#define FITS_ONE_PACKET(text) (2 + 2 * (sizeof(text) - 1) < EP0BUF_SIZE)
+_Static_assert(FITS_ONE_PACKET(MANUFACTURER), "the manufacturer string must fit one packet");
+_Static_assert(FITS_ONE_PACKET(PRODUCT), "the product string must fit one packet");
+
+static const char* const strings[] = {MANUFACTURER, PRODUCT};
 #define STRING_COUNT (sizeof strings / sizeof strings[0])
 
 static uint8_t copy(const uint8_t* bytes, uint8_t length) {

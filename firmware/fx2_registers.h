@@ -31,21 +31,36 @@ __sfr __at(0x92) _XPAGE;
 #define IFCONFIG XREG(0xE601)
 #define IFCONFIG_IFCFG_MASK 0x03 /* 00: ports */
 
+/* Alternate functions of ports A, C and E: 0 makes every pin plain I/O. */
 #define PORTACFG XREG(0xE670)
+#define PORTCCFG XREG(0xE671)
+#define PORTECFG XREG(0xE672)
 
+/* Interrupt requests of the USB core and of the endpoints. Their bits clear by writing 1; a bit
+ * written 0 stays, so they are written outright, never read-modified-written. */
 #define USBIRQ XREG(0xE65D)
-#define USBIRQ_SUDAV 0x01 /* a SETUP packet is in SETUPDAT; write 1 to clear */
+#define USBIRQ_SUDAV 0x01 /* a SETUP packet is in SETUPDAT */
+#define USBIRQ_URES 0x10  /* the host reset the bus */
+#define EPIRQ XREG(0xE65F)
+#define IRQ_ALL 0xFF
 
 #define USBCS XREG(0xE680)
 #define USBCS_DISCON 0x08
 #define USBCS_RENUM 0x02 /* endpoint-0 requests go to the firmware, not the core */
 
+/* The IN stage's byte count: the high byte first, since writing the low byte arms the transfer. */
 #define EP0BCH XREG(0xE68A)
-#define EP0BCL XREG(0xE68B) /* writing it arms endpoint 0's IN transfer */
+#define EP0BCL XREG(0xE68B)
 
 #define EP0CS XREG(0xE6A0)
 #define EP0CS_HSNAK 0x80 /* write 1 to end the status stage */
-#define EP0CS_STALL 0x01
+#define EP0CS_STALL 0x01 /* only together with HSNAK: a stall in the data or status stage */
+
+/* SDPAUTO: the setup data pointer takes its length from the descriptor it points at. This
+ * firmware answers through EP0BUF, but sets the register rather than trust what a firmware
+ * loaded before it left there. */
+#define SUDPTRCTL XREG(0xE6B5)
+#define SUDPTRCTL_SDPAUTO 0x01
 
 #define SETUPDAT ((volatile __xdata uint8_t*)0xE6B8)
 #define EP0BUF ((volatile __xdata uint8_t*)0xE740)

@@ -19,15 +19,26 @@ static void renumerate(void) {
     USBCS |= USBCS_DISCON;
     USBCS |= USBCS_RENUM;
     wait_for_host();
+    /* Flags raised before now, such as SUDAV of the loader's last request, are not the new
+     * host's: taken for new ones they would answer a request nobody sent. */
+    USBIRQ = IRQ_ALL;
+    EPIRQ = IRQ_ALL;
     USBCS &= ~USBCS_DISCON;
 }
 
 void main(void) {
+    uint8_t pending;
     ports_init();
+    SUDPTRCTL = SUDPTRCTL_SDPAUTO;
     renumerate();
-    /* Everything the board does answers a request: polling is all the waiting there is. */
+    /* Everything the board does answers the host: polling is all the waiting there is. */
     for (;;) {
-        if (USBIRQ & USBIRQ_SUDAV) {
+        pending = USBIRQ;
+        if (pending & USBIRQ_URES) {
+            USBIRQ = USBIRQ_URES;
+            setup_requests_bus_reset();
+        }
+        if (pending & USBIRQ_SUDAV) {
             USBIRQ = USBIRQ_SUDAV;
             setup_requests_answer();
         }

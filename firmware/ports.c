@@ -12,6 +12,8 @@ struct board_state {
 /* At a fixed address so that a debugger or simulator can read the board's state. */
 static __xdata __at(STATE_ADDRESS)
 struct board_state state;
+_Static_assert(STATE_ADDRESS + sizeof(struct board_state) <= STATE_RAM_END,
+               "the state block must lie in the RAM of the smallest part");
 
 /* Special function registers cannot be reached through a pointer: one switch for each kind. */
 static void set_data(uint8_t port, uint8_t value) {
@@ -94,9 +96,12 @@ static void set_clock(uint8_t clock) {
 void ports_set_mode(uint16_t word) {
     uint8_t port;
     state.mode_word = word;
-    /* Every interface value means ports: the only one this board has. */
+    /* Every interface value means ports: the only one this board has. Set outright, as a
+     * firmware loaded before this one may have left alternate functions on. */
     IFCONFIG &= ~IFCONFIG_IFCFG_MASK;
     PORTACFG = 0;
+    PORTCCFG = 0;
+    PORTECFG = 0;
     set_clock(MODE_CLOCK(word));
     for (port = 0; port < PORT_COUNT; ++port) {
         drive(port);

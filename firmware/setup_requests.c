@@ -109,6 +109,8 @@ static void answer_standard(void) {
     }
 }
 
+void setup_requests_bus_reset(void) { configuration = 0; }
+
 void setup_requests_answer(void) {
     request_type = SETUPDAT[0];
     request = SETUPDAT[1];

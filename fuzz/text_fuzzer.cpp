@@ -61,6 +61,13 @@ std::optional<std::uint8_t> AsByte(std::optional<std::int32_t> number) {
     return static_cast<std::uint8_t>(*number);
 }
 
+std::optional<std::uint16_t> AsWord(std::optional<std::int32_t> number) {
+    if (!number || *number < 0 || *number > 0xFFFF) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(*number);
+}
+
 void CheckPortValue(std::string_view text) {
     const std::optional<std::uint8_t> value = ParsePortValue(text);
     Require(value == FinishPortValue(FirstPortConversion(text), text),
@@ -70,6 +77,11 @@ void CheckPortValue(std::string_view text) {
         expected = AsByte(AcceptedNumber("0x" + std::string(Trim(text))));
     }
     Require(value == expected, "the port value follows the grammar, then bare hexadecimal", text);
+    std::optional<std::uint16_t> word = AsWord(AcceptedNumber(text));
+    if (!word) {
+        word = AsWord(AcceptedNumber("0x" + std::string(Trim(text))));
+    }
+    Require(ParseWordValue(text) == word, "a word follows the same rule", text);
 }
 
 void CheckHexFormat(const std::uint8_t* data, std::size_t size) {

@@ -11,10 +11,11 @@ set(CPACK_PACKAGE_DESCRIPTION
     "A small desktop program for a USB input/output board built on an FX2-class USB
 microcontroller: it opens the board, which also sends it its operating mode,
 writes a byte each to output ports B and D and reads input port A in
-hexadecimal. The package also holds fx2-virtual-board, which runs the program
-against an emulated board, the firmware for a blank board, and udev rules: one
-that lets the user at the seat open the board, and one that loads the firmware
-into a blank board with fxload, off until enabled.")
+hexadecimal. The package also holds fx2ctl, which does the same from the
+command line and chooses among several boards; fx2-virtual-board, which runs
+either program against an emulated board; the firmware for a blank board; and
+udev rules: one that lets the user at the seat open the board, and one that
+loads the firmware into a blank board with fxload, off until enabled.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 

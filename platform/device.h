@@ -15,7 +15,8 @@ public:
     // Carries one I/O control request. Gets the caller's buffers as they are (either may be null
     // with a size of 0). On success returns true and sets bytesReturned to the number of bytes
     // written into the output buffer; on any failure returns false, and what it wrote is not
-    // looked at. Must return: a device that cannot complete a request in bounded time fails it.
+    // looked at; it may say why with SetLastError (last_error.h). Must return: a device that
+    // cannot complete a request in bounded time fails it.
     virtual bool IoControl(DWORD code, const void* input, DWORD inputSize, void* output,
                            DWORD outputSize, DWORD& bytesReturned) = 0;
 

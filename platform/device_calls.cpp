@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/device_names.h"
+#include "platform/last_error.h"
 
 namespace {
 
@@ -56,9 +57,16 @@ BOOL DeviceIoControl(HANDLE handle, DWORD ioControlCode, LPVOID inBuffer, DWORD 
                      OVERLAPPED* overlapped) {
     DWORD count = 0;
     Device* device = FindDevice(handle);
+    SetLastError(device == nullptr       ? ERROR_INVALID_HANDLE
+                 : overlapped != nullptr ? ERROR_INVALID_PARAMETER
+                                         : ERROR_SUCCESS);
     const bool ok =
         device != nullptr && overlapped == nullptr &&
         device->IoControl(ioControlCode, inBuffer, inBufferSize, outBuffer, outBufferSize, count);
+    // A device that fails a request without saying why: the platform's word for "it refused".
+    if (!ok && GetLastError() == ERROR_SUCCESS) {
+        SetLastError(ERROR_GEN_FAILURE);
+    }
     if (bytesReturned != nullptr) {
         *bytesReturned = ok ? count : 0;
     }

@@ -13,7 +13,9 @@ HANDLE CreateFileA(LPCSTR path, DWORD desiredAccess, DWORD shareMode,
 
 // Hands one I/O control request to the device behind the handle and returns its outcome
 // (non-zero is success). Fails without reaching a device for an unknown handle or an overlapped
-// request. bytesReturned, when not null, is set to 0 on failure.
+// request. bytesReturned, when not null, is set to 0 on failure. On failure GetLastError
+// (last_error.h) tells why: ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER, or the device's own
+// reason, ERROR_GEN_FAILURE when it gave none.
 BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, LPVOID inBuffer, DWORD inBufferSize,
                      LPVOID outBuffer, DWORD outBufferSize, LPDWORD bytesReturned,
                      OVERLAPPED* overlapped);

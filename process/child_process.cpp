@@ -48,6 +48,9 @@ void WriteAll(int fd, const char* text, std::size_t size) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (spec.timerSlackNs != 0) {
+        prctl(PR_SET_TIMERSLACK, spec.timerSlackNs, 0UL, 0UL, 0UL);
+    }
     if (spec.dropFileAccessOverride) {
         // Dropped from the bounding set, these stay out of the capabilities that exec gives
         // root. An ordinary user never had them, so a failure here changes nothing for one.

@@ -22,6 +22,8 @@ struct ChildSpec {
     int standardError = -1;
     // Sent to the child when the parent ends, since the child is of no use without it.
     int deathSignal = SIGTERM;
+    // The child's timer slack in nanoseconds (inherited by what it starts); 0: the parent's.
+    unsigned long timerSlackNs = 0;
     // Takes away root's power to open files regardless of their mode, so that a device node the
     // child may not open fails as it would for an ordinary user.
     bool dropFileAccessOverride = false;

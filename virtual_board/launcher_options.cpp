@@ -83,6 +83,12 @@ std::string ApplyValueOption(std::string_view name, std::string_view value,
             return "--fault: each kind of fault can be scheduled once";
         }
         *slot = number;
+    } else if (name == "--boards") {
+        const auto number = ParseRequestNumber(value);
+        if (!number || *number > kMaxBoards) {
+            return "--boards wants a number of boards from 1 to " + std::to_string(kMaxBoards);
+        }
+        options.boards = *number;
     } else {
         const auto number = ParseRequestNumber(value);
         if (!number) {
@@ -95,7 +101,7 @@ std::string ApplyValueOption(std::string_view name, std::string_view value,
 
 bool TakesValue(std::string_view name) {
     return name == "--usb-id" || name == "--port-a" || name == "--fault" ||
-           name == "--unplug-after" || name == "--firmware";
+           name == "--unplug-after" || name == "--firmware" || name == "--boards";
 }
 
 }  // namespace
@@ -138,6 +144,8 @@ ParsedOptions ParseLauncherOptions(const std::vector<std::string>& arguments) {
             options.noBoard = true;
         } else if (argument == "--deny-permission") {
             options.denyPermission = true;
+        } else if (argument == "--blank") {
+            options.blank = true;
         } else if (TakesValue(argument)) {
             if (!hasInlineValue) {
                 if (i + 1 == arguments.size()) {
@@ -159,6 +167,11 @@ ParsedOptions ParseLauncherOptions(const std::vector<std::string>& arguments) {
             parsed.error = std::string(argument) + " takes no value";
             return parsed;
         }
+    }
+    if (options.blank && !options.firmware.empty()) {
+        parsed.error =
+            "--blank and --firmware exclude each other: a blank board gets its "
+            "firmware from a loader";
     }
     return parsed;
 }

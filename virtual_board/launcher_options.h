@@ -8,16 +8,24 @@
 
 #include "emulator/model/board_faults.h"
 
+// Each board is a device on the emulated bus and, in the program, a handful of open files.
+inline constexpr unsigned kMaxBoards = 16;
+
 struct LauncherOptions {
     // A blank FX2-class chip enumerates with these IDs, and the program looks for them by default.
     std::uint16_t vendorId = 0x04B4;
     std::uint16_t productId = 0x8613;
     std::uint8_t portA = 0x00;
+    // Boards 1 to N sit at bus-port paths 1-1 to 1-N, each with its own state; every other
+    // option applies to each of them.
+    unsigned boards = 1;
     bool noBoard = false;
     bool denyPermission = false;
     BoardFaults faults;  // --fault and --unplug-after
     // An Intel HEX image run in a simulated chip to answer the requests; empty: the board model.
     std::string firmware;
+    // A blank chip that takes its firmware from a loader (0xA0 requests) and then runs it.
+    bool blank = false;
     bool help = false;
     bool version = false;
     // Empty: run fx2-control.

@@ -6,16 +6,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "emulator/usb/emulated_board.h"
 #include "process/child_process.h"
+#include "virtual_board/request_log.h"
 #include "virtual_board/terminal_commands.h"
+#include "virtual_board/terminal_lines.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the log may take to get out once the program has ended.
+constexpr std::chrono::milliseconds kLogPatience{2000};
+// How often to look for the program's end where the kernel gives no pidfd.
+constexpr int kExitPollMs = 100;
 
 sigset_t SessionSignals() {
     sigset_t signals;
@@ -26,22 +38,39 @@ sigset_t SessionSignals() {
     return signals;
 }
 
-void Say(const char* text) { std::fprintf(stderr, "fx2-virtual-board: %s\n", text); }
+void Say(const std::string& text) { std::fprintf(stderr, "fx2-virtual-board: %s\n", text.c_str()); }
 
-void Execute(const TerminalCommand& command, const std::string& line, EmulatedBoard* board) {
+// The board a command names, or null after saying why there is none.
+EmulatedBoard* ChosenBoard(const TerminalCommand& command,
+                           const std::vector<EmulatedBoard*>& boards) {
+    if (boards.empty()) {
+        Say("no board is attached (--no-board)");
+        return nullptr;
+    }
+    const unsigned number = command.board == 0 ? 1 : command.board;
+    if (number > boards.size()) {
+        Say("there is no board " + std::to_string(number) + " (boards 1 to " +
+            std::to_string(boards.size()) + ")");
+        return nullptr;
+    }
+    return boards[number - 1];
+}
+
+void Execute(const TerminalCommand& command, const std::string& line,
+             const std::vector<EmulatedBoard*>& boards) {
     using Kind = TerminalCommand::Kind;
     if (command.kind == Kind::kNothing) {
         return;
     }
     if (command.kind == Kind::kHelp || command.kind == Kind::kUnknown) {
         if (command.kind == Kind::kUnknown) {
-            std::fprintf(stderr, "fx2-virtual-board: not understood: %s\n", line.c_str());
+            Say("not understood: " + line);
         }
         std::fputs(kTerminalCommandHelp, stderr);
         return;
     }
+    EmulatedBoard* board = ChosenBoard(command, boards);
     if (board == nullptr) {
-        Say("no board is attached (--no-board)");
         return;
     }
     // The board reports each change as an event, so the log shows it without a word here.
@@ -68,65 +97,104 @@ void Execute(const TerminalCommand& command, const std::string& line, EmulatedBo
     }
 }
 
-// Reads what the terminal has, runs each complete line; false once the terminal has closed.
-bool ReadTerminal(std::string& pending, EmulatedBoard* board) {
-    char buffer[256];
+// Reads what the terminal has and runs each complete line; false once the terminal has closed.
+bool ReadTerminal(TerminalLines& lines, const std::vector<EmulatedBoard*>& boards) {
+    char buffer[4096];
     const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
     if (count <= 0) {
         return count < 0 && errno == EINTR;
     }
-    pending.append(buffer, static_cast<std::size_t>(count));
-    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-        const std::string line = pending.substr(0, end);
-        pending.erase(0, end + 1);
-        Execute(ParseTerminalCommand(line), line, board);
-    }
+    lines.Feed({buffer, static_cast<std::size_t>(count)},
+               [&](const std::string& line, bool tooLong) {
+                   if (tooLong) {
+                       Say("a line of over " + std::to_string(TerminalLines::kMaxLength) +
+                           " characters was ignored");
+                   } else {
+                       Execute(ParseTerminalCommand(line), line, boards);
+                   }
+               });
     return true;
+}
+
+int PollTimeout(bool watchingExit, const std::optional<Clock::time_point>& killAt) {
+    int timeout = watchingExit ? -1 : kExitPollMs;
+    if (killAt) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(*killAt - Clock::now()).count();
+        const int leftMs = static_cast<int>(std::max<long long>(left, 0));
+        timeout = timeout < 0 ? leftMs : std::min(timeout, leftMs);
+    }
+    return timeout;
 }
 
 }  // namespace
 
 void BlockSessionSignals() {
-    const sigset_t signals = SessionSignals();
+    sigset_t signals = SessionSignals();
+    sigaddset(&signals, SIGPIPE);
     sigprocmask(SIG_BLOCK, &signals, nullptr);
 }
 
-int RunSession(pid_t child, EmulatedBoard* board) {
+int OpenSessionSignals() {
     const sigset_t signals = SessionSignals();
-    const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
-    const int childFd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-    pollfd waits[] = {{childFd, POLLIN, 0}, {signalFd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    std::string pending;
+    return signalfd(-1, &signals, SFD_CLOEXEC);
+}
+
+int RunSession(const SessionParts& parts) {
+    const pid_t program = parts.program;
+    // Without a pidfd (a kernel before 5.3) the program's end is looked for every 100 ms.
+    const int programFd = static_cast<int>(syscall(SYS_pidfd_open, program, 0));
+    RequestLog& log = *parts.log;
+    TerminalLines terminal;
+    bool terminalOpen = true;
+    std::optional<Clock::time_point> killAt;
+    bool killed = false;
     int waitStatus = 0;
-    // A failed pidfd_open (a kernel before 5.3) leaves waitpid below to block: signals are then
-    // forwarded no longer, but the exit status still comes back.
-    while (childFd >= 0) {
-        if (poll(waits, 3, -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+    for (;;) {
+        pollfd waits[] = {{programFd, POLLIN, 0},
+                          {parts.signalFd, POLLIN, 0},
+                          {terminalOpen ? STDIN_FILENO : -1, POLLIN, 0},
+                          log.Wait()};
+        if (poll(waits, 4, PollTimeout(programFd >= 0, killAt)) < 0 && errno != EINTR) {
+            Say(std::string("poll failed: ") + strerrordesc_np(errno));
             break;
         }
-        if (waits[0].revents != 0) {
-            break;
+        if (programFd < 0 || waits[0].revents != 0) {
+            const pid_t ended = waitpid(program, &waitStatus, programFd < 0 ? WNOHANG : 0);
+            if (ended == program || (ended < 0 && errno != EINTR)) {
+                break;
+            }
         }
         if (waits[1].revents != 0) {
             signalfd_siginfo info{};
-            if (read(signalFd, &info, sizeof info) == sizeof info) {
-                kill(child, static_cast<int>(info.ssi_signo));
+            if (read(parts.signalFd, &info, sizeof info) == sizeof info) {
+                kill(program, static_cast<int>(info.ssi_signo));
+                if (!killAt && !killed) {
+                    killAt = Clock::now() + kProgramGracePeriod;
+                }
             }
         }
-        if (waits[2].revents != 0 && !ReadTerminal(pending, board)) {
-            waits[2].fd = -1;  // the terminal closed: go on without it
+        if (killAt && Clock::now() >= *killAt) {
+            Say("the program did not end within " +
+                std::to_string(kProgramGracePeriod.count() / 1000) +
+                " s of the signal: killing it");
+            kill(program, SIGKILL);
+            killAt.reset();
+            killed = true;
+        }
+        if (waits[2].revents != 0 && !ReadTerminal(terminal, parts.boards)) {
+            terminalOpen = false;  // the terminal closed: go on without it
+        }
+        if (waits[3].revents != 0) {
+            log.OnReady();
         }
     }
-    while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
+    if (programFd >= 0) {
+        close(programFd);
     }
-    if (childFd >= 0) {
-        close(childFd);
-    }
-    if (signalFd >= 0) {
-        close(signalFd);
+    if (const auto lost = log.Finish(kLogPatience); lost > 0) {
+        Say(std::to_string(lost) +
+            " lines of the request log were dropped: standard output was not read in time");
     }
     return ExitStatusOf(waitStatus);
 }

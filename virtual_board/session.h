@@ -1,13 +1,32 @@
-// The launcher while its program runs: forwards signals, takes commands from the terminal and
-// waits for the program to end, sleeping in between.
+// The launcher while its program runs: forwards signals (and ends a program that ignores them),
+// takes commands from the terminal, writes the request log out, and waits for the program to
+// end, sleeping in between.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <vector>
+
 class EmulatedBoard;
+class RequestLog;
 
-// The signals the session waits for; block them in every thread before starting any.
+// How long a program has to end after a signal that should end it, before SIGKILL.
+inline constexpr std::chrono::milliseconds kProgramGracePeriod{3000};
+
+// Blocks the signals the session waits for, and SIGPIPE (a log reader that has gone is an
+// error to handle, not the launcher's end), in this thread and every thread started after it:
+// call it first.
 void BlockSessionSignals();
+// A descriptor that reads the session's signals, or -1 (errno says why).
+int OpenSessionSignals();
 
-// Returns the program's exit status as ExitStatusOf gives it. board is null with --no-board.
-int RunSession(pid_t child, EmulatedBoard* board);
+struct SessionParts {
+    pid_t program = -1;
+    int signalFd = -1;                   // from OpenSessionSignals
+    std::vector<EmulatedBoard*> boards;  // board N at index N - 1; none with --no-board
+    RequestLog* log = nullptr;
+};
+
+// Returns the program's exit status as ExitStatusOf gives it.
+int RunSession(const SessionParts& parts);

@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QLatin1StringView>
 #include <array>
+#include <string>
 
 namespace {
 
@@ -15,8 +16,12 @@ struct OwnOption {
     QString description;
 };
 
-const std::array<OwnOption, 2>& OwnOptions() {
-    static const std::array<OwnOption, 2> options{{
+const std::array<OwnOption, 3>& OwnOptions() {
+    static const std::array<OwnOption, 3> options{{
+        {{QStringLiteral("board")},
+         QStringLiteral("SELECTOR"),
+         QStringLiteral("the board OpenUSB opens: its index, as fx2ctl list prints it, or its "
+                        "bus and port path, such as 1-1.4")},
         {{QStringLiteral("h"), QStringLiteral("help")},
          {},
          QStringLiteral("print this help and exit")},
@@ -88,6 +93,7 @@ QString HelpText() {
         "Qt's own options, such as -platform NAME or -display DISPLAY, are taken as well.\n"
         "\n"
         "Environment:\n"
+        "  FX2_CONTROL_BOARD     the board when --board is not given (default 0, the first)\n"
         "  FX2_CONTROL_USB_IDS   the boards' USB IDs, VID:PID[,VID:PID...] in hexadecimal\n"
         "                        (default 04b4:8613)\n");
     return text;
@@ -95,7 +101,8 @@ QString HelpText() {
 
 CommandLine Failure(const QString& reason) {
     return {CommandLine::Action::Fail,
-            QStringLiteral("fx2-control: %1\nTry 'fx2-control --help'.\n").arg(reason)};
+            QStringLiteral("fx2-control: %1\nTry 'fx2-control --help'.\n").arg(reason),
+            {}};
 }
 
 }  // namespace
@@ -121,11 +128,23 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                            .arg(parser.positionalArguments().constFirst()));
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        return {CommandLine::Action::ShowHelp, HelpText()};
+        return {CommandLine::Action::ShowHelp, HelpText(), {}};
     }
     if (parser.isSet(QStringLiteral("version"))) {
         return {CommandLine::Action::ShowVersion,
-                QStringLiteral("fx2-control " FX2_CONTROL_VERSION "\n")};
+                QStringLiteral("fx2-control " FX2_CONTROL_VERSION "\n"),
+                {}};
     }
-    return {};
+    CommandLine run;
+    if (parser.isSet(QStringLiteral("board"))) {
+        const std::string value = parser.value(QStringLiteral("board")).toStdString();
+        const auto selector = ParseBoardSelector(value);
+        if (!selector) {
+            return Failure(QStringLiteral("bad --board '%1': expected a board's index, such as 0, "
+                                          "or its bus and port path, such as 1-1.4")
+                               .arg(QString::fromStdString(value)));
+        }
+        run.board = BoardChoice{*selector, "--board " + value};
+    }
+    return run;
 }

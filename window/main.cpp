@@ -32,6 +32,10 @@ int main(int argc, char* argv[]) {
             std::fputs(commandLine.text.toLocal8Bit().constData(), stderr);
             return 2;
     }
+    // The window keeps opening "Ezusb-0"; the driver is told which board that name stands for.
+    if (commandLine.board) {
+        ChooseEzusbBoard(commandLine.board);
+    }
     // The one name the desktop knows the program by: the message boxes' caption, the window
     // class (so the desktop entry's StartupWMClass finds the window), the menu entry and the
     // software centre's listing. The window's own caption is set by the window.

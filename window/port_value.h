@@ -15,3 +15,7 @@ std::optional<std::uint8_t> FinishPortValue(std::int32_t firstConversion, std::s
 
 // Both steps at once: "10" is ten, "FF" is 255, "0x1F" is 31, "256" and "300" are no byte.
 std::optional<std::uint8_t> ParsePortValue(std::string_view text);
+
+// The same rule for a 16-bit word, such as the board's mode word: "10" is ten, "954" and "0954"
+// are decimal 954, "FFFF" and "0x954" are hexadecimal; a value beyond 0xFFFF is no word.
+std::optional<std::uint16_t> ParseWordValue(std::string_view text);

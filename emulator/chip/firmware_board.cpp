@@ -1,6 +1,6 @@
 #include "emulator/chip/firmware_board.h"
 
-FirmwareBoard::FirmwareBoard(const std::string& image, const std::string& idleWaitLibrary,
+FirmwareBoard::FirmwareBoard(const FirmwareImage& image, const std::string& idleWaitLibrary,
                              std::uint8_t portAPins)
     : chip_(image, idleWaitLibrary) {
     SetPortAPins(portAPins);
@@ -13,11 +13,18 @@ void FirmwareBoard::SetPortAPins(std::uint8_t pins) {
 
 BoardAnswer FirmwareBoard::Answer(const SetupPacket& setup) {
     const auto reply = chip_.Setup(setup);
-    if (reply) {
-        ports_.latches = reply->state.latches;
-        ports_.modeWord = reply->state.modeWord;
+    if (!reply) {
+        // The simulation hung or ended: no answer will come, from this request or any later one.
+        return BoardAnswer::Stopped(
+            "the simulated chip did not finish the request (s51 hung or ended)");
     }
-    if (!reply || reply->stalled || reply->data.size() != kBoardReplyLength) {
+    ports_.latches = reply->state.latches;
+    ports_.modeWord = reply->state.modeWord;
+    if (!reply->answered) {
+        return {RequestOutcome::NoAnswer, {}, false, {}};
+    }
+    if (!reply->protocolError.empty() || reply->stalled ||
+        reply->data.size() != kBoardReplyLength) {
         return BoardAnswer::Stall();
     }
     return BoardAnswer::Of(BoardReply({reply->data[0], reply->data[1]}));

@@ -4,22 +4,29 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "emulator/chip/simulated_chip.h"
 #include "emulator/model/board_behaviour.h"
 
 class FirmwareBoard : public BoardBehaviour {
 public:
-    FirmwareBoard(const std::string& image, const std::string& idleWaitLibrary,
+    FirmwareBoard(const FirmwareImage& image, const std::string& idleWaitLibrary,
                   std::uint8_t portAPins);
 
-    // False if the image did not start in the simulator; every request then stalls.
+    // False if the image did not start in the simulator; the board then stops at its first
+    // request.
     bool Ready() const { return chip_.Ready(); }
 
-    // A stall also when the simulation fails, and for replies that are not the 2 bytes of the
-    // board's vendor requests (only standard requests have others, and the emulated board's
-    // USB end serves those from its own descriptors).
+    // A stall when the firmware breaks a rule of the chip, and for replies that are not the 2
+    // bytes of the board's vendor requests (only standard requests have others, and the
+    // emulated board's USB end serves those from its own descriptors). No answer when the
+    // firmware does not end the request: it may be stuck, but the chip is still on the bus.
+    // When the simulation itself fails, the board stops (BoardAnswer::Stopped): it answers
+    // nothing more, as a chip that hangs answers nothing.
     BoardAnswer Answer(const SetupPacket& setup) override;
+    // The rules of the chip the firmware has broken so far (usb_engine_rules.h).
+    const std::vector<std::string>& ProtocolErrors() const { return chip_.ProtocolErrors(); }
     void SetPortAPins(std::uint8_t pins) override;
     BoardPorts Ports() const override { return ports_; }
 

@@ -1,10 +1,9 @@
-// The FX2-class chip with a firmware image, simulated in ucsim: endpoint 0's side of the USB core
-// played from outside. A SETUP packet goes into SETUPDAT with SUDAV raised, the firmware runs
-// until it releases the status stage (its one write of EP0CS), and the reply is what it put into
-// EP0BUF and EP0BCL, or a stall, with the firmware's state block after it. ucsim models a plain
-// 8051, so write-1-to-clear registers are cleared here before each request, and the state a test
-// compares is read from the firmware's state block (firmware/state_layout.h) and its special
-// function registers.
+// The FX2-class chip with a firmware image, simulated in ucsim: the 8051 runs the image, and the
+// USB engine's side of endpoint 0 is played from outside by the rules of usb_engine_rules.h. A
+// SETUP packet goes into SETUPDAT with SUDAV raised, the firmware runs until it has ended the
+// request and is back looking for the next one, and the reply is what it armed in EP0BUF, or a
+// stall, with the firmware's state block (firmware/state_layout.h) after it. A firmware that
+// breaks a rule gets its request failed with the rule's name.
 #pragma once
 
 #include <array>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/chip/firmware_image.h"
 #include "emulator/chip/ucsim_process.h"
 #include "emulator/model/setup_packet.h"
 
@@ -23,30 +23,59 @@ struct FirmwareState {
 };
 
 struct ChipReply {
+    // False if the firmware did not end the request within its budget of instructions: on a bus
+    // the host would time out.
+    bool answered = true;
     bool stalled = false;
     std::vector<std::uint8_t> data;  // the data stage to the host
     FirmwareState state;             // after the request
+    // "rule-name: what the firmware did" when it broke a rule of the chip; the request has then
+    // failed whatever else it did.
+    std::string protocolError;
 };
 
 class SimulatedChip {
 public:
     // Runs the image from reset until it first looks for a SETUP packet. Ready() tells whether
     // it got there.
-    SimulatedChip(const std::string& image, const std::string& idleWaitLibrary);
+    SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary);
 
     bool Ready() const { return ready_; }
+    // Whether endpoint 0 is the firmware's: RENUM set, and the board back on the bus since.
+    bool TookEndpointZero() const { return reenumerated_ && (usbcs_ & kUsbCsDisconnect) == 0; }
 
-    // Nothing if the simulation failed (s51 gone, or the firmware never finished the request).
+    // Nothing if the simulation failed (s51 gone or not answering).
     std::optional<ChipReply> Setup(const SetupPacket& setup);
+    // A reset on the bus: URES raised, and the firmware run until it has taken it (or for a
+    // while, if it takes no notice). False if the simulation failed.
+    bool BusReset();
     // What the outside world puts on port A's pins; takes effect with the next request.
     void SetPortAPins(std::uint8_t pins) { portAPins_ = pins; }
-    // A byte of external data memory, such as a USB core register.
+    // A byte of external data memory, such as a USB engine register.
     std::optional<std::uint8_t> Xram(unsigned address);
     // A special function register, such as a port's data or output-enable register.
     std::optional<std::uint8_t> Sfr(std::uint8_t address);
+    // Whether the firmware has written nothing where the 8 KB parts have no RAM.
+    std::optional<bool> KeptToSmallRam();
+    // Every rule broken so far, start-up included, as protocolError names them.
+    const std::vector<std::string>& ProtocolErrors() const { return protocolErrors_; }
 
 private:
+    static constexpr std::uint8_t kUsbCsDisconnect = 0x08;
+    struct Trace;
+    std::optional<Trace> RunTraced(const std::string& commands);
+    void TrackUsbcs(std::uint8_t value, unsigned flagsAtWrite);
+    void Fail(ChipReply& reply, std::string error);
+
     UcsimProcess ucsim_;
     bool ready_ = false;
     std::uint8_t portAPins_ = 0;
+    std::optional<std::uint8_t> appliedPortAPins_;
+    std::optional<unsigned> armedDumpLength_;  // how many EP0BUF bytes the arming script reads
+    // The engine's registers as the firmware last left them.
+    std::uint8_t usbirq_ = 0;
+    std::uint8_t usbcs_ = 0;
+    bool reenumerated_ = false;
+    std::vector<std::string> protocolErrors_;
+    std::size_t reportedErrors_ = 0;  // how many of them a reply has carried
 };

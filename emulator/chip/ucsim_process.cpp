@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -19,8 +20,10 @@ extern char** environ;
 namespace {
 
 // s51 prints the value of this expression alone on a line once everything before it has run.
-constexpr std::string_view kDoneCommand = "expression 218024461\n";
-constexpr std::string_view kDoneLine = "\n218024461\n";
+// ("let" is the short name of "expression": s51 echoes each character sent to it, one write at
+// a time.)
+constexpr std::string_view kDoneCommand = "let 5183497\n";
+constexpr std::string_view kDoneLine = "\n5183497\n";
 
 // The environment as it is, but for umockdev's: a preload that redirects /dev and /sys would
 // follow s51 into files that are not its own.
@@ -66,7 +69,7 @@ bool WriteAll(int fd, std::string_view text) {
 
 }  // namespace
 
-UcsimProcess::UcsimProcess(const std::string& image, const std::string& idleWaitLibrary) {
+UcsimProcess::UcsimProcess(const std::string& idleWaitLibrary) {
     int toChild[2];
     int fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0) {
@@ -78,7 +81,7 @@ UcsimProcess::UcsimProcess(const std::string& image, const std::string& idleWait
         return;
     }
     ChildSpec child;
-    child.command = {"s51", "-t", "8052", "-b", "-R", "1", image};
+    child.command = {"s51", "-t", "8052", "-b", "-R", "1"};
     child.environment = ChildEnvironment(idleWaitLibrary);
     child.standardInput = toChild[0];
     child.standardOutput = fromChild[1];
@@ -143,10 +146,12 @@ std::optional<std::string> UcsimProcess::Run(const std::string& commands,
 }
 
 std::string FindUcsimIdleWaitLibrary() {
-    for (const char* path : {FX2_UCSIM_IDLE_WAIT_BUILT, FX2_UCSIM_IDLE_WAIT_INSTALLED}) {
-        if (access(path, R_OK) == 0) {
-            return path;
-        }
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return {};
     }
-    return {};
+    const auto library =
+        (program.parent_path() / FX2_UCSIM_IDLE_WAIT_FROM_PROGRAM).lexically_normal();
+    return access(library.c_str(), R_OK) == 0 ? library.string() : std::string();
 }

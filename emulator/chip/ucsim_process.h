@@ -12,9 +12,10 @@
 
 class UcsimProcess {
 public:
-    // Starts s51 on the Intel HEX image. idleWaitLibrary may be empty (s51 then answers each
+    // Starts s51 without a program: images come through its console ("download"), so that no
+    // path ever reaches its command line. idleWaitLibrary may be empty (s51 then answers each
     // batch up to 100 ms late). If s51 cannot be started, every Run returns nothing.
-    UcsimProcess(const std::string& image, const std::string& idleWaitLibrary);
+    explicit UcsimProcess(const std::string& idleWaitLibrary);
     ~UcsimProcess();
     UcsimProcess(const UcsimProcess&) = delete;
     UcsimProcess& operator=(const UcsimProcess&) = delete;
@@ -33,6 +34,7 @@ private:
     int output_ = -1;  // s51's standard output and error
 };
 
-// The idle-wait library that belongs to this build: beside the build's own tree, else where the
-// install put it; empty if neither exists.
+// The idle-wait library that belongs to this program: found by its path from the program's own
+// folder (lib/fx2-control/ beside bin/, in the build tree as once installed); empty if it is not
+// there.
 std::string FindUcsimIdleWaitLibrary();

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "emulator/model/board_rules.h"
@@ -23,14 +26,34 @@ struct BoardAnswer {
     std::vector<std::uint8_t> data;
     // The board leaves the bus once this answer has been delivered.
     bool unplugAfterwards = false;
+    // Why the board stopped working, when it did (a simulation that hung or ended): it then
+    // answers nothing and leaves the bus, as a board that lost its power would.
+    std::string stoppedBecause{};
+    // Once this answer has been delivered the board leaves the bus and comes back as a new
+    // device with descriptors of its own (BoardBehaviour::Reenumerate), as a chip does when the
+    // firmware a loader put there starts.
+    bool reenumerates = false;
 
     static BoardAnswer Stall() { return {}; }
+    static BoardAnswer Stopped(std::string reason) {
+        return {RequestOutcome::NoAnswer, {}, true, std::move(reason)};
+    }
     static BoardAnswer Of(const BoardReply& reply) {
         if (!reply) {
             return Stall();
         }
-        return {RequestOutcome::Replied, {reply->begin(), reply->end()}, false};
+        return {RequestOutcome::Replied, {reply->begin(), reply->end()}, false, {}};
     }
+};
+
+// What a host reads from a device when it enumerates it: the device descriptor, the
+// configuration descriptor with all that follows it, and the strings these name (empty when
+// there are none).
+struct BoardDescriptors {
+    std::vector<std::uint8_t> device;
+    std::vector<std::uint8_t> configuration;
+    std::string manufacturer;
+    std::string product;
 };
 
 class BoardBehaviour {
@@ -39,7 +62,19 @@ public:
 
     // The answer to one request; may change the state.
     virtual BoardAnswer Answer(const SetupPacket& setup) = 0;
+    // The answer to a control write, with what the host sent in its data stage. Boards that take
+    // no such data answer as for the setup packet alone.
+    virtual BoardAnswer AnswerWrite(const SetupPacket& setup, std::span<const std::uint8_t> data) {
+        static_cast<void>(data);
+        return Answer(setup);
+    }
+    // After an answer that said it re-enumerates: the descriptors the board now shows, once it
+    // is ready to show them; nothing if it stays as it was.
+    virtual std::optional<BoardDescriptors> Reenumerate() { return std::nullopt; }
     // What the outside world puts on port A's pins from now on.
     virtual void SetPortAPins(std::uint8_t pins) = 0;
     virtual BoardPorts Ports() const = 0;
+    // True for a board that answers from memory, in no time and always: it may then answer
+    // on the thread that asks. Anything else (a simulated chip) answers on a thread of its own.
+    virtual bool AnswersAtOnce() const { return false; }
 };

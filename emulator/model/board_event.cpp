@@ -51,6 +51,10 @@ std::string FormatBoardEvent(const BoardEvent& event) {
             return "unplugged | " + FormatPorts(event.ports);
         case BoardEventKind::Replugged:
             return "re-plugged | " + FormatPorts(event.ports);
+        case BoardEventKind::Stopped:
+            return "stopped: " + event.reason + " | " + FormatPorts(event.ports);
+        case BoardEventKind::Reenumerated:
+            return "re-enumerated as " + event.reason + " | " + FormatPorts(event.ports);
     }
     return "?";
 }

@@ -8,7 +8,7 @@
 
 #include "emulator/model/board_behaviour.h"
 
-enum class BoardEventKind { Request, PortAChanged, Unplugged, Replugged };
+enum class BoardEventKind { Request, PortAChanged, Unplugged, Replugged, Stopped, Reenumerated };
 
 struct BoardEvent {
     BoardEventKind kind = BoardEventKind::Request;
@@ -17,9 +17,13 @@ struct BoardEvent {
     RequestOutcome outcome = RequestOutcome::Replied;
     std::vector<std::uint8_t> reply;  // the bytes sent back
     BoardPorts ports;                 // after the event
+    std::string reason{};             // why the board stopped, for Stopped; how it shows itself
+                                      // now, for Reenumerated
 };
 
 // One line, such as
 // "request 1: C0 00 0954 0000 0002 MODE -> 54 09 | mode=0954 PA=5A/00 PB=00 PC=00 PD=00 PE=00"
 // (PA shows its input pins, then its latch).
+// A board that stops working says why: "stopped: REASON | mode=...", and an unplug follows.
+// One that comes back as a new device says as what: "re-enumerated as 04B4:8613 "PRODUCT" | ...".
 std::string FormatBoardEvent(const BoardEvent& event);

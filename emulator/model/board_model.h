@@ -15,6 +15,7 @@ public:
     BoardAnswer Answer(const SetupPacket& setup) override;
     void SetPortAPins(std::uint8_t pins) override { ports_.portAPins = pins; }
     BoardPorts Ports() const override { return ports_; }
+    bool AnswersAtOnce() const override { return true; }
 
 private:
     BoardReply Reply(const SetupPacket& setup);

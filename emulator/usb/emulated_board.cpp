@@ -23,11 +23,35 @@ std::string ThreeDigits(unsigned number) {
 // As sysfs writes USB IDs.
 std::string Hex4(std::uint16_t number) { return FormatHex(number, 4, HexLetters::Lower); }
 
-std::unique_ptr<BoardBehaviour> MakeBehaviour(const EmulatedBoardOptions& options) {
-    std::unique_ptr<BoardBehaviour> board = options.makeBehaviour
-                                                ? options.makeBehaviour(options.portAPins)
-                                                : std::make_unique<BoardModel>(options.portAPins);
-    return std::make_unique<BoardWithFaults>(std::move(board), options.faults);
+UsbfsBoardHandler::Settings HandlerSettings(
+    const EmulatedBoardOptions& options, std::function<void(unsigned)> leaveBus,
+    std::function<void(const BoardDescriptors&)> reenumerate) {
+    UsbfsBoardHandler::Settings settings;
+    UsbfsBoardHandler::PowerUp board = options.makeBehaviour;
+    if (!board) {
+        board = [](std::uint8_t pins) { return std::make_unique<BoardModel>(pins); };
+    }
+    // It names itself as the firmware does; the faults, which the handler puts around it, strike
+    // the string requests too, as a broken board would fail them.
+    settings.powerUp = [board, strings = BoardStrings(options.product)](
+                           std::uint8_t pins) -> std::unique_ptr<BoardBehaviour> {
+        return std::make_unique<BoardWithStrings>(board(pins), strings);
+    };
+    settings.portAPins = options.portAPins;
+    settings.faults = options.faults;
+    settings.keptEvents = options.keptEvents;
+    settings.leaveBus = std::move(leaveBus);
+    settings.reenumerate = std::move(reenumerate);
+    return settings;
+}
+
+// The strings the kernel reads at enumeration and shows in sysfs, where udev rules match them.
+std::string NameAttributes(const std::string& product) {
+    if (product.empty()) {
+        return {};
+    }
+    return "A: manufacturer=" + std::string(kFirmwareManufacturer) + "\\n\nA: product=" + product +
+           "\\n\n";
 }
 
 }  // namespace
@@ -37,7 +61,9 @@ EmulatedBoard::EmulatedBoard(UsbTestbed& testbed, EmulatedBoardOptions options)
       options_(options),
       sysPath_("/sys/devices/usb1/1-" + std::to_string(options.hubPort)),
       devNode_("/dev/bus/usb/001/" + ThreeDigits(options.hubPort + 1)),
-      handler_(MakeBehaviour(options), [this] { RemoveDevice(); }) {
+      handler_(HandlerSettings(
+          options, [this](unsigned plug) { LeaveBus(plug); },
+          [this](const BoardDescriptors& descriptors) { ShowAnew(descriptors); })) {
     // The handler must be in place before the node appears, so that no client opens a node
     // without it.
     testbed_.AttachIoctl(devNode_, handler_.IoctlBase());
@@ -46,12 +72,37 @@ EmulatedBoard::EmulatedBoard(UsbTestbed& testbed, EmulatedBoardOptions options)
 }
 
 EmulatedBoard::~EmulatedBoard() {
-    RemoveDevice();
+    {
+        const std::lock_guard lock(plugMutex_);
+        RemoveDevice();
+    }
     testbed_.DetachIoctl(devNode_);
 }
 
-void EmulatedBoard::AddDevice() {
+std::string EmulatedBoard::PortPath() const { return "1-" + std::to_string(options_.hubPort); }
+
+void EmulatedBoard::AddDevice(const BoardDescriptors* descriptors) {
     const unsigned address = options_.hubPort + 1;
+    std::uint16_t vendorId = options_.vendorId;
+    std::uint16_t productId = options_.productId;
+    std::string descriptorsHex =
+        BoardDescriptorsHex(vendorId, productId, !options_.product.empty());
+    std::string strings = NameAttributes(options_.product);
+    if (descriptors != nullptr) {
+        // Re-enumerated: the board now shows what its new firmware says of itself.
+        const auto& device = descriptors->device;
+        vendorId = static_cast<std::uint16_t>(device[8] | device[9] << 8);
+        productId = static_cast<std::uint16_t>(device[10] | device[11] << 8);
+        descriptorsHex =
+            FormatHexBytes(device, "") + FormatHexBytes(descriptors->configuration, "");
+        strings.clear();
+        for (const auto& [name, text] : {std::pair{"manufacturer", descriptors->manufacturer},
+                                         std::pair{"product", descriptors->product}}) {
+            if (!text.empty()) {
+                strings += std::string("A: ") + name + "=" + text + "\\n\n";
+            }
+        }
+    }
     testbed_.AddDevices("P: " + sysPath_.substr(4) +
                         "\n"
                         "N: " +
@@ -74,27 +125,24 @@ void EmulatedBoard::AddDevice() {
                         "A: speed=480\\n\n"
                         "A: bConfigurationValue=1\\n\n"
                         "A: idVendor=" +
-                        Hex4(options_.vendorId) +
+                        Hex4(vendorId) +
                         "\\n\n"
                         "A: idProduct=" +
-                        Hex4(options_.productId) +
-                        "\\n\n"
-                        "H: descriptors=" +
-                        BoardDescriptorsHex(options_.vendorId, options_.productId) + "\n");
+                        Hex4(productId) + "\\n\n" + strings + "H: descriptors=" + descriptorsHex +
+                        "\n");
     const std::string node = testbed_.RootDir() + devNode_;
     const unsigned mode = options_.denyAccess ? kDeniedMode : kOpenMode;
     if (!handler_.InstallGate(node, mode)) {
         chmod(node.c_str(), static_cast<mode_t>(mode));
     }
-    plugged_ = true;
+    present_ = true;
 }
 
 void EmulatedBoard::RemoveDevice() {
-    const std::lock_guard lock(plugMutex_);
-    if (!plugged_) {
+    if (!present_) {
         return;
     }
-    plugged_ = false;
+    present_ = false;
     // umockdev does not announce the removal itself; libusb's hotplug monitor needs it.
     testbed_.SendUevent(sysPath_, "remove");
     testbed_.RemoveDevice(sysPath_);
@@ -104,24 +152,42 @@ void EmulatedBoard::SetPortAPins(std::uint8_t pins) { handler_.SetPortAPins(pins
 
 void EmulatedBoard::Unplug() {
     handler_.Unplug();
+    const std::lock_guard lock(plugMutex_);
     RemoveDevice();
 }
 
-void EmulatedBoard::Replug() {
+void EmulatedBoard::LeaveBus(unsigned plug) {
     const std::lock_guard lock(plugMutex_);
-    if (plugged_) {
-        return;
+    if (plug == handler_.PlugCount()) {
+        RemoveDevice();
     }
-    AddDevice();
-    handler_.Replug();
+}
+
+// As on the bus: the board the host knew disconnects, and a new device with the board's own
+// descriptors connects.
+void EmulatedBoard::ShowAnew(const BoardDescriptors& descriptors) {
+    const std::lock_guard lock(plugMutex_);
+    RemoveDevice();
+    AddDevice(&descriptors);
     // Once more now that the node is complete: the first came before its descriptors.
     testbed_.SendUevent(sysPath_, "add");
 }
 
-bool EmulatedBoard::Plugged() const {
+void EmulatedBoard::Replug() {
     const std::lock_guard lock(plugMutex_);
-    return plugged_;
+    if (!handler_.Unplugged()) {
+        return;
+    }
+    RemoveDevice();  // when the board left by itself and the device is still on its way out
+    // Before the node appears: whoever opens it from now on belongs to the new plug.
+    handler_.Replug();
+    AddDevice();
+    // Once more now that the node is complete: the first came before its descriptors.
+    testbed_.SendUevent(sysPath_, "add");
+    handler_.AnnounceReplug();
 }
+
+bool EmulatedBoard::Plugged() const { return !handler_.Unplugged(); }
 
 std::vector<SetupPacket> EmulatedBoard::Requests() const {
     std::vector<SetupPacket> requests;

@@ -3,6 +3,7 @@
 // unchanged libusb path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "emulator/model/board_event.h"
 #include "emulator/model/board_faults.h"
+#include "emulator/usb/board_strings.h"
 #include "emulator/usb/usb_testbed.h"
 #include "emulator/usb/usbfs_board_handler.h"
 
@@ -22,8 +24,14 @@ struct EmulatedBoardOptions {
     BoardFaults faults;
     bool denyAccess = false;  // the node's mode lets nobody open it (root only with capabilities)
     unsigned hubPort = 1;     // 1 to 126; the device address is hubPort + 1
-    // What answers the requests, given portAPins; empty: the board model.
+    // The product string it names itself with, beside the manufacturer "fx2-control", as the
+    // firmware does (board_strings.h); empty: no strings at all, as a blank chip.
+    std::string product{kFirmwareProduct};
+    // What answers the requests, as it is at power-up with portAPins on port A's pins; made
+    // again at each re-plug. Empty: the board model.
     std::function<std::unique_ptr<BoardBehaviour>(std::uint8_t portAPins)> makeBehaviour;
+    // How many of the latest events Events() keeps; 0 where nothing reads them.
+    std::size_t keptEvents = 10'000;
 };
 
 class EmulatedBoard {
@@ -36,13 +44,16 @@ public:
 
     // "/dev/bus/usb/001/002" for hubPort 1.
     const std::string& DevNode() const { return devNode_; }
+    // The bus and port path as libusb gives it, "1-1" for hubPort 1.
+    std::string PortPath() const;
 
     // Callable from any thread while programs use the board.
     void SetPortAPins(std::uint8_t pins);
     // Like pulling the cable: requests in flight fail, the device disappears (with a "remove"
     // uevent) and handles already open stay dead even after a re-plug.
     void Unplug();
-    // Plugs it in again, at the same address, with the state it had.
+    // Plugs it in again, at the same address, freshly powered: latches and mode word as at
+    // power-up, port A's pins as the outside world set them.
     void Replug();
     bool Plugged() const;
 
@@ -52,20 +63,25 @@ public:
     std::vector<SetupPacket> Requests() const;
     // Every event as a line of FormatBoardEvent.
     std::vector<std::string> LogLines() const;
-    // Called for every event from the thread that caused it (umockdev's for requests).
+    // Called for every event, in order, from the thread that caused it (the board's own for
+    // requests), with the board's lock held: keep it short and do not call the board back.
     void SetObserver(UsbfsBoardHandler::EventObserver observer) {
         handler_.SetObserver(std::move(observer));
     }
 
 private:
-    void AddDevice();
-    void RemoveDevice();
+    // With the board's own descriptors once it has re-enumerated; else the usual ones.
+    void AddDevice(const BoardDescriptors* descriptors = nullptr);
+    void RemoveDevice();  // with plugMutex_ held
+    void LeaveBus(unsigned plug);
+    void ShowAnew(const BoardDescriptors& descriptors);
 
     UsbTestbed& testbed_;
     const EmulatedBoardOptions options_;
     const std::string sysPath_;
     const std::string devNode_;
     UsbfsBoardHandler handler_;
+    // Held while the device is added to or removed from the testbed; taken before the handler's.
     mutable std::mutex plugMutex_;
-    bool plugged_ = false;
+    bool present_ = false;  // the device is in the testbed
 };

@@ -32,6 +32,9 @@ bool NodeReadinessGate::Install(const std::string& path, unsigned mode) {
 
 void NodeReadinessGate::Uninstall() {
     if (fd_ >= 0) {
+        // Clients that still hold this FIFO (those of an earlier plug) must wake to reap what
+        // they have and to learn that their device is gone.
+        SetReady(true);
         close(fd_);
         fd_ = -1;
     }

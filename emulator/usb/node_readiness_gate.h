@@ -16,6 +16,7 @@ public:
     // Replaces the file at path with a FIFO of that mode, not ready. On failure leaves the plain
     // file, which is always ready, and returns false.
     bool Install(const std::string& path, unsigned mode);
+    // Leaves the FIFO ready for good to whoever still holds it open.
     void Uninstall();
 
     // Ready: a client's poll() for writing returns at once.

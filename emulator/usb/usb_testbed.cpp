@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "emulator/usb/uevent_sending.h"
 #include "emulator/usb/usb_descriptors.h"
 
 namespace {
@@ -52,6 +53,7 @@ std::string UsbTestbed::RootDir() const {
 
 bool UsbTestbed::AddDevices(const std::string& description) {
     const std::lock_guard lock(mutex_);
+    const UeventSending sending;  // adding a device announces it
     GError* error = nullptr;
     const bool added = umockdev_testbed_add_from_string(testbed_, description.c_str(), &error);
     return Succeeded(added, error, "cannot add a device");
@@ -64,6 +66,7 @@ void UsbTestbed::RemoveDevice(const std::string& sysPath) {
 
 void UsbTestbed::SendUevent(const std::string& sysPath, const std::string& action) {
     const std::lock_guard lock(mutex_);
+    const UeventSending sending;
     umockdev_testbed_uevent(testbed_, sysPath.c_str(), action.c_str());
 }
 

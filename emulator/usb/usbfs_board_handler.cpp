@@ -7,8 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <exception>
+#include <future>
+
+#include "text/hex_format.h"
 
 namespace {
 
@@ -17,10 +22,8 @@ constexpr std::uint32_t kCapabilities = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_
                                         USBDEVFS_CAP_NO_PACKET_SIZE_LIM |
                                         USBDEVFS_CAP_REAP_AFTER_DISCONNECT;
 constexpr std::size_t kSetupSize = 8;
-
-void Complete(UMockdevIoctlClient* client, bool ok, int error = 0) {
-    umockdev_ioctl_client_complete(client, ok ? 0 : -1, ok ? 0 : error);
-}
+// How long a synchronous control transfer without a timeout of its own waits for the board.
+constexpr std::chrono::seconds kLongestControlTransfer{5};
 
 usbdevfs_urb* UrbOf(UMockdevIoctlData* data) { return reinterpret_cast<usbdevfs_urb*>(data->data); }
 
@@ -28,13 +31,33 @@ bool IsOneOf(unsigned long request, std::initializer_list<unsigned long> request
     return std::find(requests.begin(), requests.end(), request) != requests.end();
 }
 
+bool ToHost(const SetupPacket& setup) { return (setup.requestType & 0x80) != 0; }
+
+// Whatever a board throws ends its work as a board that stops answering would.
+BoardAnswer AnswerOf(BoardBehaviour& board, const SetupPacket& setup,
+                     const std::vector<std::uint8_t>& data) {
+    try {
+        return data.empty() ? board.Answer(setup) : board.AnswerWrite(setup, data);
+    } catch (const std::exception& error) {
+        return BoardAnswer::Stopped(std::string("the board's behaviour failed: ") + error.what());
+    } catch (...) {
+        return BoardAnswer::Stopped("the board's behaviour failed");
+    }
+}
+
 }  // namespace
 
-UsbfsBoardHandler::UsbfsBoardHandler(std::unique_ptr<BoardBehaviour> board,
-                                     std::function<void()> afterScheduledUnplug)
+UsbfsBoardHandler::UsbfsBoardHandler(Settings settings)
     : base_(umockdev_ioctl_base_new()),
-      board_(std::move(board)),
-      afterScheduledUnplug_(std::move(afterScheduledUnplug)) {
+      powerUp_(std::move(settings.powerUp)),
+      keptEvents_(settings.keptEvents),
+      leaveBus_(std::move(settings.leaveBus)),
+      reenumerate_(std::move(settings.reenumerate)),
+      board_(powerUp_(settings.portAPins), settings.faults),
+      ports_(board_.Ports()) {
+    if (!board_.AnswersAtOnce()) {
+        worker_.emplace();
+    }
     g_signal_connect(base_, "handle-ioctl", reinterpret_cast<GCallback>(&HandleIoctl), this);
     g_signal_connect(base_, "client-connected", reinterpret_cast<GCallback>(&ClientConnected),
                      this);
@@ -43,6 +66,9 @@ UsbfsBoardHandler::UsbfsBoardHandler(std::unique_ptr<BoardBehaviour> board,
 
 UsbfsBoardHandler::~UsbfsBoardHandler() {
     g_signal_handlers_disconnect_by_data(base_, this);
+    if (worker_) {
+        worker_->Stop();  // its jobs use the URBs freed below
+    }
     const std::lock_guard lock(mutex_);
     for (const Urb& urb : inFlight_) {
         g_object_unref(urb.data);
@@ -53,8 +79,21 @@ UsbfsBoardHandler::~UsbfsBoardHandler() {
     g_object_unref(base_);
 }
 
+// No exception may reach umockdev's C code, and every ioctl is completed exactly once, here.
 int UsbfsBoardHandler::HandleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self) {
-    static_cast<UsbfsBoardHandler*>(self)->Handle(client);
+    auto* handler = static_cast<UsbfsBoardHandler*>(self);
+    int error = EIO;
+    int result = 0;
+    try {
+        if (umockdev_ioctl_client_get_request(client) == USBDEVFS_CONTROL) {
+            error = handler->ControlTransfer(client, result);
+        } else {
+            error = handler->Handle(client);
+        }
+    } catch (...) {
+        error = ENOMEM;
+    }
+    umockdev_ioctl_client_complete(client, error == 0 ? result : -1, error);
     return TRUE;
 }
 
@@ -62,7 +101,11 @@ void UsbfsBoardHandler::ClientConnected(UMockdevIoctlBase*, UMockdevIoctlClient*
                                         void* self) {
     auto* handler = static_cast<UsbfsBoardHandler*>(self);
     const std::lock_guard lock(handler->mutex_);
-    handler->clients_[client] = handler->plugCount_;
+    try {
+        handler->clients_[client] = handler->plugCount_;
+    } catch (...) {
+        // Unknown to the board, the client is served as one of the current plug.
+    }
 }
 
 void UsbfsBoardHandler::ClientVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client,
@@ -82,153 +125,311 @@ void UsbfsBoardHandler::ClientVanished(UMockdevIoctlBase*, UMockdevIoctlClient* 
     handler->UpdateGate();
 }
 
-void UsbfsBoardHandler::Handle(UMockdevIoctlClient* client) {
-    const unsigned long request = umockdev_ioctl_client_get_request(client);
-    std::unique_lock lock(mutex_);
-    const std::size_t eventsBefore = events_.size();
-    const bool wasUnplugged = unplugged_;
-    if (IsOneOf(request, {USBDEVFS_REAPURB, USBDEVFS_REAPURBNDELAY})) {
-        ReapUrb(client);  // a gone client still collects what completed
-    } else if (ClientGone(client)) {
-        Complete(client, false, ENODEV);
-    } else if (request == USBDEVFS_SUBMITURB) {
-        SubmitUrb(client);
-    } else if (request == USBDEVFS_DISCARDURB) {
-        DiscardUrb(client);
-    } else if (request == USBDEVFS_GET_CAPABILITIES) {
-        UMockdevIoctlData* data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client),
-                                                              0, sizeof kCapabilities, nullptr);
-        if (data != nullptr) {
-            std::memcpy(data->data, &kCapabilities, sizeof kCapabilities);
-            g_object_unref(data);
-        }
-        Complete(client, data != nullptr, EFAULT);
-    } else if (IsOneOf(request, {USBDEVFS_CLAIMINTERFACE, USBDEVFS_RELEASEINTERFACE,
-                                 USBDEVFS_SETINTERFACE, USBDEVFS_SETCONFIGURATION,
-                                 USBDEVFS_CLEAR_HALT, USBDEVFS_RESETEP, USBDEVFS_RESET})) {
-        Complete(client, true);
-    } else {
-        Complete(client, false, ENOTTY);
+int UsbfsBoardHandler::Handle(UMockdevIoctlClient* client) {
+    std::function<void()> answer;
+    int error = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        error = Dispatch(client, answer);
     }
-    const std::vector<BoardEvent> newEvents(events_.begin() + static_cast<long>(eventsBefore),
-                                            events_.end());
-    const bool scheduledUnplug = !wasUnplugged && unplugged_;
-    const EventObserver observer = observer_;
-    lock.unlock();
-    if (observer) {
-        for (const BoardEvent& event : newEvents) {
-            observer(event);
-        }
+    if (answer) {
+        OnBoard(std::move(answer));
     }
-    if (scheduledUnplug && afterScheduledUnplug_) {
-        afterScheduledUnplug_();
-    }
+    return error;
 }
 
-void UsbfsBoardHandler::SubmitUrb(UMockdevIoctlClient* client) {
+int UsbfsBoardHandler::Dispatch(UMockdevIoctlClient* client, std::function<void()>& answer) {
+    const unsigned long request = umockdev_ioctl_client_get_request(client);
+    if (IsOneOf(request, {USBDEVFS_REAPURB, USBDEVFS_REAPURBNDELAY})) {
+        return ReapUrb(client);  // a gone client still collects what completed
+    }
+    if (ClientGone(client)) {
+        return ENODEV;
+    }
+    if (request == USBDEVFS_SUBMITURB) {
+        return SubmitUrb(client, answer);
+    }
+    if (request == USBDEVFS_DISCARDURB) {
+        return DiscardUrb(client);
+    }
+    if (request == USBDEVFS_GET_CAPABILITIES) {
+        UMockdevIoctlData* data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client),
+                                                              0, sizeof kCapabilities, nullptr);
+        if (data == nullptr) {
+            return EFAULT;
+        }
+        std::memcpy(data->data, &kCapabilities, sizeof kCapabilities);
+        g_object_unref(data);
+        return 0;
+    }
+    if (IsOneOf(request, {USBDEVFS_CLAIMINTERFACE, USBDEVFS_RELEASEINTERFACE, USBDEVFS_SETINTERFACE,
+                          USBDEVFS_SETCONFIGURATION, USBDEVFS_CLEAR_HALT, USBDEVFS_RESETEP,
+                          USBDEVFS_RESET})) {
+        return 0;
+    }
+    return ENOTTY;
+}
+
+int UsbfsBoardHandler::SubmitUrb(UMockdevIoctlClient* client, std::function<void()>& answer) {
     UMockdevIoctlData* data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0,
                                                           sizeof(usbdevfs_urb), nullptr);
     if (data == nullptr) {
-        Complete(client, false, EFAULT);
-        return;
+        return EFAULT;
     }
     usbdevfs_urb* urb = UrbOf(data);
     // Only endpoint 0 exists: the board answers control transfers and nothing else.
     if (urb->type != USBDEVFS_URB_TYPE_CONTROL || urb->endpoint != 0 ||
         urb->buffer_length < static_cast<int>(kSetupSize)) {
         g_object_unref(data);
-        Complete(client, false, EINVAL);
-        return;
+        return EINVAL;
     }
     UMockdevIoctlData* buffer = umockdev_ioctl_data_resolve(
         data, offsetof(usbdevfs_urb, buffer), static_cast<gsize>(urb->buffer_length), nullptr);
     if (buffer == nullptr) {
         g_object_unref(data);
-        Complete(client, false, EFAULT);
-        return;
+        return EFAULT;
     }
     g_object_unref(buffer);  // the URB's data holds it and writes it back with the URB
-    int status = 0;
-    int actualLength = 0;
-    bool unplugAfterwards = false;
-    BoardEvent event = AnswerRequest(
-        {static_cast<std::uint8_t*>(urb->buffer), static_cast<std::size_t>(urb->buffer_length)},
-        status, actualLength, unplugAfterwards);
-    urb->status = status;
-    urb->actual_length = actualLength;
-    if (event.outcome == RequestOutcome::NoAnswer) {
-        inFlight_.push_back({client, data});
-    } else {
-        completed_.push_back({client, data});
+    std::array<std::uint8_t, kSetupSize> setupBytes{};
+    std::memcpy(setupBytes.data(), urb->buffer, kSetupSize);
+    const SetupPacket setup = SetupPacket::FromBytes(setupBytes);
+    std::vector<std::uint8_t> written;
+    if (!ToHost(setup)) {
+        const auto* stage = static_cast<const std::uint8_t*>(urb->buffer) + kSetupSize;
+        written.assign(
+            stage,
+            stage + std::min<std::size_t>(
+                        setup.length, static_cast<std::size_t>(urb->buffer_length) - kSetupSize));
     }
-    events_.push_back(event);
-    if (unplugAfterwards) {
-        MarkUnplugged();  // the owner removes the device afterwards
-    }
-    UpdateGate();
-    Complete(client, true);
+    urb->status = 0;
+    urb->actual_length = 0;
+    const Urb submitted{client, data, ++urbIds_};
+    inFlight_.push_back(submitted);
+    answer = [this, id = submitted.id, setup, written, plug = plugCount_] {
+        Answer(id, setup, written, plug);
+    };
+    return 0;
 }
 
-BoardEvent UsbfsBoardHandler::AnswerRequest(std::span<std::uint8_t> buffer, int& status,
-                                            int& actualLength, bool& unplugAfterwards) {
-    std::array<std::uint8_t, kSetupSize> setupBytes{};
-    std::memcpy(setupBytes.data(), buffer.data(), kSetupSize);
+int UsbfsBoardHandler::ControlTransfer(UMockdevIoctlClient* client, int& transferred) {
+    UMockdevIoctlData* control = umockdev_ioctl_data_resolve(
+        umockdev_ioctl_client_get_arg(client), 0, sizeof(usbdevfs_ctrltransfer), nullptr);
+    if (control == nullptr) {
+        return EFAULT;
+    }
+    const auto* transfer = reinterpret_cast<const usbdevfs_ctrltransfer*>(control->data);
+    const SetupPacket setup{transfer->bRequestType, transfer->bRequest, transfer->wValue,
+                            transfer->wIndex, transfer->wLength};
+    const auto waitAtMost = transfer->timeout == 0
+                                ? std::chrono::milliseconds(kLongestControlTransfer)
+                                : std::chrono::milliseconds(transfer->timeout);
+    UMockdevIoctlData* stage = nullptr;
+    if (setup.length > 0) {
+        stage = umockdev_ioctl_data_resolve(control, offsetof(usbdevfs_ctrltransfer, data),
+                                            setup.length, nullptr);
+        if (stage == nullptr) {
+            g_object_unref(control);
+            return EFAULT;
+        }
+    }
+    std::vector<std::uint8_t> written;
+    if (!ToHost(setup) && stage != nullptr) {
+        written.assign(stage->data, stage->data + setup.length);
+    }
+    const auto release = [&] {
+        if (stage != nullptr) {
+            g_object_unref(stage);
+        }
+        g_object_unref(control);
+    };
+    unsigned plug = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        if (ClientGone(client)) {
+            release();
+            return ENODEV;
+        }
+        plug = plugCount_;
+    }
+    // The ioctl waits for the board, and umockdev's thread with it; never longer than the
+    // transfer's own timeout.
+    auto answered = std::make_shared<std::promise<BoardAnswer>>();
+    auto answer = answered->get_future();
+    OnBoard([this, setup, written, plug, answered] {
+        answered->set_value(Answer(std::nullopt, setup, written, plug));
+    });
+    int error = ETIMEDOUT;
+    if (answer.wait_for(waitAtMost) == std::future_status::ready) {
+        const BoardAnswer got = answer.get();
+        if (got.unplugAfterwards) {
+            error = ENODEV;
+        } else if (got.outcome == RequestOutcome::Stalled) {
+            error = EPIPE;
+        } else if (got.outcome != RequestOutcome::NoAnswer) {
+            error = 0;
+            transferred = setup.length;
+            if (ToHost(setup)) {
+                const std::size_t count = std::min(got.data.size(), std::size_t{setup.length});
+                std::memcpy(stage->data, got.data.data(), count);
+                transferred = static_cast<int>(count);
+            }
+        }
+    }
+    release();
+    return error;
+}
+
+BoardAnswer UsbfsBoardHandler::Answer(std::optional<std::uint64_t> urbId, const SetupPacket& setup,
+                                      const std::vector<std::uint8_t>& data, unsigned plug) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (unplugged_ || plug != plugCount_) {
+            // The board left the bus before it took this request up.
+            return {RequestOutcome::NoAnswer, {}, true, {}, false};
+        }
+    }
+    BoardAnswer answer;
+    BoardPorts ports;
+    {
+        const std::lock_guard board(boardMutex_);
+        answer = AnswerOf(board_, setup, data);
+        ports = board_.Ports();
+    }
+    // A board that leaves the bus with this answer is gone before the host sees the answer: the
+    // next thing the host tries must find it gone.
+    if (answer.unplugAfterwards && leaveBus_) {
+        leaveBus_(plug);
+    }
+    const std::lock_guard lock(mutex_);
     BoardEvent event;
     event.number = ++requests_;
-    event.setup = SetupPacket::FromBytes(setupBytes);
-    const BoardAnswer answer = board_->Answer(event.setup);
+    event.setup = setup;
     event.outcome = answer.outcome;
-    if (answer.outcome == RequestOutcome::Replied || answer.outcome == RequestOutcome::ShortReply) {
-        // wLength is the host's word; the URB's buffer is what it really gave.
-        const std::size_t count = std::min(
-            {answer.data.size(), std::size_t{event.setup.length}, buffer.size() - kSetupSize});
+    const auto found = std::find_if(inFlight_.begin(), inFlight_.end(), [urbId](const Urb& urb) {
+        return urbId.has_value() && urb.id == *urbId;
+    });
+    if (found != inFlight_.end()) {
+        Deliver(*found, answer, event);
+        if (answer.outcome != RequestOutcome::NoAnswer) {
+            completed_.push_back(*found);
+            inFlight_.erase(found);
+        }
+    } else if (answer.outcome == RequestOutcome::Replied ||
+               answer.outcome == RequestOutcome::ShortReply) {
+        // The host gave up waiting (or the board was pulled): the board answered all the same.
+        const std::size_t count = std::min(answer.data.size(), std::size_t{setup.length});
         event.reply.assign(answer.data.begin(), answer.data.begin() + static_cast<long>(count));
-        std::memcpy(buffer.data() + kSetupSize, event.reply.data(), count);
-        actualLength = static_cast<int>(count);
     }
-    status = event.outcome == RequestOutcome::Stalled ? -EPIPE : 0;
-    unplugAfterwards = answer.unplugAfterwards;
-    event.ports = board_->Ports();
-    return event;
+    ports_ = ports;
+    event.ports = ports_;
+    Record(event);
+    if (answer.unplugAfterwards && plug == plugCount_) {
+        if (!answer.stoppedBecause.empty()) {
+            BoardEvent stopped = StateEvent(BoardEventKind::Stopped);
+            stopped.reason = answer.stoppedBecause;
+            Record(stopped);
+        }
+        MarkUnplugged();
+    }
+    UpdateGate();
+    if (answer.reenumerates && !unplugged_) {
+        // Once the host has this answer: the chip takes its time to start what was loaded.
+        OnBoard([this, plug] { Reenumerate(plug); });
+    }
+    return answer;
 }
 
-void UsbfsBoardHandler::ReapUrb(UMockdevIoctlClient* client) {
+void UsbfsBoardHandler::Reenumerate(unsigned plug) {
+    std::optional<BoardDescriptors> descriptors;
+    BoardPorts ports;
+    {
+        const std::lock_guard board(boardMutex_);
+        try {
+            descriptors = board_.Reenumerate();
+        } catch (...) {
+            // A board that cannot say what it shows stays as it was.
+        }
+        ports = board_.Ports();
+    }
+    if (!descriptors || descriptors->device.size() < 12) {
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        if (unplugged_ || plug != plugCount_) {
+            return;  // pulled meanwhile
+        }
+        // The device the host knew is gone: what was open on it fails from now on.
+        ++plugCount_;
+        CompleteInFlight(-ENODEV);
+        UpdateGate();
+    }
+    if (reenumerate_) {
+        reenumerate_(*descriptors);
+    }
+    const std::lock_guard lock(mutex_);
+    ports_ = ports;
+    BoardEvent event = StateEvent(BoardEventKind::Reenumerated);
+    const auto& device = descriptors->device;
+    event.reason = FormatHex(static_cast<std::uint32_t>(device[8] | device[9] << 8), 4) + ":" +
+                   FormatHex(static_cast<std::uint32_t>(device[10] | device[11] << 8), 4) +
+                   (descriptors->product.empty() ? "" : " \"" + descriptors->product + "\"");
+    Record(event);
+}
+
+void UsbfsBoardHandler::Deliver(const Urb& urb, const BoardAnswer& answer, BoardEvent& event) {
+    usbdevfs_urb* transfer = UrbOf(urb.data);
+    const auto room = static_cast<std::size_t>(transfer->buffer_length) - kSetupSize;
+    if (!ToHost(event.setup) && answer.outcome == RequestOutcome::Replied) {
+        // A control write: the board took its whole data stage.
+        transfer->actual_length = static_cast<int>(std::min(std::size_t{event.setup.length}, room));
+    } else if (answer.outcome == RequestOutcome::Replied ||
+               answer.outcome == RequestOutcome::ShortReply) {
+        // wLength is the host's word; the URB's buffer is what it really gave.
+        const std::size_t count =
+            std::min({answer.data.size(), std::size_t{event.setup.length}, room});
+        event.reply.assign(answer.data.begin(), answer.data.begin() + static_cast<long>(count));
+        std::memcpy(static_cast<std::uint8_t*>(transfer->buffer) + kSetupSize, event.reply.data(),
+                    count);
+        transfer->actual_length = static_cast<int>(count);
+    }
+    transfer->status = answer.outcome == RequestOutcome::Stalled ? -EPIPE : 0;
+}
+
+int UsbfsBoardHandler::ReapUrb(UMockdevIoctlClient* client) {
     const auto found = std::find_if(completed_.begin(), completed_.end(),
                                     [client](const Urb& urb) { return urb.client == client; });
     if (found == completed_.end()) {
         // Never blocks, not even for REAPURB: an ioctl left waiting would hang the client.
-        Complete(client, false, ClientGone(client) ? ENODEV : EAGAIN);
-        return;
+        return ClientGone(client) ? ENODEV : EAGAIN;
     }
     UMockdevIoctlData* pointer = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client),
                                                              0, sizeof(void*), nullptr);
     if (pointer == nullptr) {
-        Complete(client, false, EFAULT);
-        return;
+        return EFAULT;
     }
     umockdev_ioctl_data_set_ptr(pointer, 0, found->data);
     g_object_unref(pointer);
     g_object_unref(found->data);
     completed_.erase(found);
     UpdateGate();
-    Complete(client, true);
+    return 0;
 }
 
-void UsbfsBoardHandler::DiscardUrb(UMockdevIoctlClient* client) {
+int UsbfsBoardHandler::DiscardUrb(UMockdevIoctlClient* client) {
     unsigned long address = 0;
     std::memcpy(&address, umockdev_ioctl_client_get_arg(client)->data, sizeof address);
     const auto found = std::find_if(inFlight_.begin(), inFlight_.end(), [&](const Urb& urb) {
         return urb.client == client && urb.data->client_addr == address;
     });
     if (found == inFlight_.end()) {
-        Complete(client, false, EINVAL);
-        return;
+        return EINVAL;
     }
     UrbOf(found->data)->status = -ENOENT;
     completed_.push_back(*found);
     inFlight_.erase(found);
     UpdateGate();
-    Complete(client, true);
+    return 0;
 }
 
 void UsbfsBoardHandler::CompleteInFlight(int status) {
@@ -249,20 +450,42 @@ bool UsbfsBoardHandler::ClientGone(UMockdevIoctlClient* client) const {
     return found != clients_.end() && found->second < plugCount_;
 }
 
-void UsbfsBoardHandler::SetPortAPins(std::uint8_t pins) {
-    std::unique_lock lock(mutex_);
-    board_->SetPortAPins(pins);
-    events_.push_back(StateEvent(BoardEventKind::PortAChanged));
-    PublishLatest(lock);
+void UsbfsBoardHandler::Record(const BoardEvent& event) {
+    if (keptEvents_ > 0) {
+        if (events_.size() == keptEvents_) {
+            events_.pop_front();
+        }
+        events_.push_back(event);
+    }
+    if (observer_) {
+        observer_(event);
+    }
 }
 
-void UsbfsBoardHandler::PublishLatest(std::unique_lock<std::mutex>& lock) {
-    const BoardEvent event = events_.back();
-    const EventObserver observer = observer_;
-    lock.unlock();
-    if (observer) {
-        observer(event);
+BoardEvent UsbfsBoardHandler::StateEvent(BoardEventKind kind) const {
+    BoardEvent event;
+    event.kind = kind;
+    event.ports = ports_;
+    return event;
+}
+
+void UsbfsBoardHandler::SetPortAPins(std::uint8_t pins) {
+    {
+        const std::lock_guard lock(mutex_);
+        ports_.portAPins = pins;
+        Record(StateEvent(BoardEventKind::PortAChanged));
     }
+    // In order with the requests: those before still see the old pins.
+    OnBoard([this, pins] {
+        BoardPorts ports;
+        {
+            const std::lock_guard board(boardMutex_);
+            board_.SetPortAPins(pins);
+            ports = board_.Ports();
+        }
+        const std::lock_guard lock(mutex_);
+        ports_ = ports;
+    });
 }
 
 bool UsbfsBoardHandler::MarkUnplugged() {
@@ -271,18 +494,14 @@ bool UsbfsBoardHandler::MarkUnplugged() {
     }
     unplugged_ = true;
     CompleteInFlight(-ENODEV);
-    events_.push_back(StateEvent(BoardEventKind::Unplugged));
+    Record(StateEvent(BoardEventKind::Unplugged));
     UpdateGate();
     return true;
 }
 
 bool UsbfsBoardHandler::Unplug() {
-    std::unique_lock lock(mutex_);
-    if (!MarkUnplugged()) {
-        return false;
-    }
-    PublishLatest(lock);
-    return true;
+    const std::lock_guard lock(mutex_);
+    return MarkUnplugged();
 }
 
 bool UsbfsBoardHandler::InstallGate(const std::string& nodePath, unsigned mode) {
@@ -293,29 +512,68 @@ bool UsbfsBoardHandler::InstallGate(const std::string& nodePath, unsigned mode) 
 }
 
 void UsbfsBoardHandler::Replug() {
-    std::unique_lock lock(mutex_);
+    OnBoard([this] { PowerUpAgain(); });
+    const std::lock_guard lock(mutex_);
     unplugged_ = false;
-    UpdateGate();
     ++plugCount_;
-    events_.push_back(StateEvent(BoardEventKind::Replugged));
-    PublishLatest(lock);
 }
 
-BoardEvent UsbfsBoardHandler::StateEvent(BoardEventKind kind) const {
-    BoardEvent event;
-    event.kind = kind;
-    event.ports = board_->Ports();
-    return event;
+void UsbfsBoardHandler::PowerUpAgain() {
+    std::uint8_t pins = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        pins = ports_.portAPins;
+    }
+    BoardPorts ports;
+    {
+        const std::lock_guard board(boardMutex_);
+        // Port A's pins belong to the outside world and keep their value; all else starts
+        // afresh.
+        try {
+            board_.Replace(powerUp_(pins));
+        } catch (...) {
+            // The old board stays: better a board with its old latches than none.
+        }
+        ports = board_.Ports();
+    }
+    const std::lock_guard lock(mutex_);
+    ports_ = ports;
+}
+
+void UsbfsBoardHandler::AnnounceReplug() {
+    // After the power-up, which was asked for first.
+    OnBoard([this] {
+        const std::lock_guard lock(mutex_);
+        Record(StateEvent(BoardEventKind::Replugged));
+    });
+}
+
+void UsbfsBoardHandler::OnBoard(std::function<void()> job) {
+    if (worker_) {
+        worker_->Post(std::move(job));
+    } else {
+        job();
+    }
+}
+
+bool UsbfsBoardHandler::Unplugged() const {
+    const std::lock_guard lock(mutex_);
+    return unplugged_;
+}
+
+unsigned UsbfsBoardHandler::PlugCount() const {
+    const std::lock_guard lock(mutex_);
+    return plugCount_;
 }
 
 BoardPorts UsbfsBoardHandler::Ports() const {
     const std::lock_guard lock(mutex_);
-    return board_->Ports();
+    return ports_;
 }
 
 std::vector<BoardEvent> UsbfsBoardHandler::Events() const {
     const std::lock_guard lock(mutex_);
-    return events_;
+    return {events_.begin(), events_.end()};
 }
 
 void UsbfsBoardHandler::SetObserver(EventObserver observer) {

@@ -1,21 +1,33 @@
 // The board's end of the usbfs ioctls that libusb makes on the board's device node: control URBs
 // on endpoint 0 are answered by the board's behaviour (the model, the simulated firmware, either
-// with scheduled faults). umockdev calls it on a thread of its own, and the board's owner changes
-// it from another: every entry point takes the one lock.
+// with scheduled faults).
+//
+// umockdev calls it on a thread of its own and never waits for a board that may take its time
+// (a simulated chip): a submitted URB is accepted at once and handed to the board's own thread
+// (BoardWorker), which completes it when the board has answered. A board that answers late or
+// never is then what it is on a real bus, a transfer that the host's timeout ends, and never an
+// ioctl that hangs the client. A board that answers from memory (BoardBehaviour::AnswersAtOnce,
+// the model) answers on the thread that asks, before the submit returns: the same outcome
+// without a second thread in every request's path. The board's owner changes it from a third
+// thread; the URBs, the events and the state shown take one lock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <span>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "emulator/model/board_behaviour.h"
 #include "emulator/model/board_event.h"
+#include "emulator/model/board_faults.h"
+#include "emulator/model/board_with_faults.h"
+#include "emulator/usb/board_worker.h"
 #include "emulator/usb/node_readiness_gate.h"
 
 struct _UMockdevIoctlBase;
@@ -25,11 +37,24 @@ struct _UMockdevIoctlData;
 class UsbfsBoardHandler {
 public:
     using EventObserver = std::function<void(const BoardEvent&)>;
+    // The board as it is at power-up, with the outside world's value on port A's pins.
+    using PowerUp = std::function<std::unique_ptr<BoardBehaviour>(std::uint8_t portAPins)>;
 
-    // afterScheduledUnplug runs once the board has marked itself unplugged because its answer
-    // said so, on umockdev's thread, without the lock held: it removes the device.
-    UsbfsBoardHandler(std::unique_ptr<BoardBehaviour> board,
-                      std::function<void()> afterScheduledUnplug);
+    struct Settings {
+        PowerUp powerUp;
+        std::uint8_t portAPins = 0;
+        BoardFaults faults;
+        std::size_t keptEvents = 0;  // how many of the latest events Events() returns
+        // Removes the device from the bus when the board leaves it by itself (its answer said
+        // so, or it stopped working), before the host can see that answer: on the board's
+        // thread, without the lock held, with the plug number (PlugCount) it leaves.
+        std::function<void(unsigned plug)> leaveBus;
+        // Shows the board anew, as a device with these descriptors, after it re-enumerated
+        // (BoardAnswer::reenumerates): from an OnBoard job, without the lock held.
+        std::function<void(const BoardDescriptors& descriptors)> reenumerate;
+    };
+
+    explicit UsbfsBoardHandler(Settings settings);
     ~UsbfsBoardHandler();
     UsbfsBoardHandler(const UsbfsBoardHandler&) = delete;
     UsbfsBoardHandler& operator=(const UsbfsBoardHandler&) = delete;
@@ -45,52 +70,82 @@ public:
     // From now on every ioctl of the clients open so far fails with ENODEV; their URBs in flight
     // complete with -ENODEV. Returns false if it was unplugged already.
     bool Unplug();
-    // Clients that open the node from now on reach the board again (install the new node's gate
-    // first).
+    // Clients that open the node from now on reach a freshly powered board (made by the board's
+    // thread before it takes any of their requests). Call it before the node appears again, and
+    // AnnounceReplug once it has.
     void Replug();
+    void AnnounceReplug();
+    bool Unplugged() const;
+    // How often it was plugged in after the first time.
+    unsigned PlugCount() const;
 
     BoardPorts Ports() const;
     std::vector<BoardEvent> Events() const;
-    // Called for each event after it is recorded, on the thread that caused it, without the
-    // lock held.
+    // Called for each event as it is recorded, in order, on the thread that caused it (the
+    // board's own for requests), with the lock held: keep it short and do not call back.
     void SetObserver(EventObserver observer);
 
 private:
     struct Urb {
         _UMockdevIoctlClient* client;
         _UMockdevIoctlData* data;  // a reference of ours
+        std::uint64_t id;
     };
 
     static int HandleIoctl(_UMockdevIoctlBase*, _UMockdevIoctlClient* client, void* self);
     static void ClientConnected(_UMockdevIoctlBase*, _UMockdevIoctlClient* client, void* self);
     static void ClientVanished(_UMockdevIoctlBase*, _UMockdevIoctlClient* client, void* self);
 
-    void Handle(_UMockdevIoctlClient* client);
-    void SubmitUrb(_UMockdevIoctlClient* client);
-    void ReapUrb(_UMockdevIoctlClient* client);
-    void DiscardUrb(_UMockdevIoctlClient* client);
-    // buffer: the URB's, the setup packet followed by room for the data stage.
-    BoardEvent AnswerRequest(std::span<std::uint8_t> buffer, int& status, int& actualLength,
-                             bool& unplugAfterwards);
+    // Each returns the errno the ioctl fails with, or 0; the caller completes the ioctl.
+    int Handle(_UMockdevIoctlClient* client);
+    // With the lock held; answer: what the board has to do then, without the lock.
+    int Dispatch(_UMockdevIoctlClient* client, std::function<void()>& answer);
+    int SubmitUrb(_UMockdevIoctlClient* client, std::function<void()>& answer);
+    int ReapUrb(_UMockdevIoctlClient* client);
+    int DiscardUrb(_UMockdevIoctlClient* client);
+    // A synchronous control transfer (USBDEVFS_CONTROL, as fxload makes them): the ioctl waits
+    // for the board's answer, within the transfer's timeout. Call it without the lock held.
+    // Returns the errno, or 0 with the bytes of the data stage in transferred.
+    int ControlTransfer(_UMockdevIoctlClient* client, int& transferred);
+
+    // Runs job on the board's thread, or here and now for a board that answers at once. Call it
+    // without a lock held; a job takes boardMutex_ and mutex_ in turn, never one inside the
+    // other.
+    void OnBoard(std::function<void()> job);
+    // Jobs for OnBoard. Answer: the answer to a request, delivered to the URB it came in (if
+    // any) and recorded; data: a control write's data stage. Reenumerate: after an answer that
+    // re-enumerates, the board's new descriptors, then the device anew.
+    BoardAnswer Answer(std::optional<std::uint64_t> urbId, const SetupPacket& setup,
+                       const std::vector<std::uint8_t>& data, unsigned plug);
+    void Reenumerate(unsigned plug);
+    void PowerUpAgain();
+
+    void Deliver(const Urb& urb, const BoardAnswer& answer, BoardEvent& event);
     void CompleteInFlight(int status);
     bool MarkUnplugged();
     void UpdateGate();
     bool ClientGone(_UMockdevIoctlClient* client) const;
-    // Tells the observer of the event just recorded, after letting go of the lock.
-    void PublishLatest(std::unique_lock<std::mutex>& lock);
+    void Record(const BoardEvent& event);
     BoardEvent StateEvent(BoardEventKind kind) const;
 
     mutable std::mutex mutex_;
     _UMockdevIoctlBase* base_;
-    std::unique_ptr<BoardBehaviour> board_;
-    std::function<void()> afterScheduledUnplug_;
+    const PowerUp powerUp_;
+    const std::size_t keptEvents_;
+    const std::function<void(unsigned)> leaveBus_;
+    const std::function<void(const BoardDescriptors&)> reenumerate_;
+    BoardWithFaults board_;  // touched by OnBoard's jobs only, with boardMutex_ held
+    std::mutex boardMutex_;
+    BoardPorts ports_;  // the board's state as last seen, with the outside world's pins
     NodeReadinessGate gate_;
     unsigned requests_ = 0;
+    std::uint64_t urbIds_ = 0;
     bool unplugged_ = false;
-    unsigned plugCount_ = 0;                             // how often it was plugged in
+    unsigned plugCount_ = 0;                             // how often it was plugged in again
     std::map<_UMockdevIoctlClient*, unsigned> clients_;  // with the plugCount they opened in
-    std::vector<Urb> inFlight_;                          // never answered, until discarded
-    std::deque<Urb> completed_;                          // waiting to be reaped
-    std::vector<BoardEvent> events_;
+    std::vector<Urb> inFlight_;  // submitted, not answered yet (or never), until discarded
+    std::deque<Urb> completed_;  // waiting to be reaped
+    std::deque<BoardEvent> events_;
     EventObserver observer_;
+    std::optional<BoardWorker> worker_;  // for a board that may take its time
 };

@@ -1,5 +1,6 @@
 // The firmware answers the one table of requests and replies as the board model does: the same
 // run as tests/emulator/board_rules_test.cpp, on the real image in the simulated chip.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,15 +13,17 @@
 #include "emulator/chip/firmware_board.h"
 #include "emulator/model/board_model.h"
 #include "platform/device_names.h"
+#include "tests/firmware/firmware_chip.h"
 #include "tests/support/behaviour_device.h"
 #include "tests/support/board_conformance.h"
 
 namespace {
 
 TEST(FirmwareConformanceTest, FirmwareAnswersEveryStepOfTheTable) {
-    FirmwareBoard board(FX2_FIRMWARE_IMAGE, FindUcsimIdleWaitLibrary(), 0);
+    FirmwareBoard board(LoadFirmwareImage(), FindUcsimIdleWaitLibrary(), 0);
     ASSERT_TRUE(board.Ready()) << "the image did not start in s51";
     ExpectBoardConformance(board);
+    EXPECT_THAT(board.ProtocolErrors(), ::testing::IsEmpty());
 }
 
 // What the board code makes of a board: every result of its requests, then the board's state.
@@ -59,7 +62,7 @@ Session RunTheBoardCode(BoardBehaviour& board) {
 // and the firmware answer it alike.
 TEST(FirmwareConformanceTest, BoardCodeModelAndFirmwareAgree) {
     BoardModel model(kConformancePortAPins);
-    FirmwareBoard firmware(FX2_FIRMWARE_IMAGE, FindUcsimIdleWaitLibrary(), kConformancePortAPins);
+    FirmwareBoard firmware(LoadFirmwareImage(), FindUcsimIdleWaitLibrary(), kConformancePortAPins);
     ASSERT_TRUE(firmware.Ready()) << "the image did not start in s51";
 
     const Session byModel = RunTheBoardCode(model);
@@ -69,6 +72,7 @@ TEST(FirmwareConformanceTest, BoardCodeModelAndFirmwareAgree) {
     EXPECT_EQ(byModel.results, expected);
     EXPECT_EQ(byFirmware.results, expected);
     EXPECT_EQ(byModel.ports, byFirmware.ports);
+    EXPECT_THAT(firmware.ProtocolErrors(), ::testing::IsEmpty());
 }
 
 }  // namespace

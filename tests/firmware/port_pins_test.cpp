@@ -83,4 +83,27 @@ TEST_F(FirmwareChipTest, PinsFollowTheModeWordAndTheLatches) {
     }
 }
 
+// A loader resets only the CPU: the simulated chip starts with a firmware's alternate functions
+// and the FIFO interface left on, and SUDPTRCTL cleared. The firmware sets them itself.
+TEST_F(FirmwareChipTest, PortsArePlainInputsAndOutputsWhateverTheChipWasLeftWith) {
+    struct Register {
+        std::string_view name;
+        unsigned address;
+        std::uint8_t mask;
+        std::uint8_t value;
+    };
+    constexpr Register kRegisters[] = {
+        {"IFCONFIG's interface: ports", 0xE601, 0x03, 0x00},
+        {"PORTACFG", 0xE670, 0xFF, 0x00},
+        {"PORTCCFG", 0xE671, 0xFF, 0x00},
+        {"PORTECFG", 0xE672, 0xFF, 0x00},
+        {"SUDPTRCTL's SDPAUTO", 0xE6B5, 0x01, 0x01},
+    };
+    for (const Register& reg : kRegisters) {
+        const auto value = chip.Xram(reg.address);
+        ASSERT_TRUE(value) << reg.name;
+        EXPECT_EQ(FormatHex(*value & reg.mask, 2), FormatHex(reg.value, 2)) << reg.name;
+    }
+}
+
 }  // namespace

@@ -1,8 +1,11 @@
 // What a host needs to enumerate the loaded board, and what the firmware must refuse, run on the
 // real image in the simulated chip.
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "emulator/model/board_model.h"
+#include "emulator/usb/board_strings.h"
 #include "tests/firmware/firmware_chip.h"
 #include "text/hex_format.h"
 
@@ -12,11 +15,18 @@ struct RequestCase {
     std::string_view what;
     SetupPacket setup;
     std::string_view reply;  // the data stage in hexadecimal, "" for none, or "stall"
+    bool afterBusReset = false;
 };
 
 std::string Show(const std::optional<ChipReply>& reply) {
     if (!reply) {
         return "simulation failed";
+    }
+    if (!reply->protocolError.empty()) {
+        return "protocol error: " + reply->protocolError;
+    }
+    if (!reply->answered) {
+        return "no answer";
     }
     if (reply->stalled) {
         return "stall";
@@ -53,6 +63,9 @@ constexpr RequestCase kCases[] = {
     {"configured", {0x80, 8, 0, 0, 1}, "01"},
     {"no configuration 2", {0x00, 9, 2, 0, 0}, "stall"},
     {"still configured", {0x80, 8, 0, 0, 1}, "01"},
+    {"a bus reset unconfigures the board", {0x80, 8, 0, 0, 1}, "00", true},
+    {"configured again", {0x00, 9, 1, 0, 0}, ""},
+    {"configured once more", {0x80, 8, 0, 0, 1}, "01"},
     {"interface 0 has alternate setting 0", {0x81, 10, 0, 0, 1}, "00"},
     {"set alternate setting 0", {0x01, 11, 0, 0, 0}, ""},
     {"no alternate setting 1", {0x01, 11, 1, 0, 0}, "stall"},
@@ -71,7 +84,24 @@ constexpr RequestCase kCases[] = {
 
 TEST_F(FirmwareChipTest, AnswersWhatAHostAsksAndStallsTheRest) {
     for (const RequestCase& request : kCases) {
+        if (request.afterBusReset) {
+            ASSERT_TRUE(chip.BusReset()) << request.what;
+        }
         EXPECT_EQ(Show(chip.Setup(request.setup)), request.reply) << request.what;
+    }
+}
+
+// The emulated board names itself with the firmware's strings, so that a board listed under the
+// virtual board reads as a board loaded with the firmware does.
+TEST_F(FirmwareChipTest, TheEmulatedBoardsStringsAreTheFirmwares) {
+    BoardWithStrings emulated(std::make_unique<BoardModel>(), BoardStrings(kFirmwareProduct));
+    for (const unsigned index : {0u, 1u, 2u, 3u}) {
+        const SetupPacket request{0x80, 6, static_cast<std::uint16_t>(0x0300 | index),
+                                  static_cast<std::uint16_t>(index == 0 ? 0 : 0x0409), 0xFF};
+        const BoardAnswer answer = emulated.Answer(request);
+        const std::string shown =
+            answer.outcome == RequestOutcome::Stalled ? "stall" : FormatHexBytes(answer.data, " ");
+        EXPECT_EQ(Show(chip.Setup(request)), shown) << "string " << index;
     }
 }
 

@@ -49,6 +49,7 @@ expect_files(${prefix}
   share/icons/hicolor/scalable/apps/org.fx2control.Fx2Control.svg
   share/man/man1/fx2-control.1.gz
   share/man/man1/fx2-virtual-board.1.gz
+  share/man/man1/fx2ctl.1.gz
   share/doc/fx2-control/copyright
   share/doc/fx2-control/changelog.gz)
 

@@ -9,7 +9,8 @@ import xml.etree.ElementTree as ElementTree
 
 VERSION = os.environ["FX2_VERSION"]
 PROGRAMS = {"fx2-control": os.environ["FX2_CONTROL"],
-            "fx2-virtual-board": os.environ["FX2_VIRTUAL_BOARD"]}
+            "fx2-virtual-board": os.environ["FX2_VIRTUAL_BOARD"],
+            "fx2ctl": os.environ["FX2CTL"]}
 MAN_PAGE_DIR = os.environ["FX2_MAN_PAGE_DIR"]
 SOURCE_DIR = os.environ["FX2_SOURCE_DIR"]
 

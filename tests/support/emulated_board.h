@@ -27,6 +27,12 @@ public:
     EmulatedBoard& Board() { return *board_; }
     UsbTestbed& Testbed() { return testbed_; }
 
+    // Plugs one more board into the same bus, in a socket of its own (options.hubPort, which no
+    // other board here may use); it is unplugged when this goes.
+    EmulatedBoard& PlugAnother(const EmulatedBoardOptions& options) {
+        return *others_.emplace_back(std::make_unique<EmulatedBoard>(testbed_, options));
+    }
+
     // The setup packets the board received, in order.
     std::vector<SetupPacket> Requests() const { return board_->Requests(); }
     // One line for each event, as a failure message shows them.
@@ -45,4 +51,5 @@ private:
 
     UsbTestbed testbed_;
     std::unique_ptr<EmulatedBoard> board_;
+    std::vector<std::unique_ptr<EmulatedBoard>> others_;
 };

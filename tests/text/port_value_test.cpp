@@ -7,59 +7,12 @@
 #include <optional>
 #include <string_view>
 
+#include "tests/support/port_value_cases.h"
+
 namespace {
 
-struct PortValueCase {
-    std::string_view text;
-    std::optional<std::uint8_t> value;  // empty: not a byte
-};
-
-const PortValueCase kCases[] = {
-    {"0", 0},
-    {"10", 10},  // decimal first: ten, not sixteen
-    {"99", 99},
-    {"100", 100},
-    {"255", 255},
-    {"0100", 100},
-    {"FF", 255},
-    {"ff", 255},
-    {"1e", 30},
-    {"1F", 31},
-    {"00FF", 255},
-    {"0x1F", 31},
-    {"0X1F", 31},
-    {"x1F", 31},
-    {"X1F", 31},
-    {"$FF", 255},
-    {"0xFF", 255},
-    {"256", {}},  // read again as 0x256, which is 598
-    {"300", {}},
-    {"FFF", {}},
-    {"0x100", {}},
-    {"0x1F ", {}},  // the retry adds a second prefix
-    {"", {}},
-    {"  ", {}},
-    {"x", {}},
-    {"0x", {}},
-    {"G", {}},
-    {"-1", {}},  // decimal -1 is no byte, and 0x-1 is no number
-    {"-0", 0},
-    {"+FF", {}},
-    {"-0x10", 16},
-    {" 12", 12},
-    {"12 ", 18},  // only the retry trims
-    {" 12 ", 18},
-    {"\t12", 18},
-    {"12\t", 18},
-    {"\x01"
-     "1F\x7F",
-     {}},
-    {"\xEF\xBC\x91\xEF\xBC\x92", {}},
-    {"12\xEF", {}},
-};
-
 TEST(ParsePortValue, GivesTheByteEachTextStandsFor) {
-    for (const PortValueCase& c : kCases) {
+    for (const PortValueCase& c : kPortValueCases) {
         EXPECT_EQ(ParsePortValue(c.text), c.value) << "text \"" << c.text << "\"";
     }
 }
@@ -69,6 +22,21 @@ TEST(ParsePortValue, TheSecondStepReadsTheTextAgainOnlyWhenTheFirstIsNoByte) {
     EXPECT_EQ(FinishPortValue(-1, "12"), 0x12);
     EXPECT_EQ(FinishPortValue(256, "FF"), 255);
     EXPECT_EQ(FinishPortValue(-1, "zz"), std::nullopt);
+}
+
+TEST(ParseWordValue, ReadsAWordByTheSameRule) {
+    const struct {
+        std::string_view text;
+        std::optional<std::uint16_t> word;
+    } cases[] = {
+        {"0954", 954},  // decimal first, leading zero or not
+        {"954", 954},     {"0x954", 0x954}, {"$0954", 0x954}, {"FFFF", 0xFFFF},
+        {"65535", 65535}, {"65536", {}},    {"10000", 10000}, {"1FFFF", {}},
+        {"-0x10", 16},    {"12 ", 0x12},    {"", {}},         {"-1", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseWordValue(c.text), c.word) << "text \"" << c.text << "\"";
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ TEST(LauncherOptions, DefaultsAreTheFactoryBoardAndTheProgramBesideTheLauncher) 
     EXPECT_EQ(parsed.options.vendorId, 0x04B4);
     EXPECT_EQ(parsed.options.productId, 0x8613);
     EXPECT_TRUE(parsed.options.command.empty());
+    EXPECT_EQ(parsed.options.boards, 1u);
     EXPECT_FALSE(parsed.options.faults.stallOn || parsed.options.faults.noAnswerOn ||
                  parsed.options.faults.shortReplyOn || parsed.options.faults.unplugAfter);
 }
@@ -20,7 +21,7 @@ TEST(LauncherOptions, ReadsEveryOptionInBothSpellings) {
     const ParsedOptions parsed = ParseLauncherOptions(
         {"--usb-id", "1234:abcd", "--port-a=5A", "--fault", "2:stall", "--fault=3:no-answer",
          "--fault", "4:short", "--unplug-after", "7", "--no-board", "--deny-permission",
-         "--firmware=board.ihx", "--version"});
+         "--firmware=board.ihx", "--version", "--boards", "3"});
     ASSERT_EQ(parsed.error, "");
     const LauncherOptions& options = parsed.options;
     EXPECT_EQ(options.vendorId, 0x1234);
@@ -34,6 +35,8 @@ TEST(LauncherOptions, ReadsEveryOptionInBothSpellings) {
     EXPECT_TRUE(options.denyPermission);
     EXPECT_EQ(options.firmware, "board.ihx");
     EXPECT_TRUE(options.version);
+    EXPECT_EQ(options.boards, 3u);
+    EXPECT_TRUE(ParseLauncherOptions({"--blank"}).options.blank);
 }
 
 TEST(LauncherOptions, TheCommandStartsAfterDashDashOrAtTheFirstWordThatIsNoOption) {
@@ -73,6 +76,11 @@ TEST(LauncherOptions, RejectsWhatItCannotUseWithAReason) {
         {"--firmware", ""},
         {"--no-board=1"},
         {"--bogus"},
+        {"--boards", "0"},
+        {"--boards", "17"},
+        {"--boards", "two"},
+        {"--blank", "--firmware", "board.ihx"},
+        {"--blank=1"},
     };
     for (const Arguments& arguments : bad) {
         EXPECT_NE(ParseLauncherOptions(arguments).error, "")

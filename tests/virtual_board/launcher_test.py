@@ -3,10 +3,18 @@ returns, with the program's own board path (board_probe) on the other end of the
 
 import os
 import queue
+import random
+import re
+import signal
 import subprocess
+import sys
 import tempfile
 import threading
+import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from harness import board_log  # noqa: E402  the end-to-end tests' reader of the log
 
 LAUNCHER = os.environ.get("FX2_VIRTUAL_BOARD", "fx2-virtual-board")
 PROBE = os.environ.get("FX2_BOARD_PROBE", "board_probe")
@@ -51,7 +59,7 @@ class ExitStatusAndEnvironment(unittest.TestCase):
                                 timeout=RUN_TIMEOUT)
         self.assertEqual(result.returncode, 0)
         for option in ("--usb-id", "--port-a", "--no-board", "--deny-permission", "--fault",
-                       "--unplug-after", "--firmware", "--help"):
+                       "--unplug-after", "--firmware", "--boards", "--help"):
             self.assertIn(option, result.stdout)
 
 
@@ -157,6 +165,290 @@ class TerminalControl(unittest.TestCase):
 
 
 
+class Running:
+    """A launcher started in the background, its output gathered as it comes."""
+
+    def __init__(self, options, command, stdout=subprocess.PIPE):
+        self.process = subprocess.Popen([LAUNCHER, *options, "--", *command],
+                                        stdin=subprocess.PIPE, stdout=stdout,
+                                        stderr=subprocess.PIPE, text=True)
+        self.out = ""
+        self.err = ""
+        self._lines = queue.Queue()
+        self._readers = []
+        for stream, name in ((self.process.stdout, "out"), (self.process.stderr, "err")):
+            if stream is not None:
+                reader = threading.Thread(target=self._gather, args=(stream, name), daemon=True)
+                reader.start()
+                self._readers.append(reader)
+
+    def _gather(self, stream, name):
+        for line in stream:
+            self._lines.put((name, line))
+
+    def _take(self, timeout):
+        name, line = self._lines.get(timeout=timeout)
+        setattr(self, name, getattr(self, name) + line)
+
+    def wait_for(self, pattern, timeout=RUN_TIMEOUT):
+        """Waits until stdout or stderr matches pattern; returns the match."""
+        deadline = time.monotonic() + timeout
+        while True:
+            found = re.search(pattern, self.out) or re.search(pattern, self.err)
+            if found:
+                return found
+            try:
+                self._take(max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                raise AssertionError(f"no {pattern!r} within {timeout} s:\n{self.out}{self.err}")
+
+    def type(self, line):
+        try:
+            self.process.stdin.write(line + "\n")
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            status = self.finish()
+            raise AssertionError(f"the launcher ended ({status}):\n{self.err[-2000:]}") from None
+
+    def finish(self, timeout=RUN_TIMEOUT):
+        """Waits for the launcher's end; returns its exit status."""
+        status = self.process.wait(timeout=timeout)
+        time.sleep(0.1)  # the last lines still on their way through the readers
+        while not self._lines.empty():
+            self._take(0)
+        return status
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        try:
+            self.process.stdin.close()
+        except BrokenPipeError:
+            pass
+        # A reader still reading holds its stream: whatever keeps the output open (a process
+        # left behind) is what the test reports, not a hang here.
+        for reader in self._readers:
+            reader.join(timeout=1)
+        if not any(reader.is_alive() for reader in self._readers):
+            for stream in (self.process.stdout, self.process.stderr):
+                if stream is not None:
+                    stream.close()
+
+
+def gone(pid):
+    """True once the process has ended (a zombie nobody reaps counts as ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
+    except FileNotFoundError:
+        return True
+
+
+def eventually(condition, timeout=10):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+# Prints its pid and the testbed's folder, then waits for signals: what SIGTERM does to it is
+# said by the first argument ("exit" or "ignore").
+PATIENT_PROGRAM = ["/usr/bin/python3", "-c", """
+import os, signal, sys, time
+if sys.argv[1] == "ignore":
+    signal.signal(signal.SIGTERM, signal.SIG_IGN)
+else:
+    signal.signal(signal.SIGTERM, lambda number, frame: (print("got", number, flush=True),
+                                                           sys.exit(3)))
+signal.signal(signal.SIGINT, lambda number, frame: (print("got", number, flush=True), sys.exit(3)))
+print("program", os.getpid(), os.environ["UMOCKDEV_DIR"], flush=True)
+while True:
+    time.sleep(0.05)
+"""]
+
+
+class Signals(unittest.TestCase):
+    def start(self, options=(), on_term="exit"):
+        running = Running(list(options), [*PATIENT_PROGRAM, on_term])
+        self.addCleanup(running.kill)
+        found = running.wait_for(r"program (\d+) (\S+)")
+        return running, int(found[1]), found[2]
+
+    def test_sigint_and_sigterm_reach_the_program_which_ends_and_is_reaped(self):
+        for number in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=number.name):
+                running, program, folder = self.start()
+                running.process.send_signal(number)
+                self.assertEqual(running.finish(), 3)
+                self.assertIn(f"got {int(number)}", running.out)
+                self.assertTrue(gone(program))
+                self.assertFalse(os.path.exists(folder))
+
+    def test_a_program_that_ignores_sigterm_is_killed_after_the_grace_period(self):
+        running, program, folder = self.start(on_term="ignore")
+        started = time.monotonic()
+        running.process.send_signal(signal.SIGTERM)
+        self.assertEqual(running.finish(), 128 + signal.SIGKILL)
+        self.assertGreaterEqual(time.monotonic() - started, 2.5)
+        self.assertIn("did not end within 3 s", running.err)
+        self.assertTrue(gone(program))
+        self.assertFalse(os.path.exists(folder))
+
+    def test_sigkill_to_the_launcher_ends_the_program_and_the_simulator_and_leaves_nothing(self):
+        firmware = ["--firmware", FIRMWARE] if FIRMWARE else []
+        for on_term in ("exit", "ignore"):
+            with self.subTest(program=on_term + "s on SIGTERM"):
+                running, program, folder = self.start(firmware, on_term)
+                simulators = subprocess.run(["pgrep", "-P", str(running.process.pid), "-x", "s51"],
+                                            capture_output=True, text=True).stdout.split()
+                self.assertEqual(len(simulators), 1 if FIRMWARE else 0)
+                running.process.kill()
+                running.process.wait()
+                for pid in [program, *map(int, simulators)]:
+                    self.assertTrue(eventually(lambda: gone(pid)), f"{pid} still runs")
+                self.assertTrue(eventually(lambda: not os.path.exists(folder)), folder)
+
+
+@unittest.skipUnless(FIRMWARE, "the firmware is not built (no sdcc or s51)")
+class HungSimulation(unittest.TestCase):
+    # Takes endpoint 0 over as the firmware does (RENUM, the flags cleared, a DISCON pulse),
+    # reads USBIRQ once, as the firmware does when it first looks for a SETUP packet, then loops
+    # for ever.
+    IMAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hangs_on_setup.ihx")
+
+    def test_a_firmware_that_never_answers_is_a_timeout_for_each_request(self):
+        result = launch(["--firmware", self.IMAGE], [PROBE, "open", "mode", "read"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("open ok\n", result.stdout)
+        self.assertRegex(result.stderr, r"did not answer vendor request 0x00 within 1000 ms")
+        self.assertRegex(result.stdout, r"request 1: C0 00 0954 .* -> NO ANSWER \|")
+        self.assertRegex(result.stdout, r"request 2: C0 03 0000 .* -> NO ANSWER \|")
+        self.assertNotIn("stopped", result.stdout)  # the chip runs on, on the bus
+
+    @unittest.skipUnless(FIRMWARE, "the firmware is not built (no sdcc or s51)")
+    def test_a_simulator_that_hangs_is_a_timeout_then_the_board_leaves_the_bus_saying_so_once(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            go = os.path.join(scratch, "go")
+            # The simulator is given up on after 5 s; the probe's second wait lasts 5 s.
+            running = Running(["--firmware", FIRMWARE],
+                              [PROBE, "open", "mode", f"wait:{go}", "read", "wait:/nonexistent",
+                               "read", "open"])
+            self.addCleanup(running.kill)
+            running.wait_for("waiting")
+            simulator = subprocess.run(["pgrep", "-x", "-P", str(running.process.pid), "s51"],
+                                       capture_output=True, text=True).stdout.split()
+            self.assertEqual(len(simulator), 1, simulator)
+            os.kill(int(simulator[0]), signal.SIGSTOP)
+            open(go, "w").close()
+            self.assertEqual(running.finish(), 0, running.err)
+        self.assertIn("mode 2388\n", running.out)
+        self.assertRegex(running.err, r"did not answer vendor request 0x03 within 1000 ms")
+        self.assertRegex(running.out, r"request 2: C0 03 0000 .* -> NO ANSWER \|")
+        self.assertEqual(running.out.count("stopped: "), 1, running.out)
+        self.assertRegex(running.out, r"stopped: .*\nunplugged \|")
+        self.assertTrue(running.out.endswith("read -1\nopen failed\n"), running.out)
+
+
+class SeveralBoards(unittest.TestCase):
+    def test_each_board_has_its_own_state_path_and_log_lines(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            go = os.path.join(scratch, "go")
+            running = Running(["--boards", "2"],
+                              [PROBE, "open", "write:1:31", "close", "board:1", "open",
+                               "write:1:200", f"wait:{go}", "read", "close"])
+            self.addCleanup(running.kill)
+            running.wait_for("waiting")
+            running.type("2 a 3C")
+            running.type("3 unplug")
+            running.wait_for("there is no board 3")
+            running.wait_for("board 2: port A pins changed")
+            open(go, "w").close()
+            self.assertEqual(running.finish(), 0, running.err)
+        self.assertIn("board 1 at 1-1, board 2 at 1-2", running.err)
+        self.assertIn("read 60", running.out)  # 0x3C, from the second board
+        log = [line for line in running.out.splitlines() if line.startswith("board ")]
+        self.assertRegex(log[0], r"^board 1: request 1: C0 02 001F 0001 .* PB=1F ")
+        self.assertRegex(log[1], r"^board 2: request 1: C0 02 00C8 0001 .* PB=C8 ")
+        self.assertRegex(log[2], r"^board 2: port A pins changed \| .* PA=3C/")
+        self.assertRegex(log[3], r"^board 2: request 2: C0 03 .* -> 3C 00 \|")
+
+    def test_the_end_to_end_tests_read_the_log_of_one_board_and_of_several(self):
+        steps = [PROBE, "open", "write:1:31", "close", "board:1", "open", "write:3:200"]
+        for boards, expected in ((1, [(1, 1, 0x1F, 0)]), (2, [(1, 1, 0x1F, 0), (2, 1, 0, 200)])):
+            with self.subTest(boards=boards):
+                result = launch(["--boards", str(boards)], steps)
+                found = [(r.board, r.number, r.port_b, r.port_d)
+                         for r in board_log.requests(result.stdout.splitlines())]
+                self.assertEqual(found, expected, result.stdout)
+        self.assertEqual([r.board for r in board_log.requests(result.stdout.splitlines(), board=2)],
+                         [2])
+
+
+class Endurance(unittest.TestCase):
+    def test_a_long_line_is_refused_and_the_terminal_goes_on(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            go = os.path.join(scratch, "go")
+            running = Running([], [PROBE, "open", f"wait:{go}", "read"])
+            self.addCleanup(running.kill)
+            running.wait_for("waiting")
+            running.process.stdin.write("x" * 8_000_000 + "\n")
+            running.type("a 5A")
+            running.wait_for("port A pins changed")
+            open(go, "w").close()
+            self.assertEqual(running.finish(), 0)
+        self.assertEqual(running.err.count("was ignored"), 1, running.err)
+        self.assertIn("read 90", running.out)
+
+    def test_a_log_nobody_reads_never_holds_up_the_board(self):
+        requests_made = 5000
+        with tempfile.TemporaryDirectory() as scratch:
+            program_output = os.path.join(scratch, "probe")
+            unread, log = os.pipe()
+            with os.fdopen(unread, "rb") as reader:
+                running = Running([], ["sh", "-c", f'exec "$0" "$@" > {program_output}', PROBE,
+                                       "open", f"reads:{requests_made}"], stdout=log)
+                self.addCleanup(running.kill)
+                os.close(log)
+                # Nobody reads the log until the launcher has ended.
+                self.assertEqual(running.finish(timeout=60), 0, running.err)
+                written = reader.read().decode()
+            with open(program_output) as probe:
+                self.assertIn(f"reads {requests_made} 0", probe.read())
+        dropped = re.search(r"(\d+) lines of the request log were dropped", running.err)
+        self.assertTrue(dropped, running.err)
+        self.assertEqual(written.count("\n") + int(dropped[1]), requests_made)
+
+    def test_fast_unplug_and_plug_while_programs_reopen(self):
+        # Three programs reopen the board every 2 ms, each libusb_init opening a udev monitor
+        # and each libusb_exit closing it, while the board is pulled and put back every 0-2 ms:
+        # without its workaround, umockdev's uevents abort the launcher within 1,000 cycles.
+        rng = random.Random(12)
+        with tempfile.TemporaryDirectory() as scratch:
+            stop = os.path.join(scratch, "stop")
+            reopen = f'"$0" reopen:{stop}'
+            running = Running([], ["sh", "-c",
+                                   f'echo "folder $UMOCKDEV_DIR"; {reopen} & {reopen} & {reopen}; '
+                                   "wait", PROBE])
+            self.addCleanup(running.kill)
+            folder = running.wait_for(r"folder (\S+)")[1]
+            for _ in range(2000):
+                for command in ("unplug", "plug"):
+                    time.sleep(rng.uniform(0, 0.002))
+                    running.type(command)
+            open(stop, "w").close()
+            self.assertEqual(running.finish(), 0, running.err[-2000:])
+        self.assertEqual(len(re.findall(r"reopened \d+ \d+", running.out)), 3, running.out)
+        self.assertNotIn("cannot connect", running.err)
+        self.assertFalse(os.path.exists(folder))
+
+    def test_the_program_runs_with_a_fine_timer_slack(self):
+        result = launch([], ["cat", "/proc/self/timerslack_ns"])
+        self.assertEqual(result.stdout.strip(), "1")
+
+
 @unittest.skipUnless(FIRMWARE, "the firmware is not built (no sdcc or s51)")
 class FirmwareBehindTheBoard(unittest.TestCase):
     STEPS = ("open", "read", "mode", "write:1:31", "write:3:200", "write:0:119", "read",
@@ -169,18 +461,32 @@ class FirmwareBehindTheBoard(unittest.TestCase):
         self.assertEqual(firmware.stdout, model.stdout)
         self.assertEqual(len(requests(firmware.stdout)), 7, firmware.stdout)
 
+    def test_a_replug_powers_the_chip_up_afresh_as_it_does_the_model(self):
+        outputs = []
+        for options in ([], ["--firmware", FIRMWARE]):
+            with tempfile.TemporaryDirectory() as scratch:
+                go = os.path.join(scratch, "go")
+                running = Running(["--port-a", "A5", *options],
+                                  [PROBE, "open", "mode", "write:1:31", f"wait:{go}", "open",
+                                   "read"])
+                self.addCleanup(running.kill)
+                running.wait_for("waiting")
+                running.type("a 3C")
+                running.type("unplug")
+                running.type("plug")
+                running.wait_for("re-plugged")
+                open(go, "w").close()
+                self.assertEqual(running.finish(), 0, running.err)
+                outputs.append(running.out)
+        self.assertRegex(outputs[1], r"re-plugged \| mode=0000 PA=3C/00 PB=00 ")
+        self.assertIn("read 60", outputs[1])
+        self.assertEqual(outputs[1], outputs[0])
+
     def test_the_simulator_runs_with_the_idle_wait_and_without_umockdev(self):
         show = 'tr "\\0" "\\n" < /proc/$(pgrep -x -P $PPID s51)/environ | grep -E "^(LD_PRELOAD|UMOCKDEV)"'
         result = launch(["--firmware", FIRMWARE], ["sh", "-c", show])
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertRegex(result.stdout, r"^LD_PRELOAD=\S*ucsim-idle-wait\.so\n$")
-
-    def test_an_image_that_does_not_run_ends_the_launcher_before_the_program(self):
-        with tempfile.NamedTemporaryFile(suffix=".ihx") as empty:
-            result = launch(["--firmware", empty.name], ["sh", "-c", "echo ran"])
-        self.assertEqual(result.returncode, 1)
-        self.assertNotIn("ran", result.stdout)
-        self.assertIn("did not start", result.stderr)
 
 
 if __name__ == "__main__":

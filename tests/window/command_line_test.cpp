@@ -39,6 +39,17 @@ TEST(CommandLine, HelpAndVersionInEitherSpelling) {
     }
 }
 
+TEST(CommandLine, BoardChoosesTheBoardBehindTheWindowsName) {
+    const CommandLine byPath = Parse({"--board", "1-1.4"});
+    EXPECT_EQ(byPath.action, Action::Run);
+    ASSERT_TRUE(byPath.board);
+    EXPECT_EQ(byPath.board->selector, ParseBoardSelector("1-1.4"));
+    EXPECT_EQ(byPath.board->saidAs, "--board 1-1.4");
+    EXPECT_EQ(Parse({"--board=2"}).board->selector, BoardSelector{2u});
+    EXPECT_EQ(Parse({"-board", "0", "-platform", "offscreen"}).board->selector, BoardSelector{0u});
+    EXPECT_FALSE(Parse({}).board);
+}
+
 TEST(CommandLine, RefusesWhatItDoesNotKnowAndSaysWhereHelpIs) {
     struct Case {
         QStringList line;
@@ -50,6 +61,10 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowAndSaysWhereHelpIs) {
         {{"-platform"}, "Missing value after '-platform'."},
         {{"--version=2"}, "Unexpected value after '--version'."},
         {{"board"}, "unexpected argument 'board'"},
+        {{"--board"}, "Missing value after '--board'."},
+        {{"--board", "1.4"},
+         "bad --board '1.4': expected a board's index, such as 0, or its bus and port path, such "
+         "as 1-1.4"},
     };
     for (const Case& c : cases) {
         const CommandLine parsed = Parse(c.line);

@@ -8,6 +8,7 @@
 
 #include "board/request_codes.h"
 #include "board/vendor_request_block.h"
+#include "tests/support/port_value_cases.h"
 #include "tests/support/sent_request.h"
 #include "tests/window/window_fixture.h"
 
@@ -174,6 +175,25 @@ TEST_F(PortCommands, TheTransferWritesPortBThenPortDOnlyWhenBothAreBytes) {
         EXPECT_EQ(SentRequests(), c.sent) << "PB \"" << c.pb.toStdString() << "\"";
         EXPECT_EQ(form->Edit1->text(), c.pb);  // the fields stay as typed
         EXPECT_EQ(form->Edit2->text(), c.pd);
+    }
+}
+
+// The same table as fx2ctl's write and the rule's own tests: a value means the same everywhere.
+TEST_F(PortCommands, EveryTextOfTheValueTableReachesPortBAsItsByte) {
+    OpenBoard();
+    for (const PortValueCase& c : kPortValueCases) {
+        Restart();
+        form->Edit1->setText(
+            QString::fromUtf8(c.text.data(), static_cast<qsizetype>(c.text.size())));
+        form->Edit2->setText(QStringLiteral("0"));
+        Click(form->Button3);
+        const std::vector<SentRequest> sent =
+            c.value
+                ? std::vector<SentRequest>{WritePortOf(PORT_B, *c.value), WritePortOf(PORT_D, 0)}
+                : std::vector<SentRequest>{};
+        EXPECT_EQ(SentRequests(), sent) << "PB \"" << c.text << "\"";
+        EXPECT_EQ(messages, c.value ? std::vector<QString>{} : std::vector<QString>{kPbInvalid})
+            << "PB \"" << c.text << "\"";
     }
 }
 

@@ -20,11 +20,13 @@ def _protocol_constants(header):
 PROTOCOL = _protocol_constants(_PROTOCOL_HEADER)
 
 # As fx2-virtual-board prints them, for example
-# "request 1: C0 00 0954 0000 0002 MODE -> 54 09 | mode=0954 PA=5A/00 PB=00 PC=00 PD=00 PE=00"
+# "request 1: C0 00 0954 0000 0002 MODE -> 54 09 | mode=0954 PA=5A/00 PB=00 PC=00 PD=00 PE=00";
+# with --boards N (N > 1) each line starts with its board's number: "board 2: request 1: ...".
 _HEX2 = "[0-9A-F]{2}"
 _HEX4 = "[0-9A-F]{4}"
 _REQUEST_LINE = re.compile(
-    rf"^request (?P<number>\d+): (?P<type>{_HEX2}) (?P<code>{_HEX2}) (?P<value>{_HEX4}) "
+    rf"^(?:board (?P<board>\d+): )?"
+    rf"request (?P<number>\d+): (?P<type>{_HEX2}) (?P<code>{_HEX2}) (?P<value>{_HEX4}) "
     rf"(?P<index>{_HEX4}) (?P<length>{_HEX4}) \S+ -> (?P<outcome>.+?) \| mode={_HEX4} "
     rf"PA=(?P<a>{_HEX2})/{_HEX2} PB=(?P<b>{_HEX2}) PC={_HEX2} PD=(?P<d>{_HEX2}) PE={_HEX2}$")
 
@@ -38,6 +40,7 @@ READ_PORT_REQUEST = PROTOCOL["BOARD_READ_PORT_REQUEST"]
 
 @dataclass(frozen=True)
 class BoardRequest:
+    board: int  # 1 for the only board
     number: int
     code: int
     value: int
@@ -48,12 +51,14 @@ class BoardRequest:
     port_d: int
 
 
-def requests(lines):
+def requests(lines, board=None):
+    """The requests in the log's lines; only those of one board when board (from 1) is given."""
     found = []
     for line in lines:
         match = _REQUEST_LINE.match(line)
-        if match:
+        if match and (board is None or int(match["board"] or 1) == board):
             found.append(BoardRequest(
+                board=int(match["board"] or 1),
                 number=int(match["number"]), code=int(match["code"], 16),
                 value=int(match["value"], 16), index=int(match["index"], 16),
                 outcome=match["outcome"], port_a=int(match["a"], 16),

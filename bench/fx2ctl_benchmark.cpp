@@ -1,0 +1,177 @@
+// What fx2ctl costs against bare libusb, on a board emulated in this process (both programs run
+// as children under umockdev's preload, so both pay the same for the emulated device):
+//  1. "fx2ctl read A" as a whole process against bare_libusb_board read (libusb_init, open, the
+//     mode word and one read): wall time from start to exit, the two taking turns, medians.
+//  2. The cost of one read inside "fx2ctl watch A --interval 1" against the same loop on bare
+//     libusb: the CPU time each child used while the board answered some thousands of reads,
+//     less what the program uses to start, per read; medians over rounds taken in turn.
+// Usage: fx2ctl_benchmark [RUNS [ROUNDS [READS]]]  (defaults 200, 5, 2000)
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "emulator/usb/emulated_board.h"
+#include "emulator/usb/preloaded_environment.h"
+#include "emulator/usb/usb_testbed.h"
+#include "process/child_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Outcome {
+    double wallMs = 0;
+    double cpuMs = 0;  // user and system time of the child
+    int status = -1;
+};
+
+double Ms(const timeval& time) {
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
+}
+
+pid_t Start(const std::vector<std::string>& command, int output) {
+    ChildSpec child;
+    child.command = command;
+    child.environment = EnvironmentWithUmockdevPreload();
+    child.standardOutput = output;
+    return SpawnChild(child);
+}
+
+Outcome Finish(pid_t pid, Clock::time_point started) {
+    Outcome outcome;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    outcome.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    outcome.cpuMs = Ms(usage.ru_utime) + Ms(usage.ru_stime);
+    outcome.status = ExitStatusOf(status);
+    return outcome;
+}
+
+Outcome RunToEnd(const std::vector<std::string>& command, int output) {
+    const auto started = Clock::now();
+    return Finish(Start(command, output), started);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Reads the board answered; the emulated board counts them as they come.
+std::atomic<unsigned> reads{0};
+
+// A watching child, ended once the board has answered `count` reads; its CPU time per read
+// beyond its start-up.
+double CpuPerRead(const std::vector<std::string>& command, int output, unsigned count,
+                  double startUpCpuMs, double& wallPerReadMs) {
+    reads = 0;
+    const auto started = Clock::now();
+    const pid_t pid = Start(command, output);
+    // A child that stops reading is ended all the same, and the round reported as failed.
+    const auto giveUp = Clock::now() + std::chrono::seconds(count / 100 + 10);
+    while (reads < count && Clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kill(pid, SIGTERM);
+    const Outcome outcome = Finish(pid, started);
+    if (reads < count || outcome.status != 0) {
+        std::fprintf(stderr, "%s: %u reads, exit status %d\n", command.front().c_str(),
+                     reads.load(), outcome.status);
+        std::exit(1);
+    }
+    const unsigned done = reads;
+    wallPerReadMs = outcome.wallMs / done;
+    return (outcome.cpuMs - startUpCpuMs) / (done - 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    const unsigned watchReads = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 2000;
+    // Both children inherit it: each emulated ioctl ends in a short sleep.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    UsbTestbed testbed;
+    EmulatedBoardOptions options;
+    options.portAPins = 0x5A;
+    EmulatedBoard board(testbed, options);
+    board.SetObserver([](const BoardEvent& event) {
+        if (event.kind == BoardEventKind::Request && event.setup.request == 3) {
+            ++reads;
+        }
+    });
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const std::vector<std::string> fx2ctlRead = {FX2CTL_PROGRAM, "read", "A"};
+    const std::vector<std::string> bareRead = {BARE_LIBUSB_PROGRAM, "read"};
+    for (const auto* command : {&fx2ctlRead, &bareRead}) {
+        if (RunToEnd(*command, devNull).status != 0) {
+            std::fprintf(stderr, "%s read failed\n", command->front().c_str());
+            return 1;
+        }
+    }
+
+    std::vector<double> fx2ctlWall;
+    std::vector<double> bareWall;
+    for (int i = 0; i < runs; ++i) {
+        fx2ctlWall.push_back(RunToEnd(fx2ctlRead, devNull).wallMs);
+        bareWall.push_back(RunToEnd(bareRead, devNull).wallMs);
+    }
+    const double fx2ctlMedian = Median(fx2ctlWall);
+    const double bareMedian = Median(bareWall);
+    std::printf("read A as a whole process, median of %d runs each, taken in turn:\n", runs);
+    std::printf("  fx2ctl read A          %7.2f ms\n", fx2ctlMedian);
+    std::printf("  bare libusb            %7.2f ms\n", bareMedian);
+    std::printf("  ratio                  %7.3f  (target <= 1.10)\n", fx2ctlMedian / bareMedian);
+
+    // Start-up and one read, to take away from the watching runs.
+    const std::vector<std::string> fx2ctlOnce = {FX2CTL_PROGRAM, "watch", "A", "--count", "1"};
+    std::vector<double> fx2ctlStart;
+    std::vector<double> bareStart;
+    for (int i = 0; i < runs / 4 + 1; ++i) {
+        fx2ctlStart.push_back(RunToEnd(fx2ctlOnce, devNull).cpuMs);
+        bareStart.push_back(RunToEnd(bareRead, devNull).cpuMs);
+    }
+    const std::vector<std::string> fx2ctlWatch = {FX2CTL_PROGRAM, "watch", "A", "--interval", "1"};
+    const std::vector<std::string> bareWatch = {BARE_LIBUSB_PROGRAM, "watch", "1"};
+    std::vector<double> fx2ctlPerRead;
+    std::vector<double> barePerRead;
+    std::vector<double> fx2ctlPeriod;
+    std::vector<double> barePeriod;
+    for (int i = 0; i < rounds; ++i) {
+        double period = 0;
+        fx2ctlPerRead.push_back(
+            CpuPerRead(fx2ctlWatch, devNull, watchReads, Median(fx2ctlStart), period));
+        fx2ctlPeriod.push_back(period);
+        barePerRead.push_back(
+            CpuPerRead(bareWatch, devNull, watchReads, Median(bareStart), period));
+        barePeriod.push_back(period);
+    }
+    const double fx2ctlRead1 = Median(fx2ctlPerRead);
+    const double bareRead1 = Median(barePerRead);
+    std::printf(
+        "one read inside watch --interval 1, CPU time per read beyond start-up,\n"
+        "median of %d rounds of %u reads each, taken in turn:\n",
+        rounds, watchReads);
+    std::printf("  fx2ctl watch           %7.1f us   (%.3f ms of wall time per read)\n",
+                fx2ctlRead1 * 1e3, Median(fx2ctlPeriod));
+    std::printf("  bare libusb            %7.1f us   (%.3f ms of wall time per read)\n",
+                bareRead1 * 1e3, Median(barePeriod));
+    std::printf("  ratio                  %7.3f  (target <= 1.05)\n", fx2ctlRead1 / bareRead1);
+    close(devNull);
+    // umockdev notices the last child's connection close on a thread of its own.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return 0;
+}

@@ -1,0 +1,158 @@
+#include "emulator/chip/blank_chip.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint8_t kLoadRequest = 0xA0;
+constexpr std::uint8_t kToDevice = 0x40;    // vendor request, data stage to the device
+constexpr std::uint8_t kFromDevice = 0xC0;  // vendor request, data stage to the host
+constexpr unsigned kCpucs = 0xE600;
+constexpr std::uint8_t kCpuReset = 0x01;
+
+constexpr std::uint8_t kGetDescriptor = 6;
+constexpr std::uint16_t kDeviceDescriptor = 0x0100;
+constexpr std::uint16_t kConfigurationDescriptor = 0x0200;
+constexpr std::uint16_t kStringDescriptor = 0x0300;
+constexpr std::uint16_t kUsEnglish = 0x0409;
+constexpr std::size_t kManufacturerIndex = 14;  // in the device descriptor
+constexpr std::size_t kProductIndex = 15;
+
+BoardAnswer Replied(std::vector<std::uint8_t> data) {
+    return {RequestOutcome::Replied, std::move(data), false, {}, false};
+}
+
+// A GET_DESCRIPTOR request's data stage, or nothing if the firmware did not answer it.
+std::optional<std::vector<std::uint8_t>> Descriptor(SimulatedChip& chip, std::uint16_t value,
+                                                    std::uint16_t index, std::uint16_t length) {
+    const auto reply = chip.Setup({0x80, kGetDescriptor, value, index, length});
+    if (!reply || !reply->answered || reply->stalled || !reply->protocolError.empty()) {
+        return std::nullopt;
+    }
+    return reply->data;
+}
+
+// A string descriptor's UTF-16 text, taken as ASCII.
+std::string StringText(SimulatedChip& chip, std::uint8_t index) {
+    std::string text;
+    const auto descriptor =
+        index == 0 ? std::nullopt : Descriptor(chip, kStringDescriptor | index, kUsEnglish, 255);
+    if (descriptor && descriptor->size() >= 2) {
+        for (std::size_t i = 2; i + 1 < descriptor->size(); i += 2) {
+            text += static_cast<char>((*descriptor)[i]);
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+BlankChip::BlankChip(std::string idleWaitLibrary, std::uint8_t portAPins)
+    : idleWaitLibrary_(std::move(idleWaitLibrary)), ram_(kChipRamEnd), loaded_(kChipRamEnd) {
+    ports_.portAPins = portAPins;
+}
+
+void BlankChip::SetPortAPins(std::uint8_t pins) {
+    ports_.portAPins = pins;
+    if (firmware_) {
+        firmware_->SetPortAPins(pins);
+    }
+}
+
+BoardAnswer BlankChip::AnswerWrite(const SetupPacket& setup, std::span<const std::uint8_t> data) {
+    return firmware_ ? AnswerAsFirmware(setup) : AnswerAsCore(setup, data);
+}
+
+BoardAnswer BlankChip::AnswerAsCore(const SetupPacket& setup,
+                                    std::span<const std::uint8_t> dataOut) {
+    if (setup.request != kLoadRequest) {
+        return BoardAnswer::Stall();
+    }
+    const unsigned address = setup.value;
+    const unsigned end = address + setup.length;
+    const bool inRam = end <= kChipRamEnd;
+    const bool isCpucs = address == kCpucs && setup.length == 1;
+    if (!inRam && !isCpucs) {
+        return BoardAnswer::Stall();
+    }
+    if (setup.requestType == kFromDevice) {
+        if (isCpucs) {
+            return Replied({static_cast<std::uint8_t>(cpuHeld_ ? kCpuReset : 0)});
+        }
+        return Replied({ram_.begin() + address, ram_.begin() + end});
+    }
+    if (setup.requestType != kToDevice || dataOut.size() != setup.length) {
+        return BoardAnswer::Stall();
+    }
+    BoardAnswer answer = Replied({});
+    if (isCpucs) {
+        const bool held = (dataOut[0] & kCpuReset) != 0;
+        answer.reenumerates = cpuHeld_ && !held;
+        released_ = released_ || answer.reenumerates;
+        cpuHeld_ = held;
+    } else {
+        std::copy(dataOut.begin(), dataOut.end(), ram_.begin() + address);
+        std::fill(loaded_.begin() + address, loaded_.begin() + end, true);
+    }
+    return answer;
+}
+
+BoardAnswer BlankChip::AnswerAsFirmware(const SetupPacket& setup) {
+    const auto reply = firmware_->Setup(setup);
+    if (reply) {
+        ports_.latches = reply->state.latches;
+        ports_.modeWord = reply->state.modeWord;
+    }
+    if (reply && !reply->answered) {
+        return {RequestOutcome::NoAnswer, {}, false, {}, false};
+    }
+    if (!reply || !reply->protocolError.empty() || reply->stalled) {
+        return BoardAnswer::Stall();
+    }
+    return Replied(reply->data);
+}
+
+FirmwareImage BlankChip::LoadedImage() const {
+    FirmwareImage image;
+    for (unsigned address = 0; address < kChipRamEnd; ++address) {
+        if (!loaded_[address]) {
+            continue;
+        }
+        if (image.segments.empty() ||
+            image.segments.back().address + image.segments.back().bytes.size() != address) {
+            image.segments.push_back({static_cast<std::uint16_t>(address), {}});
+        }
+        image.segments.back().bytes.push_back(ram_[address]);
+    }
+    return image;
+}
+
+std::optional<BoardDescriptors> BlankChip::Reenumerate() {
+    if (!released_ || cpuHeld_ || firmware_) {
+        return std::nullopt;
+    }
+    released_ = false;
+    auto chip = std::make_unique<SimulatedChip>(LoadedImage(), idleWaitLibrary_);
+    if (!chip->Ready() || !chip->TookEndpointZero()) {
+        return std::nullopt;
+    }
+    chip->SetPortAPins(ports_.portAPins);
+    BoardDescriptors descriptors;
+    const auto device = Descriptor(*chip, kDeviceDescriptor, 0, 18);
+    const auto header = Descriptor(*chip, kConfigurationDescriptor, 0, 9);
+    if (!device || device->size() != 18 || !header || header->size() != 9) {
+        return std::nullopt;
+    }
+    const auto configuration =
+        Descriptor(*chip, kConfigurationDescriptor, 0,
+                   static_cast<std::uint16_t>((*header)[2] | (*header)[3] << 8));
+    if (!configuration) {
+        return std::nullopt;
+    }
+    descriptors.device = *device;
+    descriptors.configuration = *configuration;
+    descriptors.manufacturer = StringText(*chip, (*device)[kManufacturerIndex]);
+    descriptors.product = StringText(*chip, (*device)[kProductIndex]);
+    firmware_ = std::move(chip);
+    return descriptors;
+}

@@ -1,0 +1,96 @@
+// The rules of the chip's USB engine that the simulated chip enforces on a firmware, from the
+// chip family's register documentation: the one statement of them. Each rule says what the
+// register does, what the simulated chip does about it, and the firmware fault it catches; a
+// broken rule fails the request and is reported by the rule's name. tests/firmware/mutants/ holds
+// a firmware fault for each rule and shows the firmware tests catch it.
+#pragma once
+
+#include <string_view>
+
+enum class UsbRule {
+    WriteOneToClear,
+    SetupWhileSudav,
+    RequestEnd,
+    ByteCountOrder,
+    InStage,
+    StallClears,
+    BusReset,
+    AfterLoad,
+    Renumeration,
+    StaleFlags,
+    SmallRam,
+};
+
+struct UsbRuleText {
+    UsbRule id;
+    std::string_view name;  // as protocol errors name it
+    std::string_view registers;
+    std::string_view rule;
+    std::string_view chipDoes;
+    std::string_view faultCaught;
+};
+
+inline constexpr UsbRuleText kUsbRules[] = {
+    {UsbRule::WriteOneToClear, "write-1-to-clear", "USBIRQ, EPIRQ",
+     "a bit clears when 1 is written to it; a bit written 0 stays",
+     "keeps each register's true value and puts it back after every write",
+     "USBIRQ &= ~SUDAV: it writes 0 to SUDAV, which stays set, and 1 to every other flag it "
+     "read as set, which it clears (caught by setup-while-sudav)"},
+    {UsbRule::SetupWhileSudav, "setup-while-sudav", "USBIRQ.SUDAV",
+     "a SETUP packet raises SUDAV; the firmware clears it before the next one can come",
+     "checks SUDAV when it hands over each SETUP packet",
+     "SUDAV never cleared, or cleared by a read-modify-write: the same request is answered twice"},
+    {UsbRule::RequestEnd, "request-end", "EP0CS",
+     "a request ends with one write of HSNAK, or of HSNAK|STALL for a stall",
+     "ends the request at that write; any other value, or a second write, is an error",
+     "a stall written as STALL alone: the status stage never ends, the host times out"},
+    {UsbRule::ByteCountOrder, "byte-count-order", "EP0BCH, EP0BCL",
+     "writing EP0BCL arms the IN stage with EP0BCH:EP0BCL bytes, so EP0BCH comes first",
+     "takes the count when EP0BCL is written; EP0BCL before EP0BCH in a request is an error",
+     "EP0BCL written before EP0BCH: the transfer goes out with the high byte left from before"},
+    {UsbRule::InStage, "in-stage", "EP0BCL, EP0BUF",
+     "the armed IN stage sends that many bytes of EP0BUF, at most 64 and at most wLength, once "
+     "a request; a full 64-byte packet when the host asked for more needs a zero-length packet",
+     "sends the EP0BUF bytes as they are when EP0BCL is written; checks the count against the "
+     "request",
+     "a reply longer than wLength, an IN stage for a request without one, no data for an IN "
+     "request, a full packet with nothing after it"},
+    {UsbRule::StallClears, "stall-clears", "EP0CS.STALL",
+     "a stall lasts until the next SETUP packet, which clears it and sets HSNAK",
+     "clears STALL and sets HSNAK with each SETUP packet",
+     "a firmware that clears the stall itself writes EP0CS before its answer (caught by "
+     "request-end)"},
+    {UsbRule::BusReset, "bus-reset", "USBIRQ.URES",
+     "a bus reset raises URES; the host then enumerates the board again",
+     "raises URES on demand and lets the firmware run until it clears it",
+     "a configuration kept over a bus reset (caught by the firmware tests' requests)"},
+    {UsbRule::AfterLoad, "after-load", "USB and port registers",
+     "a load resets only the CPU: the registers hold what the loader and any firmware before "
+     "left there",
+     "starts with the loader's last SETUP, SUDAV and other flags raised, alternate port "
+     "functions on, SUDPTRCTL cleared, stale bytes in EP0BUF",
+     "a firmware that relies on reset values (caught by the firmware tests' register checks)"},
+    {UsbRule::Renumeration, "renumeration", "USBCS.RENUM, USBCS.DISCON",
+     "endpoint 0 reaches the firmware only once RENUM is set; the host sees the firmware's own "
+     "descriptors only after a disconnect",
+     "refuses to hand a SETUP packet to a firmware that has not set RENUM and pulsed DISCON",
+     "RENUM never set, or no DISCON pulse: the host keeps talking to the chip's core"},
+    {UsbRule::StaleFlags, "stale-flags", "USBIRQ, EPIRQ at reconnect",
+     "every flag pending when DISCON is released dates from before, from the loader",
+     "checks both registers are clear when the firmware reconnects",
+     "flags not cleared before reconnecting: the loader's SUDAV is taken for a new request"},
+    {UsbRule::SmallRam, "small-ram", "RAM 0x2000 to 0xDFFF",
+     "the 8 KB parts with the same IDs have no RAM there",
+     "fills it with a pattern at the start; SimulatedChip::UsesOnlySmallRam tells whether the "
+     "firmware wrote there",
+     "data or the state block placed above 0x1FFF"},
+};
+
+constexpr std::string_view RuleName(UsbRule rule) {
+    for (const UsbRuleText& text : kUsbRules) {
+        if (text.id == rule) {
+            return text.name;
+        }
+    }
+    return "?";
+}

@@ -1,0 +1,60 @@
+# How a firmware image is built: each C file compiled by sdcc into an object, the objects linked
+# into an Intel HEX image. The firmware's own build uses it, and so do the tests that build
+# altered copies of the firmware (tests/firmware/mutants/).
+
+set(FX2_FIRMWARE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# The memory map comes from state_layout.h, which the host's simulator reads as well.
+file(STRINGS ${FX2_FIRMWARE_DIR}/state_layout.h fx2_state_layout
+     REGEX "^#define STATE_(ADDRESS|RAM_END) ")
+foreach(line IN LISTS fx2_state_layout)
+  string(REGEX MATCH "^#define (STATE_[A-Z_]+) (0x[0-9A-Fa-f]+)" matched "${line}")
+  set(FX2_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+endforeach()
+if(NOT FX2_STATE_ADDRESS OR NOT FX2_STATE_RAM_END)
+  message(FATAL_ERROR "state_layout.h: STATE_ADDRESS or STATE_RAM_END not found")
+endif()
+
+# Everything stays in the on-chip RAM of the 8 KB parts, which ends at STATE_RAM_END - 1 (0x1FFF):
+# code from 0x0000 up to FX2_FIRMWARE_CODE_SIZE, then sdcc's data, then the state block up to
+# the end. --code-size is the image-size check: the linker refuses an image with more code.
+set(FX2_FIRMWARE_CODE_SIZE 0x1800)
+math(EXPR fx2_xram_size "${FX2_STATE_ADDRESS} - ${FX2_FIRMWARE_CODE_SIZE}" OUTPUT_FORMAT HEXADECIMAL)
+if(fx2_xram_size LESS_EQUAL 0)
+  message(FATAL_ERROR "the firmware's code reaches into its state block")
+endif()
+
+# The board's protocol is shared with the host side: protocol/ is found from the source root.
+set(FX2_SDCC_FLAGS -mmcs51 --std-c11 --opt-code-size -I${PROJECT_SOURCE_DIR})
+set(FX2_SDCC_LINK_FLAGS --code-size ${FX2_FIRMWARE_CODE_SIZE} --xram-loc ${FX2_FIRMWARE_CODE_SIZE}
+                        --xram-size ${fx2_xram_size} --iram-size 256)
+
+set(FX2_FIRMWARE_SOURCES main.c ports.c descriptors.c setup_requests.c)
+set(FX2_FIRMWARE_HEADERS
+    ${FX2_FIRMWARE_DIR}/fx2_registers.h ${FX2_FIRMWARE_DIR}/state_layout.h
+    ${FX2_FIRMWARE_DIR}/ports.h ${FX2_FIRMWARE_DIR}/descriptors.h
+    ${FX2_FIRMWARE_DIR}/setup_requests.h ${PROJECT_SOURCE_DIR}/protocol/board_protocol.h
+    ${PROJECT_SOURCE_DIR}/protocol/mode_word.h)
+
+# Compiles source (a C file of the firmware, or an altered copy of one) into object. Headers are
+# taken from firmware/ whatever folder the source is in.
+function(fx2_firmware_object source object)
+  add_custom_command(
+    OUTPUT ${object}
+    COMMAND ${FX2_SDCC} ${FX2_SDCC_FLAGS} -I${FX2_FIRMWARE_DIR} -c ${source} -o ${object}
+    DEPENDS ${source} ${FX2_FIRMWARE_HEADERS}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    COMMENT "sdcc ${source}"
+    VERBATIM)
+endfunction()
+
+# Links the objects (main.rel first: its start-up code must come first) into image.
+function(fx2_firmware_link image)
+  add_custom_command(
+    OUTPUT ${image}
+    COMMAND ${FX2_SDCC} ${FX2_SDCC_FLAGS} ${FX2_SDCC_LINK_FLAGS} ${ARGN} -o ${image}
+    DEPENDS ${ARGN}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    COMMENT "Linking ${image}"
+    VERBATIM)
+endfunction()

@@ -1,0 +1,139 @@
+// fx2ctl's command line, before anything reaches a board: what each command line asks for, and
+// for each wrong one the argument it names.
+#include "cli/arguments.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/argument_values.h"
+#include "tests/support/port_value_cases.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using Words = std::vector<std::string>;
+
+Invocation Accepted(const Words& words, const char* boardVariable = nullptr) {
+    const ParsedArguments parsed = ParseArguments(words, boardVariable);
+    EXPECT_TRUE(parsed.invocation) << ::testing::PrintToString(words) << ": " << parsed.error;
+    return parsed.invocation.value_or(Invocation{});
+}
+
+std::string Refused(const Words& words, const char* boardVariable = nullptr) {
+    const ParsedArguments parsed = ParseArguments(words, boardVariable);
+    EXPECT_FALSE(parsed.invocation) << ::testing::PrintToString(words);
+    return parsed.error;
+}
+
+TEST(Fx2ctlArguments, OptionsComeBeforeTheCommandAndOnlyWatchHasOptionsAfterIt) {
+    const Invocation write =
+        Accepted({"--board", "1-1.4", "--mode=0x0154", "--json", "write", "B", "-0x10"});
+    EXPECT_EQ(write.command, CliCommand::Write);
+    EXPECT_EQ(write.board->selector, ParseBoardSelector("1-1.4"));
+    EXPECT_EQ(write.board->saidAs, "--board 1-1.4");
+    EXPECT_EQ(write.modeFirst, 0x0154);
+    EXPECT_TRUE(write.json);
+    // "-0x10" is the value 16 and "--json" after the command is a value too, which is no byte.
+    EXPECT_THAT(Refused({"write", "B", "-0x10", "d", "--json"}), HasSubstr("'--json'"));
+    EXPECT_EQ(Accepted({"write", "B", "-0x10", "d", "$1F"}).writes,
+              (std::vector<PortWrite>{{1, 16}, {3, 31}}));
+
+    const Invocation watch = Accepted({"--no-mode", "watch", "--interval", "5", "a", "--count=3"});
+    EXPECT_EQ(watch.command, CliCommand::Watch);
+    EXPECT_EQ(watch.ports, std::vector<std::uint8_t>{0});
+    EXPECT_EQ(watch.intervalMs, 5u);
+    EXPECT_EQ(watch.count, 3u);
+    EXPECT_EQ(watch.modeFirst, std::nullopt);
+
+    const Invocation read = Accepted({"read", "A", "4", "c"});
+    EXPECT_EQ(read.ports, (std::vector<std::uint8_t>{0, 4, 2}));
+    EXPECT_EQ(read.modeFirst, 0x0954);  // the window's word, unless told otherwise
+    EXPECT_EQ(read.board, std::nullopt);
+    EXPECT_EQ(Accepted({"watch", "A"}).intervalMs, 100u);
+    EXPECT_EQ(Accepted({"watch", "A"}).count, std::nullopt);
+    EXPECT_EQ(Accepted({"mode"}).modeWord, 0x0954);
+    EXPECT_EQ(Accepted({"mode", "0954"}).modeWord, 954);  // decimal by the value rule
+    EXPECT_EQ(Accepted({"mode", "1F"}).modeWord, 0x1F);
+    EXPECT_EQ(Accepted({"--help", "nonsense"}).command, CliCommand::Help);
+    EXPECT_EQ(Accepted({"--version"}).command, CliCommand::Version);
+}
+
+TEST(Fx2ctlArguments, EveryWrongCommandLineNamesWhatIsWrong) {
+    const struct {
+        Words words;
+        const char* named;
+    } cases[] = {
+        {{}, "no command"},
+        {{"reed", "A"}, "unknown command 'reed'"},
+        {{"-h"}, "unknown option '-h'"},
+        {{"--verbose", "list"}, "unknown option '--verbose'"},
+        {{"--json=yes", "list"}, "--json takes no value"},
+        {{"--board"}, "--board needs a value"},
+        {{"--board", "x", "read", "A"}, "bad --board 'x'"},
+        {{"--board", "1-0", "read", "A"}, "bad --board '1-0'"},
+        {{"--mode", "0x10000", "read", "A"}, "bad --mode '0x10000'"},
+        {{"--mode", "0x2000", "read", "A"}, "bad --mode '0x2000'"},  // bit 13 is always clear
+        {{"--mode", "1", "--no-mode", "read", "A"}, "--mode and --no-mode exclude each other"},
+        {{"--no-mode", "mode"}, "--no-mode does not go with mode"},
+        {{"--mode", "1", "mode", "2"}, "--mode does not go with mode"},
+        {{"list", "A"}, "unexpected argument 'A' after list"},
+        {{"mode", "1", "2"}, "unexpected argument '2' after mode"},
+        {{"mode", "G"}, "bad WORD 'G'"},
+        {{"write"}, "write needs PORT VALUE pairs"},
+        {{"write", "B", "1", "D"}, "'D' has no VALUE"},
+        {{"write", "F", "1"}, "bad PORT 'F'"},
+        {{"write", "B", "1", "D", "300"}, "bad VALUE '300' for port D"},
+        {{"read"}, "read needs a PORT"},
+        {{"read", "A", "5"}, "bad PORT '5'"},
+        {{"read", "AB"}, "bad PORT 'AB'"},
+        {{"watch", "A", "B"}, "unexpected argument 'B' after watch"},
+        {{"watch", "A", "--interval", "0"}, "bad --interval '0'"},
+        {{"watch", "A", "--interval", "1.5"}, "bad --interval '1.5'"},
+        {{"watch", "A", "--count", "-1"}, "bad --count '-1'"},
+        {{"watch", "A", "--count"}, "bad --count: expected"},
+        {{"watch", "A", "--count", "99999999999"}, "bad --count '99999999999'"},
+        {{"watch", "--intervals"}, "bad PORT '--intervals'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THAT(Refused(c.words), HasSubstr(c.named)) << ::testing::PrintToString(c.words);
+    }
+}
+
+TEST(Fx2ctlArguments, WriteTakesEachValueOfTheWindowsTable) {
+    for (const PortValueCase& c : kPortValueCases) {
+        const ParsedArguments parsed = ParseArguments({"write", "B", std::string(c.text)}, nullptr);
+        ASSERT_EQ(parsed.invocation.has_value(), c.value.has_value()) << "\"" << c.text << "\"";
+        if (c.value) {
+            EXPECT_EQ(parsed.invocation->writes, (std::vector<PortWrite>{{1, *c.value}}));
+        } else {
+            EXPECT_THAT(parsed.error, HasSubstr("bad VALUE")) << "\"" << c.text << "\"";
+        }
+    }
+}
+
+TEST(Fx2ctlArguments, TheBoardVariableCountsWhereABoardIsOpenedAndTheOptionOverridesIt) {
+    EXPECT_EQ(Accepted({"read", "A"}, "1-2").board->saidAs, "FX2_CONTROL_BOARD=1-2");
+    EXPECT_EQ(Accepted({"read", "A"}, "3").board->selector, BoardSelector{3u});
+    EXPECT_EQ(Accepted({"--board", "0", "read", "A"}, "nonsense").board->saidAs, "--board 0");
+    EXPECT_THAT(Refused({"mode"}, "nonsense"), HasSubstr("bad FX2_CONTROL_BOARD 'nonsense'"));
+    // list shows every board, so a wrong variable does not stop it.
+    EXPECT_EQ(Accepted({"list"}, "nonsense").board, std::nullopt);
+}
+
+TEST(Fx2ctlArguments, APortIsOneLetterOrDigit) {
+    const struct {
+        const char* text;
+        std::optional<std::uint8_t> port;
+    } cases[] = {
+        {"A", 0}, {"a", 0},  {"0", 0},  {"B", 1}, {"d", 3},   {"3", 3},  {"E", 4},
+        {"4", 4}, {"F", {}}, {"5", {}}, {"", {}}, {"AA", {}}, {"-", {}}, {"\xC3\x84", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParsePortArgument(c.text), c.port) << "\"" << c.text << "\"";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,425 @@
+// fx2ctl through the program's real path (UsbBoard, the device calls, the USB driver, libusb) to
+// boards emulated at the USB device-file level: what each command line sends on the wire, what
+// it prints, and how it ends.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/fx2ctl.h"
+#include "emulator/model/board_model.h"
+#include "protocol/board_protocol.h"
+#include "tests/support/dac_capability_drop.h"
+#include "tests/support/emulated_board.h"
+#include "tests/support/port_value_cases.h"
+#include "tests/support/short_transfer_timeout.h"
+
+namespace {
+
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using Words = std::vector<std::string>;
+
+constexpr const char* kTime =
+    R"(20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9][0-9][0-9])";
+
+struct Ran {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Ran Fx2ctl(const Words& words, const char* boardVariable = nullptr) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    Ran ran;
+    ran.status = RunFx2ctl(words, boardVariable);
+    ran.out = ::testing::internal::GetCapturedStdout();
+    ran.err = ::testing::internal::GetCapturedStderr();
+    return ran;
+}
+
+SetupPacket Mode(std::uint16_t word) { return {0xC0, BOARD_MODE_REQUEST, word, 0, 2}; }
+SetupPacket Write(std::uint8_t port, std::uint8_t value) {
+    return {0xC0, BOARD_WRITE_PORT_REQUEST, value, port, 2};
+}
+SetupPacket Read(std::uint8_t port) { return {0xC0, BOARD_READ_PORT_REQUEST, 0, port, 2}; }
+const SetupPacket kWindowsMode = Mode(0x0954);
+
+EmulatedBoardOptions Board(std::uint8_t portAPins, unsigned hubPort = 1) {
+    EmulatedBoardOptions options;
+    options.portAPins = portAPins;
+    options.hubPort = hubPort;
+    return options;
+}
+
+EmulatedBoardOptions WithFault(std::optional<unsigned> BoardFaults::*fault, unsigned request) {
+    EmulatedBoardOptions options = Board(0x5A);
+    options.faults.*fault = request;
+    return options;
+}
+
+// The board's vendor requests only: list reads the product string with standard requests.
+std::vector<SetupPacket> VendorRequests(const EmulatedBoard& board) {
+    std::vector<SetupPacket> vendor;
+    for (const SetupPacket& setup : board.Requests()) {
+        if (setup.requestType == 0xC0) {
+            vendor.push_back(setup);
+        }
+    }
+    return vendor;
+}
+
+TEST(Fx2ctlOnEmulatedBoard, EachCommandSendsItsRequestsAndPrintsItsLines) {
+    const struct {
+        Words words;
+        std::vector<SetupPacket> sent;
+        std::string printed;
+    } cases[] = {
+        {{"mode"}, {kWindowsMode}, "0x0954\n"},
+        {{"mode", "0954"}, {Mode(954)}, "0x03BA\n"},
+        {{"mode", "1F"}, {Mode(0x1F)}, "0x001F\n"},
+        {{"write", "B", "0x1F", "d", "200"}, {kWindowsMode, Write(1, 31), Write(3, 200)}, ""},
+        {{"write", "B", "-0x10"}, {kWindowsMode, Write(1, 16)}, ""},
+        {{"write", "E", "1", "b", "2"}, {kWindowsMode, Write(4, 1), Write(1, 2)}, ""},
+        {{"read", "A", "B"}, {kWindowsMode, Read(0), Read(1)}, "0x5A\n0x00\n"},
+        {{"--json", "read", "a", "4"},
+         {kWindowsMode, Read(0), Read(4)},
+         "{\"port\":\"A\",\"value\":90}\n{\"port\":\"E\",\"value\":0}\n"},
+        // Without a mode word the board keeps its own, in which port B is an input (reads FF).
+        {{"--no-mode", "read", "B"}, {Read(1)}, "0xFF\n"},
+        // Port A an output: it reads its latch, not its pins.
+        {{"--mode", "0x0955", "read", "A"}, {Mode(0x0955), Read(0)}, "0x00\n"},
+        {{"watch", "A", "--count", "1"}, {kWindowsMode, Read(0)}, ""},
+    };
+    for (const auto& c : cases) {
+        EmulatedBoardForTest emulated(Board(0x5A));
+        const Ran ran = Fx2ctl(c.words);
+        const std::string shown = ::testing::PrintToString(c.words);
+        EXPECT_EQ(ran.status, 0) << shown << ran.err;
+        EXPECT_THAT(ran.err, IsEmpty()) << shown;
+        EXPECT_EQ(emulated.Requests(), c.sent) << shown << "\n" << emulated.Log();
+        if (c.words.front() != "watch") {
+            EXPECT_EQ(ran.out, c.printed) << shown;
+        } else {
+            EXPECT_THAT(ran.out, ContainsRegex(std::string("^") + kTime + " 0x5A\n$"));
+        }
+    }
+}
+
+// The board model, with port A's pins changing by themselves after the second and the fourth
+// read: reads 3 and 5 see something new.
+class PinsChangingBetweenReads : public BoardModel {
+public:
+    using BoardModel::BoardModel;
+    BoardAnswer Answer(const SetupPacket& setup) override {
+        BoardAnswer answer = BoardModel::Answer(setup);
+        if (setup.request == BOARD_READ_PORT_REQUEST && (++reads_ == 2 || reads_ == 4)) {
+            SetPortAPins(reads_ == 2 ? 0x11 : 0x22);
+        }
+        return answer;
+    }
+
+private:
+    unsigned reads_ = 0;
+};
+
+TEST(Fx2ctlOnEmulatedBoard, WatchPrintsTheFirstValueAndThenEachChange) {
+    EmulatedBoardOptions options = Board(0x00);
+    options.makeBehaviour = [](std::uint8_t pins) {
+        return std::make_unique<PinsChangingBetweenReads>(pins);
+    };
+    EmulatedBoardForTest emulated(options);
+    const Ran ran = Fx2ctl({"--json", "watch", "A", "--interval", "1", "--count", "3"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    const std::string line = std::string(R"(\{"time":")") + kTime + R"(","port":"A","value":)";
+    EXPECT_THAT(ran.out, ContainsRegex("^" + line + "0}\n" + line + "17}\n" + line + "34}\n$"));
+    EXPECT_EQ(emulated.Requests(), (std::vector<SetupPacket>{kWindowsMode, Read(0), Read(0),
+                                                             Read(0), Read(0), Read(0)}));
+}
+
+TEST(Fx2ctlOnEmulatedBoard, WriteTakesEveryValueOfTheWindowsTable) {
+    EmulatedBoardForTest emulated;
+    for (const PortValueCase& c : kPortValueCases) {
+        const std::size_t before = emulated.Requests().size();
+        const Ran ran = Fx2ctl({"write", "B", std::string(c.text)});
+        const auto sent = emulated.Requests();
+        const std::vector<SetupPacket> now(sent.begin() + static_cast<long>(before), sent.end());
+        if (c.value) {
+            EXPECT_EQ(ran.status, 0) << "\"" << c.text << "\"";
+            EXPECT_EQ(now, (std::vector<SetupPacket>{kWindowsMode, Write(1, *c.value)}))
+                << "\"" << c.text << "\"";
+        } else {
+            EXPECT_EQ(ran.status, 2) << "\"" << c.text << "\"";
+            EXPECT_THAT(now, IsEmpty()) << "\"" << c.text << "\"";
+        }
+    }
+}
+
+TEST(Fx2ctlOnEmulatedBoard, BadUsageSendsNothingAndNamesTheArgument) {
+    const struct {
+        Words words;
+        const char* boardVariable;
+        const char* line;
+    } cases[] = {
+        {{"write", "B", "1", "D", "300"}, nullptr, "bad VALUE '300' for port D"},
+        {{"write", "B", "1", "G", "2"}, nullptr, "bad PORT 'G'"},
+        {{"mode", "0x10000"}, nullptr, "bad WORD '0x10000'"},
+        {{"watch", "A", "--interval", "0"}, nullptr, "bad --interval '0'"},
+        {{"watch", "A", "--count", "x"}, nullptr, "bad --count 'x'"},
+        {{"--board", "1-", "read", "A"}, nullptr, "bad --board '1-'"},
+        {{"read", "A"}, "first", "bad FX2_CONTROL_BOARD 'first'"},
+        {{"--quiet", "list"}, nullptr, "unknown option '--quiet'"},
+        {{"lsit"}, nullptr, "unknown command 'lsit'"},
+    };
+    EmulatedBoardForTest emulated;
+    for (const auto& c : cases) {
+        const Ran ran = Fx2ctl(c.words, c.boardVariable);
+        const std::string shown = ::testing::PrintToString(c.words);
+        EXPECT_EQ(ran.status, 2) << shown;
+        EXPECT_THAT(ran.out, IsEmpty()) << shown;
+        EXPECT_THAT(ran.err, ContainsRegex(std::string("^fx2ctl: ") + c.line + "[^\n]*\n$"))
+            << shown;
+    }
+    // Not even opened: list's string requests are missing too.
+    EXPECT_THAT(emulated.Requests(), IsEmpty()) << emulated.Log();
+}
+
+TEST(Fx2ctlOnEmulatedBoard, HelpAndVersionGoToStandardOutput) {
+    EmulatedBoardForTest emulated;
+    const Ran help = Fx2ctl({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.out, ::testing::StartsWith("Usage: fx2ctl [OPTIONS] COMMAND"));
+    for (const char* named : {"list", "mode [WORD]", "write PORT VALUE", "read PORT", "watch PORT",
+                              "--interval MS", "--count N", "--board SELECTOR", "--mode WORD",
+                              "--no-mode", "--json", "--version", "FX2_CONTROL_BOARD"}) {
+        EXPECT_THAT(help.out, HasSubstr(named));
+    }
+    const Ran version = Fx2ctl({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_THAT(version.out, ContainsRegex(R"(^fx2ctl [0-9]+\.[0-9]+\.[0-9]+
+$)"));
+    EXPECT_THAT(help.err + version.err, IsEmpty());
+    EXPECT_THAT(emulated.Requests(), IsEmpty());
+}
+
+TEST(Fx2ctlOnEmulatedBoard, NoBoardListsNothingAndFailsTheOthers) {
+    EmulatedBoardForTest emulated(EmulatedBoardForTest::NoBoard{});
+    const Ran list = Fx2ctl({"list"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_THAT(list.out + list.err, IsEmpty());
+    for (const Words& words :
+         {Words{"read", "A"}, Words{"mode"}, Words{"write", "B", "1"}, Words{"watch", "A"}}) {
+        const Ran ran = Fx2ctl(words);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_THAT(ran.out, IsEmpty());
+        EXPECT_EQ(ran.err,
+                  "fx2-control: no matching device for board Ezusb-0: looked for USB IDs "
+                  "04b4:8613, found 0 (FX2_CONTROL_USB_IDS sets other IDs)\n"
+                  "fx2ctl: could not open the board\n");
+    }
+}
+
+TEST(Fx2ctlOnEmulatedBoard, ABoardThatMayNotBeOpenedIsListedWithAQuestionMark) {
+    EmulatedBoardOptions denied = Board(0);
+    denied.denyAccess = true;
+    EmulatedBoardForTest emulated(denied);
+    const ScopedDacCapabilityDrop asAnOrdinaryUser;
+    ASSERT_TRUE(asAnOrdinaryUser.Dropped());
+    constexpr const char* kPermission =
+        "fx2-control: permission denied opening the USB board 04b4:8613 (bus 001, device 002): "
+        "install the udev rule";
+    for (const bool json : {false, true}) {
+        const Ran list = Fx2ctl(json ? Words{"--json", "list"} : Words{"list"});
+        EXPECT_EQ(list.status, 0);
+        EXPECT_EQ(list.out, json ? "{\"index\":0,\"path\":\"1-1\",\"id\":\"04b4:8613\","
+                                   "\"product\":null}\n"
+                                 : "0  1-1  04b4:8613  ?\n");
+        EXPECT_THAT(list.err, ::testing::StartsWith(kPermission));
+    }
+    const Ran read = Fx2ctl({"read", "A"});
+    EXPECT_EQ(read.status, 1);
+    EXPECT_THAT(read.err, ::testing::StartsWith(kPermission));
+    EXPECT_THAT(read.err, ::testing::EndsWith("\nfx2ctl: could not open the board\n"));
+}
+
+TEST(Fx2ctlOnEmulatedBoard, ARefusedRequestIsNamedAndEndsTheCommand) {
+    const struct {
+        unsigned stalled;
+        Words words;
+        std::vector<SetupPacket> sent;
+        const char* line;
+    } cases[] = {
+        {1, {"read", "A"}, {kWindowsMode}, "sending the mode word 0x0954"},
+        {1, {"mode", "0x1F"}, {Mode(0x1F)}, "sending the mode word 0x001F"},
+        {2, {"read", "A", "B"}, {kWindowsMode, Read(0)}, "reading port A"},
+        {3,
+         {"write", "B", "1", "D", "2", "E", "3"},
+         {kWindowsMode, Write(1, 1), Write(3, 2)},
+         "writing 0x02 to port D"},
+    };
+    for (const auto& c : cases) {
+        EmulatedBoardForTest emulated(WithFault(&BoardFaults::stallOn, c.stalled));
+        const Ran ran = Fx2ctl(c.words);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_THAT(ran.out, IsEmpty());
+        // The driver says nothing of a stall; fx2ctl names it.
+        EXPECT_EQ(ran.err, std::string("fx2ctl: ") + c.line + " failed: the board refused it\n");
+        EXPECT_EQ(emulated.Requests(), c.sent) << emulated.Log();
+    }
+}
+
+TEST(Fx2ctlOnEmulatedBoard, ABoardThatNeverAnswersFailsWithinTheDriversTimeout) {
+    EmulatedBoardForTest emulated(WithFault(&BoardFaults::noAnswerOn, 2));
+    const auto start = std::chrono::steady_clock::now();
+    const Ran ran = Fx2ctl({"read", "A"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err,
+              "fx2-control: the USB board 04b4:8613 (bus 001, device 002) did not answer vendor "
+              "request 0x03 within 1000 ms\n"
+              "fx2ctl: reading port A failed\n");
+    EXPECT_LT(took, std::chrono::milliseconds(1000 + 2000));
+}
+
+TEST(Fx2ctlOnEmulatedBoard, UnpluggingTheBoardEndsWatchWithTheReason) {
+    // Unplugged once it has answered the mode word and two reads.
+    EmulatedBoardForTest emulated(WithFault(&BoardFaults::unplugAfter, 3));
+    const Ran ran = Fx2ctl({"watch", "A", "--interval", "1"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_THAT(ran.out, ContainsRegex(std::string("^") + kTime + " 0x5A\n$"));
+    EXPECT_EQ(ran.err,
+              "fx2-control: the USB board 04b4:8613 (bus 001, device 002) is gone (unplugged?): "
+              "vendor request 0x03 failed\n"
+              "fx2ctl: reading port A failed\n");
+}
+
+// Descriptors of this process open on the emulated board's device node.
+std::size_t OpenOnNode(const EmulatedBoardForTest& emulated) {
+    EmulatedBoardForTest& board = const_cast<EmulatedBoardForTest&>(emulated);
+    const std::string node = board.Testbed().RootDir() + board.Board().DevNode();
+    std::size_t open = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string() == node) {
+            ++open;
+        }
+    }
+    return open;
+}
+
+TEST(Fx2ctlOnEmulatedBoard, SigintAndSigtermEndWatchWithTheBoardClosed) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        EmulatedBoardForTest emulated(Board(0x5A));
+        const std::size_t openBefore = OpenOnNode(emulated);  // the emulator's own end
+        ::testing::internal::CaptureStdout();
+        int status = -1;
+        std::thread watching([&] {
+            status = RunFx2ctl({"watch", "A", "--interval", "1"}, nullptr);
+        });
+        // Some reads in: the board is open and the signals are held for the watching thread.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (emulated.Requests().size() < 4 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const std::size_t openWhileWatching = OpenOnNode(emulated);
+        pthread_kill(watching.native_handle(), signal);
+        watching.join();
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 0) << strsignal(signal);
+        EXPECT_THAT(out, ContainsRegex(std::string("^") + kTime + " 0x5A\n$"));
+        EXPECT_EQ(openWhileWatching, openBefore + 1);  // so the check below sees an open board
+        EXPECT_EQ(OpenOnNode(emulated), openBefore) << strsignal(signal);
+    }
+}
+
+TEST(Fx2ctlOnEmulatedBoard, TwoBoardsAreListedAndChosenByIndexOrByPath) {
+    EmulatedBoardForTest emulated(Board(0x11, 1));
+    EmulatedBoardOptions blank = Board(0x22, 2);
+    blank.product = "";  // a blank chip names itself with nothing
+    EmulatedBoard& second = emulated.PlugAnother(blank);
+
+    const Ran list = Fx2ctl({"list"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, "0  1-1  04b4:8613  fx2-control board\n1  1-2  04b4:8613  -\n");
+    EXPECT_EQ(Fx2ctl({"--json", "list"}).out,
+              "{\"index\":0,\"path\":\"1-1\",\"id\":\"04b4:8613\",\"product\":\"fx2-control "
+              "board\"}\n"
+              "{\"index\":1,\"path\":\"1-2\",\"id\":\"04b4:8613\",\"product\":\"\"}\n");
+    // list sends none of the boards' own requests.
+    EXPECT_THAT(VendorRequests(emulated.Board()), IsEmpty());
+    EXPECT_THAT(VendorRequests(second), IsEmpty());
+    EXPECT_EQ(emulated.Board().Ports(), (BoardPorts{{}, 0x11, 0}));
+
+    const struct {
+        Words words;
+        const char* boardVariable;
+        const char* printed;
+    } chosen[] = {
+        {{"read", "A"}, nullptr, "0x11\n"},
+        {{"--board", "1", "read", "A"}, nullptr, "0x22\n"},
+        {{"--board", "1-2", "read", "A"}, nullptr, "0x22\n"},
+        {{"--board=1-1", "read", "A"}, nullptr, "0x11\n"},
+        {{"read", "A"}, "1-2", "0x22\n"},
+        {{"read", "A"}, "1", "0x22\n"},
+        {{"--board", "0", "read", "A"}, "1-2", "0x11\n"},  // the option overrides the variable
+    };
+    for (const auto& c : chosen) {
+        const Ran ran = Fx2ctl(c.words, c.boardVariable);
+        EXPECT_EQ(ran.status, 0) << ::testing::PrintToString(c.words) << ran.err;
+        EXPECT_EQ(ran.out, c.printed) << ::testing::PrintToString(c.words) << c.boardVariable;
+    }
+    EXPECT_EQ(VendorRequests(second).size(), 8u);  // four times the mode word and a read
+
+    const struct {
+        Words words;
+        const char* boardVariable;
+        const char* chosenBy;
+    } none[] = {
+        {{"--board", "2", "read", "A"}, nullptr, "--board 2"},
+        {{"--board", "1-3", "mode"}, nullptr, "--board 1-3"},
+        {{"--board", "2-1", "read", "A"}, nullptr, "--board 2-1"},
+        {{"watch", "A"}, "1-1.1", "FX2_CONTROL_BOARD=1-1.1"},
+    };
+    for (const auto& c : none) {
+        const Ran ran = Fx2ctl(c.words, c.boardVariable);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.err,
+                  std::string("fx2-control: no matching device for board Ezusb-0 chosen by ") +
+                      c.chosenBy +
+                      ": looked for USB IDs 04b4:8613, found 2, at 1-1, 1-2 "
+                      "(FX2_CONTROL_USB_IDS sets other IDs)\n"
+                      "fx2ctl: could not open the board chosen by " +
+                      c.chosenBy + "\n");
+    }
+}
+
+TEST(Fx2ctlOnEmulatedBoard, AProductStringThatCannotBeReadIsAQuestionMark) {
+    const ShortTransferTimeout shortTimeout;  // list waits as long as a request may take
+    const struct {
+        std::optional<unsigned> BoardFaults::*fault;
+        const char* reason;
+    } cases[] = {
+        {&BoardFaults::stallOn, "LIBUSB_ERROR_PIPE (Pipe error)"},
+        {&BoardFaults::noAnswerOn, "LIBUSB_ERROR_TIMEOUT (Operation timed out)"},
+    };
+    for (const auto& c : cases) {
+        EmulatedBoardForTest emulated(WithFault(c.fault, 1));
+        const Ran list = Fx2ctl({"list"});
+        EXPECT_EQ(list.status, 0);
+        EXPECT_EQ(list.out, "0  1-1  04b4:8613  ?\n");
+        EXPECT_EQ(list.err, std::string("fx2-control: cannot read the product string of the USB "
+                                        "board 04b4:8613 (bus 001, device 002): ") +
+                                c.reason + "\n");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// fx2ctl as a process of its own, run against a board emulated in this test's process: what only
+// a whole process shows, its lines reaching a pipe as they are made and signals sent to it by pid
+// ending watch.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "emulator/usb/preloaded_environment.h"
+#include "process/child_process.h"
+#include "tests/support/emulated_board.h"
+
+namespace {
+
+using ::testing::ContainsRegex;
+using ::testing::IsEmpty;
+
+constexpr const char* kTime =
+    R"(20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9][0-9][0-9])";
+constexpr auto kPatience = std::chrono::seconds(10);
+
+// fx2ctl running with its standard output and error in pipes.
+class Fx2ctlProcess {
+public:
+    explicit Fx2ctlProcess(const std::vector<std::string>& arguments) {
+        int out[2];
+        int err[2];
+        EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+        EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+        ChildSpec child;
+        child.command = {FX2CTL_PROGRAM};
+        child.command.insert(child.command.end(), arguments.begin(), arguments.end());
+        child.environment = EnvironmentWithUmockdevPreload();
+        child.standardOutput = out[1];
+        child.standardError = err[1];
+        pid_ = SpawnChild(child);
+        close(out[1]);
+        close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    ~Fx2ctlProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(out_);
+        close(err_);
+    }
+
+    // The next line of standard output, as soon as it arrives; empty if none came in time.
+    std::string NextLine() {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (true) {
+            if (const std::size_t end = outText_.find('\n'); end != std::string::npos) {
+                std::string line = outText_.substr(0, end + 1);
+                outText_.erase(0, end + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{out_, POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+                return {};
+            }
+            char buffer[256];
+            const ssize_t got = read(out_, buffer, sizeof buffer);
+            if (got <= 0) {
+                return {};
+            }
+            outText_.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+
+    void Signal(int signal) { kill(pid_, signal); }
+
+    // The exit status, or -1 if it did not end in time.
+    int Exit() {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return -1;
+            }
+            usleep(1000);
+        }
+        pid_ = -1;
+        return ExitStatusOf(status);
+    }
+
+    std::string RestOfOutput() { return outText_ + Drain(out_); }
+    std::string Errors() { return Drain(err_); }
+
+private:
+    static std::string Drain(int fd) {
+        std::string text;
+        char buffer[256];
+        ssize_t got = 0;
+        while ((got = read(fd, buffer, sizeof buffer)) > 0) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        return text;
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    std::string outText_;
+};
+
+TEST(Fx2ctlProcess, WatchLinesReachAPipeAtOnceAndASignalEndsItCleanly) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        EmulatedBoardOptions options;
+        options.portAPins = 0x5A;
+        EmulatedBoardForTest emulated(options);
+        Fx2ctlProcess watch({"watch", "A", "--interval", "1"});
+        EXPECT_THAT(watch.NextLine(), ContainsRegex(std::string("^") + kTime + " 0x5A\n$"));
+        // Still watching: the change comes through while the process runs, not at its end.
+        emulated.Board().SetPortAPins(0x3C);
+        EXPECT_THAT(watch.NextLine(), ContainsRegex(std::string("^") + kTime + " 0x3C\n$"));
+        watch.Signal(signal);
+        EXPECT_EQ(watch.Exit(), 0) << strsignal(signal);
+        EXPECT_THAT(watch.RestOfOutput(), IsEmpty());
+        EXPECT_THAT(watch.Errors(), IsEmpty());
+    }
+}
+
+TEST(Fx2ctlProcess, ExitStatusesOfTheWholeProgram) {
+    EmulatedBoardForTest emulated(EmulatedBoardForTest::NoBoard{});
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* out;  // the start of standard output
+        const char* err;  // the start of standard error
+    } cases[] = {
+        {{"--help"}, 0, "Usage: fx2ctl", ""},
+        {{"--version"}, 0, "fx2ctl ", ""},
+        {{"list"}, 0, "", ""},
+        {{"read", "A"}, 1, "", "fx2-control: no matching device"},
+        {{"read", "F"}, 2, "", "fx2ctl: bad PORT 'F'"},
+    };
+    for (const auto& c : cases) {
+        Fx2ctlProcess fx2ctl(c.arguments);
+        EXPECT_EQ(fx2ctl.Exit(), c.status) << c.arguments.front();
+        EXPECT_THAT(fx2ctl.RestOfOutput(), ::testing::StartsWith(c.out));
+        EXPECT_THAT(fx2ctl.Errors(), ::testing::StartsWith(c.err));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// What fx2ctl prints, line by line, as text and as JSON.
+#include "cli/output_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+TEST(Fx2ctlOutput, ValuesAreHexadecimalWithAtLeastTwoDigitsAndModeWordsWithFour) {
+    EXPECT_EQ(FormatPortValue(0), "0x00");
+    EXPECT_EQ(FormatPortValue(0x5A), "0x5A");
+    EXPECT_EQ(FormatPortValue(0x12A5), "0x12A5");
+    EXPECT_EQ(FormatPortValue(0xFFFF), "0xFFFF");
+    EXPECT_EQ(FormatModeWord(0x0954), "0x0954");
+    EXPECT_EQ(FormatModeWord(0x1F), "0x001F");
+}
+
+TEST(Fx2ctlOutput, ListLinesSeparateTheFieldsByTwoSpaces) {
+    const struct {
+        std::optional<std::string> product;
+        const char* text;
+        const char* json;
+    } cases[] = {
+        {"fx2-control board", "0  1-1.4  04b4:8613  fx2-control board",
+         R"({"index":0,"path":"1-1.4","id":"04b4:8613","product":"fx2-control board"})"},
+        {"", "0  1-1.4  04b4:8613  -",
+         R"({"index":0,"path":"1-1.4","id":"04b4:8613","product":""})"},
+        {std::nullopt, "0  1-1.4  04b4:8613  ?",
+         R"({"index":0,"path":"1-1.4","id":"04b4:8613","product":null})"},
+        {"say \"hi\"\\\n\x01 \xC3\xA9", "0  1-1.4  04b4:8613  say \"hi\"\\?? \xC3\xA9",
+         R"({"index":0,"path":"1-1.4","id":"04b4:8613","product":"say \"hi\"\\\u000a\u0001 )"
+         "\xC3\xA9\"}"},
+    };
+    for (const auto& c : cases) {
+        const ListedBoard board{0, {1, {1, 4}}, {0x04b4, 0x8613}, c.product};
+        EXPECT_EQ(FormatListLine(board, false), c.text);
+        EXPECT_EQ(FormatListLine(board, true), c.json);
+    }
+    const ListedBoard second{12, {3, {2}}, {0x1234, 0xABCD}, "x"};
+    EXPECT_EQ(FormatListLine(second, false), "12  3-2  1234:abcd  x");
+}
+
+TEST(Fx2ctlOutput, ReadAndWatchLines) {
+    EXPECT_EQ(FormatReadLine(0, 0x5A, false), "0x5A");
+    EXPECT_EQ(FormatReadLine(4, 0x12A5, true), R"({"port":"E","value":4773})");
+    EXPECT_EQ(FormatWatchLine("2026-12-15T10:11:12.345", 1, 0x1F, false),
+              "2026-12-15T10:11:12.345 0x1F");
+    EXPECT_EQ(FormatWatchLine("2026-12-15T10:11:12.345", 1, 0x1F, true),
+              R"({"time":"2026-12-15T10:11:12.345","port":"B","value":31})");
+}
+
+TEST(Fx2ctlOutput, TimeIsLocalWithMilliseconds) {
+    const char* saved = std::getenv("TZ");
+    const std::string savedZone = saved != nullptr ? saved : "";
+    setenv("TZ", "JST-9", 1);
+    tzset();
+    const auto time = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'234));
+    EXPECT_EQ(FormatLocalTime(time), "1970-01-01T09:00:01.234");
+    EXPECT_EQ(FormatLocalTime(time + std::chrono::microseconds(999)), "1970-01-01T09:00:01.234");
+    if (saved != nullptr) {
+        setenv("TZ", savedZone.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+}  // namespace

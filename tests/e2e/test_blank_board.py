@@ -1,0 +1,48 @@
+"""The whole path but the silicon: a blank virtual board, Debian's fxload loading the installed
+firmware into it as into a real one, the firmware coming back on the bus in the simulated chip,
+and the window driving it: open, transfer, PA Read."""
+
+import shutil
+import unittest
+
+from harness import board_log, bounded
+from harness.program import installed_program
+from harness.window_test_case import WindowTestCase, main
+from test_firmware_board import installed_firmware
+
+FXLOAD = shutil.which("fxload") or "/usr/sbin/fxload"
+# The virtual board's one device node (bus 1, port 1: address 2).
+DEVICE_NODE = "/dev/bus/usb/001/002"
+
+
+@unittest.skipUnless(shutil.which("fxload", path="/usr/sbin:/sbin:/usr/bin:/bin"),
+                     "fxload is not installed")
+class WindowOnALoadedBlankBoard(WindowTestCase):
+    def test_fxload_then_open_transfer_and_pa_read(self):
+        # fxload runs as the program does, under umockdev's preload, from the launcher.
+        load_then_run = (f"{FXLOAD} -t fx2lp -I {installed_firmware()} -D {DEVICE_NODE} && "
+                         f"exec {installed_program('fx2-control')}")
+        self.launch("--blank", "--port-a", "5A", "--", "sh", "-c", load_then_run)
+        # The load: the CPU held, the image in pieces, the CPU let run; then the firmware's
+        # own descriptors on the bus.
+        loads = [r for r in self.board_requests() if r.code == 0xA0]
+        self.assertGreater(len(loads), 2, self.program.stdout.lines())
+        self.assertEqual((loads[0].value, loads[-1].value), (0xE600, 0xE600))
+        bounded.wait_until(
+            lambda: any(line.startswith('re-enumerated as 04B4:8613 "fx2-control board"')
+                        for line in self.program.stdout.lines()),
+            10, f"the firmware back on the bus (log: {self.program.stdout.lines()})")
+
+        self.open_board()
+        mode = [r for r in self.board_requests() if r.code == board_log.MODE_REQUEST]
+        self.assertEqual([(r.value, r.outcome) for r in mode], [(0x0954, "54 09")])
+        writes = self.transfer("1F", "200")
+        self.assertEqual([(w.index, w.value, w.outcome) for w in writes],
+                         [(1, 0x1F, "00 00"), (3, 200, "00 00")])
+        self.assertEqual((writes[-1].port_b, writes[-1].port_d), (0x1F, 200))
+        self.window.press("PA Read")
+        self.expect_message("005A", "port-a-read")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,71 @@
+# The mutation table: firmware faults that would misbehave on a real chip, each applied to a copy
+# of the firmware, and what catches it: a rule of the simulated chip (by the name it reports,
+# emulator/chip/usb_engine_rules.h), a check of the firmware tests, or the build itself.
+#
+#   fx2_firmware_mutant(NAME FILE CAUGHT-BY OUTPUT-PATTERN FROM TO [FROM TO ...])
+#
+# FROM must appear in firmware/FILE; the build stops if it no longer does. CAUGHT-BY "build"
+# means the altered file must not compile; otherwise firmware_tests runs on the altered image and
+# must fail with OUTPUT-PATTERN in its output.
+
+# The four of the firmware review.
+fx2_firmware_mutant(sudav-never-cleared main.c setup-while-sudav "setup-while-sudav: "
+  [[            USBIRQ = USBIRQ_SUDAV;
+]] "")
+fx2_firmware_mutant(sudav-cleared-by-read-modify-write main.c setup-while-sudav "setup-while-sudav: "
+  [[USBIRQ = USBIRQ_SUDAV;]] [[USBIRQ &= ~USBIRQ_SUDAV;]])
+fx2_firmware_mutant(stall-without-hsnak setup_requests.c request-end "request-end: EP0CS written 01"
+  [[EP0CS = EP0CS_HSNAK | EP0CS_STALL;]] [[EP0CS = EP0CS_STALL;]])
+fx2_firmware_mutant(count-low-byte-first setup_requests.c byte-count-order
+  "byte-count-order: EP0BCL written before EP0BCH"
+  [[        EP0BCH = 0;
+        EP0BCL = length < count ? (uint8_t)length : count;]]
+  [[        EP0BCL = length < count ? (uint8_t)length : count;
+        EP0BCH = 0;]])
+
+# One for each other rule.
+fx2_firmware_mutant(stall-cleared-by-firmware setup_requests.c request-end "request-end: EP0CS written 00"
+  [[void setup_requests_answer(void) {]] [[void setup_requests_answer(void) {
+    EP0CS = 0;]])
+fx2_firmware_mutant(reply-longer-than-asked setup_requests.c in-stage "in-stage: [0-9]+ bytes armed for a request of wLength"
+  [[EP0BCL = length < count ? (uint8_t)length : count;]] [[EP0BCL = count;]])
+fx2_firmware_mutant(in-stage-without-data-stage setup_requests.c in-stage "in-stage: 0 bytes armed for a request without an IN stage"
+  [[    if (length != 0) {
+        EP0BCH = 0;]] [[    {
+        EP0BCH = 0;]])
+fx2_firmware_mutant(buffer-filled-after-arming setup_requests.c in-stage
+  "device status"
+  [[    EP0BUF[0] = low;
+    EP0BUF[1] = high;
+    reply(2);]] [[    reply(2);
+    EP0BUF[0] = low;
+    EP0BUF[1] = high;]])
+fx2_firmware_mutant(string-of-31-characters descriptors.c build "the product string must fit one packet"
+  [["fx2-control board"]] [["fx2-control board with 31 chars"]])
+fx2_firmware_mutant(string-of-31-characters-unchecked descriptors.c in-stage "in-stage: a full 64-byte packet"
+  [["fx2-control board"]] [["fx2-control board with 31 chars"]]
+  [[_Static_assert(FITS_ONE_PACKET(PRODUCT), "the product string must fit one packet");]] "")
+fx2_firmware_mutant(configuration-kept-over-bus-reset setup_requests.c bus-reset
+  "a bus reset unconfigures the board"
+  [[void setup_requests_bus_reset(void) { configuration = 0; }]] [[void setup_requests_bus_reset(void) {}]])
+fx2_firmware_mutant(portccfg-left-as-loaded ports.c after-load "PORTCCFG" [[    PORTCCFG = 0;
+]] "")
+fx2_firmware_mutant(portecfg-left-as-loaded ports.c after-load "PORTECFG" [[    PORTECFG = 0;
+]] "")
+fx2_firmware_mutant(sudptrctl-left-as-loaded main.c after-load "SUDPTRCTL" [[    SUDPTRCTL = SUDPTRCTL_SDPAUTO;
+]] "")
+fx2_firmware_mutant(renum-never-set main.c renumeration "renumeration: the chip's core still answers"
+  [[    USBCS |= USBCS_RENUM;
+]] "")
+fx2_firmware_mutant(no-disconnect-pulse main.c renumeration "renumeration: the chip's core still answers"
+  [[    USBCS |= USBCS_DISCON;
+]] "")
+fx2_firmware_mutant(flags-kept-at-reconnect main.c stale-flags "stale-flags: USBIRQ 77 and EPIRQ 03"
+  [[    USBIRQ = IRQ_ALL;
+    EPIRQ = IRQ_ALL;
+]] "")
+fx2_firmware_mutant(epirq-kept-at-reconnect main.c stale-flags "stale-flags: USBIRQ 00 and EPIRQ 03"
+  [[    EPIRQ = IRQ_ALL;
+]] "")
+fx2_firmware_mutant(state-block-above-8k ports.c small-ram "the firmware wrote above 0x1FFF"
+  [[__at(STATE_ADDRESS)]] [[__at(0x3FF0)]])

@@ -1,0 +1,103 @@
+// Children started from a process with threads: what they get, and that they do not outlive a
+// parent that dies.
+#include "process/child_process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Runs spec with its standard output in a pipe; returns what it printed and its exit status.
+std::pair<std::string, int> RunCapturing(ChildSpec spec) {
+    int ends[2];
+    EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    spec.standardOutput = ends[1];
+    const pid_t pid = SpawnChild(spec);
+    close(ends[1]);
+    std::string output;
+    char buffer[256];
+    for (ssize_t count; (count = read(ends[0], buffer, sizeof buffer)) > 0;) {
+        output.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(ends[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {output, ExitStatusOf(status)};
+}
+
+TEST(SpawnChild, GivesTheChildItsArgumentsEnvironmentSlackAndNoBlockedSignal) {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &blocked, &before);
+    ChildSpec spec;
+    spec.command = {"sh", "-c",
+                    "echo \"$0 $FX2_TEST\"; grep SigBlk /proc/self/status; "
+                    "cat /proc/self/timerslack_ns; exit 7",
+                    "first argument"};
+    spec.environment = std::vector<std::string>{"FX2_TEST=only this", "PATH=/usr/bin:/bin"};
+    spec.timerSlackNs = 1;
+    const auto [output, status] = RunCapturing(spec);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    EXPECT_EQ(output, "first argument only this\nSigBlk:\t0000000000000000\n1\n");
+    EXPECT_EQ(status, 7);
+}
+
+TEST(SpawnChild, AProgramThatCannotRunSaysWhyAndExits127) {
+    ChildSpec spec;
+    spec.command = {"/nonexistent/program"};
+    spec.cannotRunPrefix = "cannot run it: ";
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    spec.standardError = ends[1];
+    const auto [output, status] = RunCapturing(spec);
+    close(ends[1]);
+    char buffer[256] = {};
+    EXPECT_GT(read(ends[0], buffer, sizeof buffer - 1), 0);
+    close(ends[0]);
+    EXPECT_EQ(std::string(buffer), "cannot run it: No such file or directory\n");
+    EXPECT_EQ(status, 127);
+}
+
+// The parent dies at once after starting the child, mostly before the child has asked for its
+// death signal (which then never comes): the child must see that and not go on without it.
+TEST(SpawnChild, AChildDoesNotOutliveItsParent) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    const pid_t parent = fork();
+    if (parent == 0) {
+        ChildSpec spec;
+        spec.command = {"sleep", "30"};
+        const pid_t child = SpawnChild(spec);
+        [[maybe_unused]] const auto written = write(ends[1], &child, sizeof child);
+        _exit(0);
+    }
+    close(ends[1]);
+    pid_t child = -1;
+    ASSERT_EQ(read(ends[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+    close(ends[0]);
+    waitpid(parent, nullptr, 0);
+    const auto gone = [child] {
+        char state = 'X';
+        const std::string path = "/proc/" + std::to_string(child) + "/stat";
+        if (FILE* stat = std::fopen(path.c_str(), "r")) {
+            std::fscanf(stat, "%*d (%*[^)]) %c", &state);
+            std::fclose(stat);
+        }
+        return state == 'X' || state == 'Z';
+    };
+    for (int tries = 0; tries < 200 && !gone(); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone());
+}
+
+}  // namespace
