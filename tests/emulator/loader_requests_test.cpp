@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,11 +29,28 @@ constexpr std::uint8_t kStore = 1;   // keeps the data stage; reads give it back
 constexpr std::uint8_t kRenew = 2;   // re-enumerates once answered
 constexpr std::uint8_t kRefuse = 3;  // stalls
 
+// What the board was last sent. The board answers on the emulator's thread and the test reads it
+// on its own; the socket between them orders the two, but out of a sanitizer's sight.
+class KeptData {
+public:
+    void Set(std::span<const std::uint8_t> data) {
+        const std::lock_guard lock(mutex_);
+        data_.assign(data.begin(), data.end());
+    }
+    std::vector<std::uint8_t> Get() const {
+        const std::lock_guard lock(mutex_);
+        return data_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::uint8_t> data_;
+};
+
 // A board that keeps what it is sent and, asked to, comes back as 1234:5678 "renewed".
 class LoaderBoard : public BoardBehaviour {
 public:
-    explicit LoaderBoard(std::shared_ptr<std::vector<std::uint8_t>> kept)
-        : kept_(std::move(kept)) {}
+    explicit LoaderBoard(std::shared_ptr<KeptData> kept) : kept_(std::move(kept)) {}
 
     BoardAnswer Answer(const SetupPacket& setup) override { return AnswerWrite(setup, {}); }
     BoardAnswer AnswerWrite(const SetupPacket& setup, std::span<const std::uint8_t> data) override {
@@ -41,9 +59,9 @@ public:
             return BoardAnswer::Stall();
         }
         if (setup.requestType == kWrite && setup.request == kStore) {
-            kept_->assign(data.begin(), data.end());
+            kept_->Set(data);
         } else if (setup.requestType == kRead) {
-            answer.data = *kept_;
+            answer.data = kept_->Get();
         }
         answer.reenumerates = setup.request == kRenew;
         return answer;
@@ -61,13 +79,13 @@ public:
     BoardPorts Ports() const override { return {}; }
 
 private:
-    std::shared_ptr<std::vector<std::uint8_t>> kept_;
+    std::shared_ptr<KeptData> kept_;
 };
 
 struct LoaderBoardForTest {
     LoaderBoardForTest() : emulated(Options(kept)) {}
 
-    static EmulatedBoardOptions Options(const std::shared_ptr<std::vector<std::uint8_t>>& kept) {
+    static EmulatedBoardOptions Options(const std::shared_ptr<KeptData>& kept) {
         EmulatedBoardOptions options;
         options.makeBehaviour = [kept](std::uint8_t) {
             return std::make_unique<LoaderBoard>(kept);
@@ -77,7 +95,7 @@ struct LoaderBoardForTest {
         return options;
     }
 
-    std::shared_ptr<std::vector<std::uint8_t>> kept = std::make_shared<std::vector<std::uint8_t>>();
+    std::shared_ptr<KeptData> kept = std::make_shared<KeptData>();
     EmulatedBoardForTest emulated;
 };
 
@@ -100,7 +118,7 @@ TEST(LoaderRequestsTest, SynchronousControlTransfersCarryTheirDataBothWays) {
     ASSERT_GE(fd, 0);
     std::vector<std::uint8_t> sent = {0x12, 0x34, 0x56};
     EXPECT_EQ(Control(fd, kWrite, kStore, sent), 3);
-    EXPECT_EQ(*loader.kept, sent);
+    EXPECT_EQ(loader.kept->Get(), sent);
     std::vector<std::uint8_t> back(8);
     EXPECT_EQ(Control(fd, kRead, kStore, back), 3);
     EXPECT_EQ(std::vector<std::uint8_t>(back.begin(), back.begin() + 3), sent);
@@ -121,7 +139,7 @@ TEST(LoaderRequestsTest, LibusbControlWritesCarryTheirDataStage) {
     EXPECT_EQ(libusb_control_transfer(handle, kWrite, kStore, 0, 0, sent, 2, 1000), 2);
     libusb_close(handle);
     libusb_exit(context);
-    EXPECT_EQ(*loader.kept, std::vector<std::uint8_t>({0xA5, 0x5A}));
+    EXPECT_EQ(loader.kept->Get(), std::vector<std::uint8_t>({0xA5, 0x5A}));
 }
 
 TEST(LoaderRequestsTest, ABoardThatReenumeratesComesBackAsANewDevice) {
