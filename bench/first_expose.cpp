@@ -71,7 +71,7 @@ int main(int argc, char* argv[]) {
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 
     const Clock::time_point start = Clock::now();
-    ChildSpec program;
+    ChildLaunch program;
     program.command.assign(argv + 1, argv + argc);
     program.cannotRunPrefix = "first_expose: cannot run " + program.command.front() + ": ";
     const pid_t pid = SpawnChild(program);

@@ -41,7 +41,7 @@ double Ms(const timeval& time) {
 }
 
 pid_t Start(const std::vector<std::string>& command, int output) {
-    ChildSpec child;
+    ChildLaunch child;
     child.command = command;
     child.environment = EnvironmentWithUmockdevPreload();
     child.standardOutput = output;

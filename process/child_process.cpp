@@ -38,9 +38,9 @@ void WriteAll(int fd, const char* text, std::size_t size) {
 }
 
 // From fork to exec: system calls only.
-[[noreturn]] void RunChild(const ChildSpec& spec, pid_t parent, int nullInput, char** argv,
+[[noreturn]] void RunChild(const ChildLaunch& launch, pid_t parent, int nullInput, char** argv,
                            char** envp) {
-    prctl(PR_SET_PDEATHSIG, spec.deathSignal);
+    prctl(PR_SET_PDEATHSIG, launch.deathSignal);
     // The parent may have ended before the death signal was asked for: then it never comes.
     if (getppid() != parent) {
         _exit(127);
@@ -48,28 +48,28 @@ void WriteAll(int fd, const char* text, std::size_t size) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (spec.timerSlackNs != 0) {
-        prctl(PR_SET_TIMERSLACK, spec.timerSlackNs, 0UL, 0UL, 0UL);
+    if (launch.timerSlackNs != 0) {
+        prctl(PR_SET_TIMERSLACK, launch.timerSlackNs, 0UL, 0UL, 0UL);
     }
-    if (spec.dropFileAccessOverride) {
+    if (launch.dropFileAccessOverride) {
         // Dropped from the bounding set, these stay out of the capabilities that exec gives
         // root. An ordinary user never had them, so a failure here changes nothing for one.
         prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE);
         prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH);
     }
-    const int input = spec.standardInput >= 0 ? spec.standardInput : nullInput;
+    const int input = launch.standardInput >= 0 ? launch.standardInput : nullInput;
     if (input >= 0) {
         dup2(input, STDIN_FILENO);
     }
-    if (spec.standardOutput >= 0) {
-        dup2(spec.standardOutput, STDOUT_FILENO);
+    if (launch.standardOutput >= 0) {
+        dup2(launch.standardOutput, STDOUT_FILENO);
     }
-    if (spec.standardError >= 0) {
-        dup2(spec.standardError, STDERR_FILENO);
+    if (launch.standardError >= 0) {
+        dup2(launch.standardError, STDERR_FILENO);
     }
     execvpe(argv[0], argv, envp);
     const char* reason = strerrordesc_np(errno);
-    WriteAll(STDERR_FILENO, spec.cannotRunPrefix.data(), spec.cannotRunPrefix.size());
+    WriteAll(STDERR_FILENO, launch.cannotRunPrefix.data(), launch.cannotRunPrefix.size());
     WriteAll(STDERR_FILENO, reason, std::strlen(reason));
     WriteAll(STDERR_FILENO, "\n", 1);
     _exit(127);
@@ -77,25 +77,26 @@ void WriteAll(int fd, const char* text, std::size_t size) {
 
 }  // namespace
 
-pid_t SpawnChild(const ChildSpec& spec) {
-    if (spec.command.empty()) {
+pid_t SpawnChild(const ChildLaunch& launch) {
+    if (launch.command.empty()) {
         return -1;
     }
-    std::vector<std::string> arguments = spec.command;
+    std::vector<std::string> arguments = launch.command;
     std::vector<char*> argv = Pointers(arguments);
     std::vector<std::string> environment;
     std::vector<char*> envp;
-    if (spec.environment) {
-        environment = *spec.environment;
+    if (launch.environment) {
+        environment = *launch.environment;
         envp = Pointers(environment);
     }
-    const int nullInput = spec.standardInput >= 0 ? -1 : open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int nullInput = launch.standardInput >= 0 ? -1 : open("/dev/null", O_RDONLY | O_CLOEXEC);
     const pid_t parent = getpid();
     // What stdio holds would otherwise be written twice, once by each process.
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        RunChild(spec, parent, nullInput, argv.data(), spec.environment ? envp.data() : environ);
+        RunChild(launch, parent, nullInput, argv.data(),
+                 launch.environment ? envp.data() : environ);
     }
     if (nullInput >= 0) {
         close(nullInput);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-struct ChildSpec {
+struct ChildLaunch {
     // The program and its arguments; the program is searched on PATH when it has no slash.
     std::vector<std::string> command;
     // The child's whole environment; nothing: the parent's as it is at the call.
@@ -33,7 +33,7 @@ struct ChildSpec {
 };
 
 // Returns the child's pid, or -1 if it could not fork. The child starts with no signal blocked.
-pid_t SpawnChild(const ChildSpec& spec);
+pid_t SpawnChild(const ChildLaunch& launch);
 
 // A wait status as shells report it: the exit code, or 128 + the signal that ended the child.
 int ExitStatusOf(int waitStatus);

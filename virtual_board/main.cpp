@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fx2-virtual-board: %s\n", where.c_str());
     }
 
-    ChildSpec child;
+    ChildLaunch child;
     child.command = command;
     // Lines typed into the terminal are commands for the board, not input for the program.
     child.standardInput = -1;

@@ -80,7 +80,7 @@ UcsimProcess::UcsimProcess(const std::string& idleWaitLibrary) {
         close(toChild[1]);
         return;
     }
-    ChildSpec child;
+    ChildLaunch child;
     child.command = {"s51", "-t", "8052", "-b", "-R", "1"};
     child.environment = ChildEnvironment(idleWaitLibrary);
     child.standardInput = toChild[0];

@@ -35,7 +35,7 @@ public:
         int err[2];
         EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
         EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
-        ChildSpec child;
+        ChildLaunch child;
         child.command = {FX2CTL_PROGRAM};
         child.command.insert(child.command.end(), arguments.begin(), arguments.end());
         child.environment = EnvironmentWithUmockdevPreload();

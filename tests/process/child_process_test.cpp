@@ -14,12 +14,12 @@
 
 namespace {
 
-// Runs spec with its standard output in a pipe; returns what it printed and its exit status.
-std::pair<std::string, int> RunCapturing(ChildSpec spec) {
+// Starts launch with its standard output in a pipe; returns what it printed and its exit status.
+std::pair<std::string, int> RunCapturing(ChildLaunch launch) {
     int ends[2];
     EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    spec.standardOutput = ends[1];
-    const pid_t pid = SpawnChild(spec);
+    launch.standardOutput = ends[1];
+    const pid_t pid = SpawnChild(launch);
     close(ends[1]);
     std::string output;
     char buffer[256];
@@ -38,27 +38,27 @@ TEST(SpawnChild, GivesTheChildItsArgumentsEnvironmentSlackAndNoBlockedSignal) {
     sigaddset(&blocked, SIGTERM);
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &blocked, &before);
-    ChildSpec spec;
-    spec.command = {"sh", "-c",
-                    "echo \"$0 $FX2_TEST\"; grep SigBlk /proc/self/status; "
-                    "cat /proc/self/timerslack_ns; exit 7",
-                    "first argument"};
-    spec.environment = std::vector<std::string>{"FX2_TEST=only this", "PATH=/usr/bin:/bin"};
-    spec.timerSlackNs = 1;
-    const auto [output, status] = RunCapturing(spec);
+    ChildLaunch launch;
+    launch.command = {"sh", "-c",
+                      "echo \"$0 $FX2_TEST\"; grep SigBlk /proc/self/status; "
+                      "cat /proc/self/timerslack_ns; exit 7",
+                      "first argument"};
+    launch.environment = std::vector<std::string>{"FX2_TEST=only this", "PATH=/usr/bin:/bin"};
+    launch.timerSlackNs = 1;
+    const auto [output, status] = RunCapturing(launch);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     EXPECT_EQ(output, "first argument only this\nSigBlk:\t0000000000000000\n1\n");
     EXPECT_EQ(status, 7);
 }
 
 TEST(SpawnChild, AProgramThatCannotRunSaysWhyAndExits127) {
-    ChildSpec spec;
-    spec.command = {"/nonexistent/program"};
-    spec.cannotRunPrefix = "cannot run it: ";
+    ChildLaunch launch;
+    launch.command = {"/nonexistent/program"};
+    launch.cannotRunPrefix = "cannot run it: ";
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    spec.standardError = ends[1];
-    const auto [output, status] = RunCapturing(spec);
+    launch.standardError = ends[1];
+    const auto [output, status] = RunCapturing(launch);
     close(ends[1]);
     char buffer[256] = {};
     EXPECT_GT(read(ends[0], buffer, sizeof buffer - 1), 0);
@@ -74,9 +74,9 @@ TEST(SpawnChild, AChildDoesNotOutliveItsParent) {
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
     const pid_t parent = fork();
     if (parent == 0) {
-        ChildSpec spec;
-        spec.command = {"sleep", "30"};
-        const pid_t child = SpawnChild(spec);
+        ChildLaunch launch;
+        launch.command = {"sleep", "30"};
+        const pid_t child = SpawnChild(launch);
         [[maybe_unused]] const auto written = write(ends[1], &child, sizeof child);
         _exit(0);
     }
