@@ -1,8 +1,11 @@
 """The whole path but the silicon: a blank virtual board, Debian's fxload loading the installed
 firmware into it as into a real one, the firmware coming back on the bus in the simulated chip,
-and the window driving it: open, transfer, PA Read."""
+and the window driving it: open, transfer, PA Read; and fx2ctl driving it from a script."""
 
+import os
 import shutil
+import subprocess
+import tempfile
 import unittest
 
 from harness import board_log, bounded
@@ -42,6 +45,36 @@ class WindowOnALoadedBlankBoard(WindowTestCase):
         self.assertEqual((writes[-1].port_b, writes[-1].port_d), (0x1F, 200))
         self.window.press("PA Read")
         self.expect_message("005A", "port-a-read")
+
+
+@unittest.skipUnless(shutil.which("fxload", path="/usr/sbin:/sbin:/usr/bin:/bin"),
+                     "fxload is not installed")
+class Fx2ctlOnALoadedBlankBoard(unittest.TestCase):
+    def test_lists_the_blank_chip_then_drives_the_loaded_firmware(self):
+        fx2ctl = installed_program("fx2ctl")
+        with tempfile.TemporaryDirectory() as folder:
+            # fx2ctl's lines go to a file: the launcher's request log shares standard output.
+            printed = os.path.join(folder, "printed")
+            # The firmware comes back on the bus a moment after fxload has its last answer.
+            script = (f"exec >{printed}; {fx2ctl} list && "
+                      f"{FXLOAD} -t fx2lp -I {installed_firmware()} -D {DEVICE_NODE} && "
+                      f"tries=0; until {fx2ctl} list | grep -q 'fx2-control board$'; do "
+                      f"tries=$((tries + 1)); [ $tries -lt 100 ] || exit 9; sleep 0.1; done; "
+                      f"{fx2ctl} list && {fx2ctl} write B 0x1F D 200 && {fx2ctl} read A B")
+            result = subprocess.run(
+                [installed_program("fx2-virtual-board"), "--blank", "--port-a", "5A", "--",
+                 "sh", "-c", script],
+                capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL)
+            with open(printed, encoding="utf-8") as lines:
+                output = lines.read().splitlines()
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(output, ["0  1-1  04b4:8613  -",
+                                  "0  1-1  04b4:8613  fx2-control board",
+                                  "0x5A",
+                                  "0x1F"])
+        ports = [r for r in board_log.requests(result.stdout.splitlines())
+                 if r.code == board_log.WRITE_PORT_REQUEST]
+        self.assertEqual([(w.index, w.value) for w in ports], [(1, 0x1F), (3, 200)])
 
 
 if __name__ == "__main__":
