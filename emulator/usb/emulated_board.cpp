@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
 #include "emulator/model/board_model.h"
 #include "emulator/model/board_with_faults.h"
@@ -45,13 +47,17 @@ UsbfsBoardHandler::Settings HandlerSettings(
     return settings;
 }
 
-// The strings the kernel reads at enumeration and shows in sysfs, where udev rules match them.
-std::string NameAttributes(const std::string& product) {
-    if (product.empty()) {
-        return {};
+// The strings the kernel reads at enumeration and shows in sysfs, where udev rules match them; a
+// board without a string has no such attribute.
+std::string NameAttributes(std::string_view manufacturer, std::string_view product) {
+    std::string attributes;
+    for (const auto& [name, text] :
+         {std::pair{"manufacturer", manufacturer}, std::pair{"product", product}}) {
+        if (!text.empty()) {
+            attributes += std::string("A: ") + name + "=" + std::string(text) + "\\n\n";
+        }
     }
-    return "A: manufacturer=" + std::string(kFirmwareManufacturer) + "\\n\nA: product=" + product +
-           "\\n\n";
+    return attributes;
 }
 
 }  // namespace
@@ -87,7 +93,9 @@ void EmulatedBoard::AddDevice(const BoardDescriptors* descriptors) {
     std::uint16_t productId = options_.productId;
     std::string descriptorsHex =
         BoardDescriptorsHex(vendorId, productId, !options_.product.empty());
-    std::string strings = NameAttributes(options_.product);
+    // The firmware names its maker beside its product; a blank chip names neither.
+    std::string strings = NameAttributes(
+        options_.product.empty() ? std::string_view() : kFirmwareManufacturer, options_.product);
     if (descriptors != nullptr) {
         // Re-enumerated: the board now shows what its new firmware says of itself.
         const auto& device = descriptors->device;
@@ -95,13 +103,7 @@ void EmulatedBoard::AddDevice(const BoardDescriptors* descriptors) {
         productId = static_cast<std::uint16_t>(device[10] | device[11] << 8);
         descriptorsHex =
             FormatHexBytes(device, "") + FormatHexBytes(descriptors->configuration, "");
-        strings.clear();
-        for (const auto& [name, text] : {std::pair{"manufacturer", descriptors->manufacturer},
-                                         std::pair{"product", descriptors->product}}) {
-            if (!text.empty()) {
-                strings += std::string("A: ") + name + "=" + text + "\\n\n";
-            }
-        }
+        strings = NameAttributes(descriptors->manufacturer, descriptors->product);
     }
     testbed_.AddDevices("P: " + sysPath_.substr(4) +
                         "\n"
