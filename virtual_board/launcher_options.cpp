@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "driver/usb_id_list.h"
+#include "usb_id/usb_id_list.h"
 
 namespace {
 
