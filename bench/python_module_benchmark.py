@@ -39,17 +39,22 @@ def inside_launcher(runs, reads):
         raise SystemExit("pyusb finds no board")
     assert list(device.ctrl_transfer(0xC0, 3, 0, 0, 2)) == [board.read("A"), 0]
 
-    def time_fx2control():
-        started = time.perf_counter_ns()
+    # Each read timed on its own and the run's median taken: on a shared machine a run's mean
+    # follows whatever else ran meanwhile.
+    def median_read(read):
+        times = []
+        clock = time.perf_counter_ns
         for _ in range(reads):
-            board.read("A")
-        return (time.perf_counter_ns() - started) / reads / 1000
+            started = clock()
+            read()
+            times.append(clock() - started)
+        return statistics.median(times) / 1000
+
+    def time_fx2control():
+        return median_read(lambda: board.read("A"))
 
     def time_pyusb():
-        started = time.perf_counter_ns()
-        for _ in range(reads):
-            device.ctrl_transfer(0xC0, 3, 0, 0, 2)
-        return (time.perf_counter_ns() - started) / reads / 1000
+        return median_read(lambda: device.ctrl_transfer(0xC0, 3, 0, 0, 2))
 
     per_read = {"fx2control": [], "pyusb": []}
     for run in range(runs):
@@ -58,7 +63,7 @@ def inside_launcher(runs, reads):
             per_read[name].append(timed())
     ratios = [ours / theirs for ours, theirs in zip(per_read["fx2control"], per_read["pyusb"])]
     print = functools.partial(builtins.print, file=sys.stderr)
-    print(f"read, {runs} runs of {reads} reads each, in turn (mean per read of each run):")
+    print(f"read, {runs} runs of {reads} reads each, in turn (median read of each run):")
     for name, values in per_read.items():
         print(f"  {name:10} median {statistics.median(values):6.1f} us   "
               f"runs {min(values):.1f} to {max(values):.1f} us")
