@@ -140,7 +140,7 @@ static PyObject* Board_repr(PyObject* object) {
     BoardObject* self = (BoardObject*)object;
     const char* state = self->board == NULL ? "closed" : "open";
     if (self->chosen == Py_None) {
-        return PyUnicode_FromFormat("<fx2control.Board (the first) %s>", state);
+        return PyUnicode_FromFormat("<fx2control.Board board=None %s>", state);
     }
     return PyUnicode_FromFormat("<fx2control.Board %U %s>", self->chosen, state);
 }

@@ -29,21 +29,14 @@ static int AddException(PyObject* module, const struct ExceptionClass* made) {
     PyObject* bases = made->slot == &error_class ? PyTuple_Pack(1, PyExc_OSError)
                       : made->also != NULL       ? PyTuple_Pack(2, error_class, *made->also)
                                                  : PyTuple_Pack(1, error_class);
-    PyObject* attributes = Py_BuildValue("{sssO}", "reason", "", "code", Py_None);
+    /* Defaults for an exception a script makes itself; a raised one has its own. */
+    PyObject* attributes = Py_BuildValue(
+        "{sssN}", "reason", "", "code",
+        made->slot == &error_class ? Py_NewRef(Py_None) : PyLong_FromLong(made->code));
     if (bases == NULL || attributes == NULL) {
         Py_XDECREF(bases);
         Py_XDECREF(attributes);
         return -1;
-    }
-    if (made->slot != &error_class) {
-        PyObject* code = PyLong_FromLong(made->code);
-        if (code == NULL || PyDict_SetItemString(attributes, "code", code) < 0) {
-            Py_XDECREF(code);
-            Py_DECREF(bases);
-            Py_DECREF(attributes);
-            return -1;
-        }
-        Py_DECREF(code);
     }
     char qualified[64];
     PyOS_snprintf(qualified, sizeof qualified, "fx2control.%s", made->name);

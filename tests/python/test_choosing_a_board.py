@@ -10,10 +10,12 @@ def test_two_boards_listed_and_driven_by_index_and_by_path():
         with fx2control.open(board=1) as second, fx2control.open(board='1-1') as first:
             second.write('B', 0x22)
             first.write('B', 0x11)
-            print(json.dumps([listed, first.read('B'), second.read('B')]))
+            print(json.dumps([listed, first.read('B'), second.read('B'), repr(first),
+                              repr(second)]))
         """, "--boards", "2"))
     assert run.result() == [[[0, "1-1", "fx2-control board"], [1, "1-2", "fx2-control board"]],
-                            0x11, 0x22]
+                            0x11, 0x22, "<fx2control.Board board='1-1' open>",
+                            "<fx2control.Board board=1 open>"]
     assert run.wire(board=1) == [(MODE, 0, 0x0954), (WRITE, 1, 0x11), (READ, 1, 0)]
     assert run.wire(board=2) == [(MODE, 0, 0x0954), (WRITE, 1, 0x22), (READ, 1, 0)]
 

@@ -15,9 +15,12 @@ def test_each_call_sends_its_one_request():
         b.write(4, 0)
         print(b.read('A'), b.read('a'), b.read(1), b.read(3))
         print(hex(b.set_mode(0x0000)))
+        print(repr(b))
         b.close()
+        print(repr(b))
         """, "--port-a", "5A"))
-    assert run.printed == ["None", "90 90 31 200", "0x0"]
+    assert run.printed == ["None", "90 90 31 200", "0x0", "<fx2control.Board board=None open>",
+                           "<fx2control.Board board=None closed>"]
     assert run.wire() == [(MODE, 0, 0x0954),
                           (WRITE, 1, 0x1F), (WRITE, 3, 200), (WRITE, 4, 0),
                           (READ, 0, 0), (READ, 0, 0), (READ, 1, 0), (READ, 3, 0),
