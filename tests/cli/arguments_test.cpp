@@ -102,7 +102,7 @@ TEST(Fx2ctlArguments, EveryWrongCommandLineNamesWhatIsWrong) {
     }
 }
 
-TEST(Fx2ctlArguments, WriteTakesEachValueOfTheWindowsTable) {
+TEST(Fx2ctlArguments, WriteTakesEachValueOfTheWindowTable) {
     for (const PortValueCase& c : kPortValueCases) {
         const ParsedArguments parsed = ParseArguments({"write", "B", std::string(c.text)}, nullptr);
         ASSERT_EQ(parsed.invocation.has_value(), c.value.has_value()) << "\"" << c.text << "\"";
