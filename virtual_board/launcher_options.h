@@ -30,6 +30,8 @@ struct LauncherOptions {
     bool version = false;
     // Empty: run fx2-control.
     std::vector<std::string> command;
+
+    unsigned AttachedBoards() const { return noBoard ? 0 : boards; }
 };
 
 struct ParsedOptions {
@@ -38,7 +40,10 @@ struct ParsedOptions {
     std::string error;
 };
 
+// arguments: the command line without the program's name.
 ParsedOptions ParseLauncherOptions(const std::vector<std::string>& arguments);
+// What --help prints; the option list comes from the definitions the parser reads.
+std::string LauncherHelp();
 
 // A byte written in hexadecimal, with or without "0x": the form of --port-a and of the
 // terminal's "a" command.
