@@ -23,9 +23,10 @@ def test_the_module_loads_the_installed_library_beside_it():
         print(json.dumps([fx2control.__file__, sorted(libraries)]))
         """)
     module_file, libraries = loaded
-    assert os.path.dirname(module_file) == str(module_dir())
+    assert os.path.dirname(module_file) == os.path.realpath(module_dir())
     # The build tree's library lies outside the stage.
-    assert len(libraries) == 1 and libraries[0].startswith(f"{stage()}/lib"), libraries
+    assert len(libraries) == 1, libraries
+    assert libraries[0].startswith(os.path.join(os.path.realpath(stage()), "lib", "")), libraries
 
 
 def test_the_version_is_the_one_fx2ctl_prints():
