@@ -5,7 +5,8 @@ import pytest
 from conftest import MODE, READ, WRITE, expect_success, firmware_image, run_on_board
 
 
-@pytest.mark.skipif(not firmware_image().exists(), reason="the firmware is not built (no sdcc or s51)")
+@pytest.mark.skipif(not firmware_image().exists(),
+                    reason="the firmware is not built (no sdcc or s51)")
 def test_requests_reach_the_firmware_and_its_port_latches():
     run = expect_success(run_on_board("""
         with fx2control.open() as b:

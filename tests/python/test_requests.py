@@ -4,7 +4,8 @@ import textwrap
 
 import pytest
 
-from conftest import MODE, OPEN_DEVICE_FILES, READ, WRITE, expect_success, run_on_board
+from conftest import (MODE, OPEN_DEVICE_FILES, READ, WRITE, expect_success, run_on_board,
+                      script_environment)
 
 
 def test_each_call_sends_its_one_request():
@@ -48,13 +49,26 @@ def test_read_returns_the_value_as_the_window_computes_it():
     assert run.requests()[-1].outcome == "FF 00"
 
 
+LISTED = "import json; print(json.dumps([list(info) for info in fx2control.list_boards()]))"
+
+
 def test_list_boards_sends_no_request_of_the_boards_own():
-    run = expect_success(run_on_board("""
-        import json
-        print(json.dumps([list(info) for info in fx2control.list_boards()]))
-        """))
+    run = expect_success(run_on_board(LISTED))
     assert run.result() == [[0, "1-1", 0x04B4, 0x8613, "fx2-control board", None]]
-    assert all(r.code not in (MODE, WRITE, READ) for r in run.requests())
+    assert run.wire() == []
+
+
+@pytest.mark.parametrize("options, ids, listed", [
+    (["--blank"], None, [[0, "1-1", 0x04B4, 0x8613, "", None]]),
+    (["--deny-permission"], None, [[0, "1-1", 0x04B4, 0x8613, None, None]]),
+    (["--usb-id", "1234:5678"], None, []),
+    (["--usb-id", "1234:5678"], "1234:5678",
+     [[0, "1-1", 0x1234, 0x5678, "fx2-control board", None]]),
+], ids=["blank chip: no product string", "may not be opened: unread", "other IDs",
+        "other IDs, listed in FX2_CONTROL_USB_IDS"])
+def test_list_boards_shows_what_each_board_says_of_itself(options, ids, listed):
+    env = script_environment(**({"FX2_CONTROL_USB_IDS": ids} if ids else {}))
+    assert expect_success(run_on_board(LISTED, *options, env=env)).result() == listed
 
 
 @pytest.mark.parametrize("open_and_close", [
