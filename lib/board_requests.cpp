@@ -1,4 +1,5 @@
 // The three requests, each through UsbBoard's own method, on a board the library has open.
+#include <optional>
 #include <string>
 
 #include "board/mode_setting.h"
@@ -99,13 +100,27 @@ extern "C" int fx2_read_port(fx2_board* board, unsigned int port, unsigned int* 
     if (value == nullptr) {
         return reasons.Fail(FX2_ERROR_INVALID_ARGUMENT, "fx2_read_port got NULL for the value");
     }
-    return OnOpenBoard(
+    // The board's code computes a value from what the reply buffer holds, the previous request's
+    // bytes where the board sent fewer; a caller of the library gets no value made that way.
+    std::optional<DWORD> shortReply;
+    const int result = OnOpenBoard(
         reasons, board, [&] { return "reading " + PortName(port); },
         [&](UsbBoard& usb) {
             const std::int32_t read = usb.ReadPort(static_cast<std::uint8_t>(port));
+            if (read >= 0 && usb.bytesReturned < sizeof usb.reply) {
+                shortReply = usb.bytesReturned;
+                SetLastError(ERROR_IO_DEVICE);
+                return -1;
+            }
             if (read >= 0) {
                 *value = static_cast<unsigned>(read);
             }
             return read;
         });
+    if (shortReply) {
+        return reasons.Fail(result,
+                            "reading " + PortName(port) + " failed: the board answered with " +
+                                std::to_string(*shortReply) + " of the 2 bytes of its reply");
+    }
+    return result;
 }
