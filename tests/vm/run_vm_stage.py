@@ -7,6 +7,7 @@ had, and when the guest does not finish within the time limit. qemu exits 0 at p
 whatever happened inside, so only the results the guest wrote count."""
 
 import argparse
+import json
 import os
 import pathlib
 import shutil
@@ -44,6 +45,12 @@ def main():
                         help="seconds the guest may run before it is ended")
     parser.add_argument("--console-log", type=pathlib.Path,
                         help="where the guest's console goes (default RESULTS/console.log)")
+    parser.add_argument("--source", required=True, help="the source tree")
+    parser.add_argument("--build", required=True, help="the build tree")
+    parser.add_argument("--stage", required=True, help="the build installed into a folder")
+    parser.add_argument("--gadget-board", required=True,
+                        help="the program that runs the launcher's --gadget job")
+    parser.add_argument("--only", default="", help="run only the guest tests named (a,b,...)")
     args = parser.parse_args()
     started = time.monotonic()
 
@@ -64,6 +71,14 @@ def main():
     results = args.results.resolve()
     shutil.rmtree(results, ignore_errors=True)
     results.mkdir(parents=True)
+    # What the guest needs to know, in the folder it shares with the host.
+    (results / "settings.json").write_text(json.dumps({
+        "source": str(pathlib.Path(args.source).resolve()),
+        "build": str(pathlib.Path(args.build).resolve()),
+        "stage": str(pathlib.Path(args.stage).resolve()),
+        "gadget_board": str(pathlib.Path(args.gadget_board).resolve()),
+        "only": [name for name in args.only.split(",") if name],
+    }))
     initramfs = results / "initramfs.cpio"
     guest_initramfs.build(kernel, HERE / "guest" / "init", initramfs)
     prepared = time.monotonic()

@@ -1,4 +1,6 @@
 #!/bin/sh
+PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+export PATH
 # The guest's init on the host's root (under a tmpfs overlay): the mounts and udevd a Debian
 # system has running, then the tests, then power off. The results go to /fx2vm-results, a
 # folder of the host's.
@@ -17,4 +19,6 @@ echo "fx2vm: guest up after $(cut -d' ' -f1 /proc/uptime) s" > /dev/console
 echo "fx2vm: guest done after $(cut -d' ' -f1 /proc/uptime) s" > /dev/console
 sync
 echo o > /proc/sysrq-trigger
-sleep 60
+# Nothing may be loaded from the host's root any more while the power goes off; init must not
+# end before it has (the kernel would panic).
+while :; do :; done
