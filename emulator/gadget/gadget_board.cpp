@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <linux/usb/gadgetfs.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -28,10 +30,12 @@ SetupPacket SetupOf(const usb_ctrlrequest& request) {
             request.wLength};
 }
 
-void SetBlocking(int fd, bool blocking) {
-    const int flags = fcntl(fd, F_GETFL);
-    fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
-}
+// A control write's data stage reaches the board within a few of the controller's ticks.
+constexpr auto kDataStageWait = std::chrono::milliseconds(500);
+// Above every ordinary process: the board takes each request up before the host's program runs
+// again. gadgetfs hands the data stage of a control write over only until the host's next
+// request arrives, and the host sends that as soon as the controller has taken the data.
+constexpr int kBoardThreadPriority = 10;
 
 }  // namespace
 
@@ -120,6 +124,10 @@ void GadgetBoard::RunJobs() {
 }
 
 void GadgetBoard::Run() {
+    sched_param priority{};
+    priority.sched_priority = kBoardThreadPriority;
+    // Without the right to it (not root), the board answers all the same, with less margin.
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
     for (;;) {
         {
             const std::lock_guard lock(mutex_);
@@ -216,13 +224,22 @@ void GadgetBoard::Serve(const SetupPacket& setup) {
 }
 
 std::vector<std::uint8_t> GadgetBoard::ReadDataStage(std::uint16_t length) {
-    // gadgetfs took the data stage at once; it is here as soon as the controller has it.
+    // gadgetfs took the data stage at once, and the host may already have gone on to its next
+    // request; the data is here as soon as the controller has it. gadgetfs's poll does not say
+    // when, so the board looks again until then.
     std::vector<std::uint8_t> data(length);
-    SetBlocking(endpoint0_, true);
-    const ssize_t got = read(endpoint0_, data.data(), data.size());
-    SetBlocking(endpoint0_, false);
-    data.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    return data;
+    const auto until = std::chrono::steady_clock::now() + kDataStageWait;
+    for (;;) {
+        const ssize_t got = read(endpoint0_, data.data(), data.size());
+        if (got >= 0) {
+            data.resize(static_cast<std::size_t>(got));
+            return data;
+        }
+        if ((errno != EAGAIN && errno != EIDRM) || std::chrono::steady_clock::now() > until) {
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
 }
 
 bool GadgetBoard::Carry(const SetupPacket& setup, const Endpoint0Step& step) {
