@@ -11,11 +11,11 @@ from tests_enumeration import install_access_rule
 SEAT_USER, OTHER_USER = 1000, 1001
 
 
-def watch(*arguments):
-    """fx2ctl watch ARGUMENTS..., its lines to be read as they come."""
-    print(f"$ {FX2CTL} watch {' '.join(arguments)} &")
-    return subprocess.Popen([FX2CTL, "watch", *arguments], stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True)
+def watch(*arguments, board=None):
+    """fx2ctl [--board BOARD] watch ARGUMENTS..., its lines to be read as they come."""
+    command = [FX2CTL, *(["--board", board] if board else []), "watch", *arguments]
+    print(f"$ {' '.join(command)} &")
+    return subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
 
 def fx2ctl_commands():
