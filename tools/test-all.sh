@@ -14,9 +14,10 @@ tools/run-fuzz.sh
 tools/check-debian-package.sh
 ctest --preset default
 # The same tests again under the sanitizers: memory errors, leaks and undefined behaviour, then
-# data races.
+# data races. The tests in a real kernel (label vm) run once, above: the guest runs the plain
+# build's programs.
 for preset in asan tsan; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
-  ctest --preset "$preset"
+  ctest --preset "$preset" --label-exclude vm
 done

@@ -50,6 +50,8 @@ def main():
     parser.add_argument("--stage", required=True, help="the build installed into a folder")
     parser.add_argument("--gadget-board", required=True,
                         help="the program that runs the launcher's --gadget job")
+    parser.add_argument("--window-test", required=True,
+                        help="the window's test against a board on the kernel's USB stack")
     parser.add_argument("--only", default="", help="run only the guest tests named (a,b,...)")
     args = parser.parse_args()
     started = time.monotonic()
@@ -77,6 +79,7 @@ def main():
         "build": str(pathlib.Path(args.build).resolve()),
         "stage": str(pathlib.Path(args.stage).resolve()),
         "gadget_board": str(pathlib.Path(args.gadget_board).resolve()),
+        "window_test": str(pathlib.Path(args.window_test).resolve()),
         "only": [name for name in args.only.split(",") if name],
     }))
     initramfs = results / "initramfs.cpio"

@@ -5,7 +5,7 @@ import pathlib
 import subprocess
 import time
 
-from guest_board import FX2CTL, Board, check, run, settle
+from guest_board import FX2CTL, SETTINGS, Board, check, run, settle
 from tests_enumeration import install_access_rule
 
 SEAT_USER, OTHER_USER = 1000, 1001
@@ -70,7 +70,21 @@ def fx2ctl_as_user_with_and_without_access():
         (seats / "seat0").unlink()
 
 
+def window_open_transfer_read_close():
+    with Board("--port-a", "5A") as board:
+        board.device()
+        run([SETTINGS["window_test"]], timeout=60, check_status=0,
+            env={"QT_QPA_PLATFORM": "offscreen", "PATH": "/usr/bin:/bin"})
+        written = [line for line in board.requests() if "WRITE_PORT" in line]
+        check(any(" 001F 0001 " in line for line in written) and
+              any(" 00C8 0003 " in line for line in written),
+              "the board's log does not show PB=1F and PD=200 written")
+        check(any("READ_PORT -> 5A 00" in line for line in board.requests()),
+              "the board's log shows no read of port A")
+
+
 TESTS = [
     ("fx2ctl_commands", fx2ctl_commands, 40),
     ("fx2ctl_as_user_with_and_without_access", fx2ctl_as_user_with_and_without_access, 40),
+    ("window_open_transfer_read_close", window_open_transfer_read_close, 60),
 ]
