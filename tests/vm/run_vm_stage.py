@@ -52,6 +52,10 @@ def main():
                         help="the program that runs the launcher's --gadget job")
     parser.add_argument("--window-test", required=True,
                         help="the window's test against a board on the kernel's USB stack")
+    parser.add_argument("--board-probe", default="",
+                        help="with --benchmark: the program that times requests")
+    parser.add_argument("--benchmark", action="store_true",
+                        help="time a request three ways in the guest instead of the tests")
     parser.add_argument("--only", default="", help="run only the guest tests named (a,b,...)")
     args = parser.parse_args()
     started = time.monotonic()
@@ -81,6 +85,8 @@ def main():
         "gadget_board": str(pathlib.Path(args.gadget_board).resolve()),
         "window_test": str(pathlib.Path(args.window_test).resolve()),
         "only": [name for name in args.only.split(",") if name],
+        "benchmark": args.benchmark,
+        "board_probe": str(pathlib.Path(args.board_probe).resolve()) if args.board_probe else "",
     }))
     initramfs = results / "initramfs.cpio"
     guest_initramfs.build(kernel, HERE / "guest" / "init", initramfs)

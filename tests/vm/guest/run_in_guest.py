@@ -52,6 +52,14 @@ def run_one(name, function, limit):
 
 
 def main():
+    if SETTINGS.get("benchmark"):
+        import guest_benchmark  # noqa: PLC0415 - only for this run
+        with contextlib.redirect_stdout(io.StringIO()):
+            guest_benchmark.main()
+        for line in (RESULTS / "benchmark.txt").read_text().splitlines():
+            print("fx2vm: " + line, flush=True)
+        (RESULTS / "finished").write_text("")
+        return
     only = set(SETTINGS.get("only") or [])
     for module_name in MODULES:
         module = importlib.import_module(module_name)
