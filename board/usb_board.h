@@ -7,6 +7,10 @@
 #include "board/mode_setting.h"
 #include "platform/win_types.h"
 
+// The device name the window opens: the board a person chose, else the first one attached. The
+// driver decides which board stands behind it.
+inline constexpr const char* kBoardDeviceName = "Ezusb-0";
+
 class UsbBoard {
 public:
     // Closed: no device open.

@@ -1,205 +1,252 @@
 #include "cli/arguments.h"
 
+#include <fx2control.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <map>
 #include <string_view>
 #include <utility>
 
 #include "cli/argument_values.h"
-#include "window/port_value.h"
+#include "cli/help_layout.h"
 
 namespace {
 
-constexpr const char* kSelectorForm =
-    "a board's index, such as 0, or its bus and port path, such as 1-1.4";
+constexpr const char* kCommandNames = "list, mode, write, read or watch";
 constexpr const char* kWordForm =
     "a mode word, 0 to 0xFFFF with bit 13 clear, written as a port value is (0954 is decimal)";
 
-ParsedArguments Wrong(std::string error) { return {std::nullopt, std::move(error)}; }
+// The commands, for the parser and for --help.
+constexpr CommandHelp kCommands[] = {
+    {"list", "", "one line per attached board:\nINDEX  BUS-PORTPATH  VID:PID  PRODUCT"},
+    {"mode", "[WORD]", "send the mode word (default 0x0954) and print it"},
+    {"write", "PORT VALUE [PORT VALUE ...]", "write each byte, in order"},
+    {"read", "PORT [PORT ...]", "print each port's value"},
+    {"watch", "PORT",
+     "read PORT every MS milliseconds (default 100); print the time and the value at once and "
+     "at each change, until N lines, SIGINT or SIGTERM"},
+};
+
+constexpr const char* kFooter =
+    "PORT is A to E or 0 to 4. VALUE (0 to 255) and WORD (0 to 0xFFFF, bit 13 clear) are\n"
+    "read as the window reads its fields: decimal first, then hexadecimal, so 10 is ten,\n"
+    "FF is 255, 0x1F, $1F and x1F are 31.\n"
+    "\n"
+    "Exit status: 0 done, 1 the board could not be opened or a request failed (the reason\n"
+    "is on standard error), 2 bad usage (nothing is sent to the board).\n"
+    "\n"
+    "Environment:\n"
+    "  FX2_CONTROL_BOARD     the board when --board is not given\n"
+    "  FX2_CONTROL_USB_IDS   the boards' USB IDs, VID:PID[,VID:PID...] (default 04b4:8613)";
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-// The words of the command line, one at a time; an option's value may follow it or come after
-// "=" in the same word.
-class Words {
-public:
-    explicit Words(const std::vector<std::string>& words) : words_(words) {}
-
-    bool Done() const { return next_ == words_.size(); }
-    const std::string& Peek() const { return words_[next_]; }
-    std::string Take() { return words_[next_++]; }
-
-    // Splits "--name=value" into its name; the value waits for TakeValue.
-    std::string TakeOption() {
-        std::string word = Take();
-        const std::size_t equals = word.find('=');
-        if (word.starts_with("--") && equals != std::string::npos) {
-            inlineValue_ = word.substr(equals + 1);
-            word.resize(equals);
-        }
-        return word;
-    }
-    std::optional<std::string> TakeValue() {
-        if (inlineValue_) {
-            return std::exchange(inlineValue_, std::nullopt);
-        }
-        if (Done()) {
-            return std::nullopt;
-        }
-        return Take();
-    }
-    // An option that takes no value was given one.
-    bool HasStrayValue() const { return inlineValue_.has_value(); }
-
-private:
-    const std::vector<std::string>& words_;
-    std::size_t next_ = 0;
-    std::optional<std::string> inlineValue_;
-};
-
-struct OptionsBefore {
-    std::optional<BoardChoice> board;
-    bool modeGiven = false;
-    bool noMode = false;
-    std::optional<std::uint16_t> modeWord;
-    bool json = false;
-    std::optional<CliCommand> helpOrVersion;
-};
-
-// The options before the command word; an error names the first wrong one.
-std::string ParseOptionsBefore(Words& words, OptionsBefore& options) {
-    while (!words.Done() && words.Peek().starts_with("-")) {
-        const std::string option = words.TakeOption();
-        if (option == "--board" || option == "--mode") {
-            const auto value = words.TakeValue();
-            if (!value) {
-                return option +
-                       " needs a value: " + (option == "--board" ? kSelectorForm : kWordForm);
-            }
-            if (option == "--board") {
-                const auto selector = ParseBoardSelector(*value);
-                if (!selector) {
-                    return "bad --board " + Quoted(*value) + ": expected " + kSelectorForm;
-                }
-                options.board = BoardChoice{*selector, "--board " + *value};
-            } else {
-                options.modeWord = ParseModeWordArgument(*value);
-                if (!options.modeWord) {
-                    return "bad --mode " + Quoted(*value) + ": expected " + kWordForm;
-                }
-                options.modeGiven = true;
-            }
-            continue;
-        }
-        if (words.HasStrayValue()) {
-            return option + " takes no value";
-        }
-        if (option == "--no-mode") {
-            options.noMode = true;
-        } else if (option == "--json") {
-            options.json = true;
-        } else if (option == "--help") {
-            options.helpOrVersion = CliCommand::Help;
-            return {};
-        } else if (option == "--version") {
-            options.helpOrVersion = CliCommand::Version;
-            return {};
-        } else {
-            return "unknown option " + Quoted(option);
-        }
-    }
-    if (options.modeGiven && options.noMode) {
-        return "--mode and --no-mode exclude each other";
-    }
-    return {};
+// What a board selector looks like, in the library's words: "expected a board's index, ...".
+std::string SelectorForm(const char* text = "") {
+    fx2_check_selector(text);
+    return fx2_last_reason();
 }
 
-std::optional<CliCommand> CommandNamed(std::string_view word) {
-    if (word == "list") return CliCommand::List;
-    if (word == "mode") return CliCommand::Mode;
-    if (word == "write") return CliCommand::Write;
-    if (word == "read") return CliCommand::Read;
-    if (word == "watch") return CliCommand::Watch;
-    return std::nullopt;
+// What the person typed, as the parser hands it over, before any of it is checked.
+struct TypedCommandLine {
+    std::string board;
+    std::string mode;
+    bool noMode = false;
+    bool json = false;
+    std::string interval;
+    std::string count;
+    CLI::Option* boardOption = nullptr;
+    CLI::Option* modeOption = nullptr;
+    CLI::Option* intervalOption = nullptr;
+    CLI::Option* countOption = nullptr;
+};
+
+// The parser's definitions: the options, the commands and their own options. Everything else a
+// command is given is one of its arguments, in the order typed.
+std::unique_ptr<CLI::App> DefineCommandLine(TypedCommandLine& typed) {
+    auto app = std::make_unique<CLI::App>(
+        "Drives a USB input/output board built on an FX2-class USB microcontroller from the\n"
+        "command line, the way the fx2-control window does.",
+        "fx2ctl");
+    app->formatter(std::make_shared<HelpLayout>(kCommands, kFooter));
+    app->allow_extras();
+    app->require_subcommand(0, 1);
+    app->option_defaults()->group("Options (before COMMAND)");
+    // Made again below, after the options, where --help shows it.
+    app->set_help_flag();
+    typed.boardOption = app->add_option("--board", typed.board,
+                                        "the board: its index as list prints it (default 0), or "
+                                        "its bus and port path, such as 1-1.4")
+                            ->type_name("SELECTOR");
+    typed.modeOption =
+        app->add_option("--mode", typed.mode,
+                        "the mode word read, write and watch send first (default 0x0954)")
+            ->type_name("WORD");
+    auto* noMode =
+        app->add_flag("--no-mode", typed.noMode, "read, write and watch send no mode word")
+            ->disable_flag_override();
+    typed.modeOption->excludes(noMode);
+    app->add_flag("--json", typed.json, "list, read and watch print one JSON object per line")
+        ->disable_flag_override();
+    app->set_help_flag("-h,--help", "print this help and exit");
+    app->set_version_flag("--version", std::string("fx2ctl ") + fx2_version(),
+                          "print the version and exit");
+    for (const CommandHelp& command : kCommands) {
+        CLI::App* sub = app->add_subcommand(command.name, command.description);
+        sub->allow_extras();
+        // "fx2ctl read --help" helps too, rather than reading port "--help".
+        sub->set_help_flag("-h,--help");
+    }
+    CLI::App* watch = app->get_subcommand("watch");
+    typed.intervalOption = watch->add_option("--interval", typed.interval)->type_name("MS");
+    typed.countOption = watch->add_option("--count", typed.count)->type_name("N");
+    return app;
+}
+
+// The parser's own complaint, in fx2ctl's words.
+std::string Complaint(const CLI::ParseError& error) {
+    const std::string said = error.what();
+    if (error.get_name() == "ExcludesError") {
+        return "--mode and --no-mode exclude each other";
+    }
+    if (said.find("disallowed flag override") != std::string::npos) {
+        return "--" + said.substr(0, said.find(' ')) + " takes no value";
+    }
+    const std::string option = said.substr(0, said.find(':'));
+    if (said.find("required") != std::string::npos && said.find("missing") != std::string::npos) {
+        if (option == "--board") {
+            return "--board needs a value: " + SelectorForm();
+        }
+        if (option == "--mode") {
+            return "--mode needs a value: " + std::string(kWordForm);
+        }
+        return "bad " + option + ": expected " +
+               (option == "--interval" ? "milliseconds" : "a number of lines") +
+               ", a whole number from 1 up";
+    }
+    if (said.find("At Most") != std::string::npos) {
+        return option + " given more than once";
+    }
+    return said;
+}
+
+// Splits the words at the "--" that ends the options: the command's arguments after it are
+// taken as they are. A "--" before the command word only ends the options before it.
+std::pair<std::vector<std::string>, std::vector<std::string>> SplitAtEndOfOptions(
+    std::vector<std::string> words) {
+    std::size_t at = 0;
+    while (at < words.size() && words[at].starts_with("-") && words[at] != "--") {
+        at += (words[at] == "--board" || words[at] == "--mode") ? 2u : 1u;
+    }
+    if (at < words.size() && words[at] == "--") {
+        words.erase(words.begin() + static_cast<long>(at));
+    }
+    const auto end = std::find(words.begin() + static_cast<long>(std::min(at + 1, words.size())),
+                               words.end(), "--");
+    std::vector<std::string> after(end == words.end() ? end : end + 1, words.end());
+    words.erase(end, words.end());
+    return {std::move(words), std::move(after)};
 }
 
 std::string BadPort(std::string_view text) {
     return "bad PORT " + Quoted(text) + ": expected one of A to E (either case) or 0 to 4";
 }
 
-// The command's own arguments, into the invocation; an error names the first wrong one.
-std::string ParseCommandArguments(Words& words, const std::string& command,
-                                  Invocation& invocation) {
-    std::vector<std::string> arguments;
-    while (!words.Done()) {
-        const std::string_view next = words.Peek();
-        const std::string_view name = next.substr(0, next.find('='));
-        if (invocation.command == CliCommand::Watch &&
-            (name == "--interval" || name == "--count")) {
-            const std::string option = words.TakeOption();
-            const auto value = words.TakeValue();
-            const auto number = value ? ParsePositiveArgument(*value) : std::nullopt;
-            if (!number) {
-                return "bad " + option + (value ? " " + Quoted(*value) : "") + ": expected " +
-                       (option == "--interval" ? "milliseconds" : "a number of lines") +
-                       ", a whole number from 1 up";
-            }
-            (option == "--interval" ? invocation.intervalMs : invocation.count.emplace()) = *number;
+std::string Unexpected(const std::string& argument, const std::string& command) {
+    return "unexpected argument " + Quoted(argument) + " after " + command;
+}
+
+std::string TakeMode(const std::vector<std::string>& arguments, Invocation& invocation) {
+    if (arguments.size() > 1) {
+        return Unexpected(arguments[1], "mode");
+    }
+    if (!arguments.empty()) {
+        const auto word = ParseModeWordArgument(arguments[0]);
+        if (!word) {
+            return "bad WORD " + Quoted(arguments[0]) + ": expected " + kWordForm;
+        }
+        invocation.modeWord = *word;
+    }
+    return {};
+}
+
+std::string TakeWrites(const std::vector<std::string>& arguments, Invocation& invocation) {
+    if (arguments.empty() || arguments.size() % 2 != 0) {
+        return "write needs PORT VALUE pairs" +
+               (arguments.empty() ? std::string()
+                                  : ": " + Quoted(arguments.back()) + " has no VALUE");
+    }
+    for (std::size_t i = 0; i < arguments.size(); i += 2) {
+        const auto port = ParsePortArgument(arguments[i]);
+        if (!port) {
+            return BadPort(arguments[i]);
+        }
+        const auto value = ParseByteArgument(arguments[i + 1]);
+        if (!value) {
+            return "bad VALUE " + Quoted(arguments[i + 1]) + " for port " + arguments[i] +
+                   ": expected a byte, 0 to 255, such as 10, FF, 0x1F or $1F";
+        }
+        invocation.writes.push_back({*port, *value});
+    }
+    return {};
+}
+
+std::string TakePorts(const std::vector<std::string>& arguments, const std::string& command,
+                      Invocation& invocation) {
+    if (arguments.empty()) {
+        return command + " needs a PORT";
+    }
+    if (invocation.command == CliCommand::Watch && arguments.size() > 1) {
+        return Unexpected(arguments[1], command);
+    }
+    for (const std::string& argument : arguments) {
+        const auto port = ParsePortArgument(argument);
+        if (!port) {
+            return BadPort(argument);
+        }
+        invocation.ports.push_back(*port);
+    }
+    return {};
+}
+
+// watch's --interval and --count, when given.
+std::string TakeWatchOptions(const TypedCommandLine& typed, Invocation& invocation) {
+    const struct {
+        const CLI::Option* option;
+        const std::string& text;
+        const char* expected;
+    } numbers[] = {{typed.intervalOption, typed.interval, "milliseconds"},
+                   {typed.countOption, typed.count, "a number of lines"}};
+    for (const auto& number : numbers) {
+        if (number.option->count() == 0) {
             continue;
         }
-        arguments.push_back(words.Take());
+        const auto value = ParsePositiveArgument(number.text);
+        if (!value) {
+            return "bad " + number.option->get_name() + " " + Quoted(number.text) + ": expected " +
+                   number.expected + ", a whole number from 1 up";
+        }
+        (number.option == typed.intervalOption ? invocation.intervalMs
+                                               : invocation.count.emplace()) = *value;
     }
-    const auto unexpected = [&](std::size_t from) {
-        return "unexpected argument " + Quoted(arguments[from]) + " after " + command;
-    };
+    return {};
+}
+
+// The command's own arguments, into the invocation; an error names the first wrong one.
+std::string TakeCommandArguments(const std::string& command,
+                                 const std::vector<std::string>& arguments,
+                                 Invocation& invocation) {
     switch (invocation.command) {
         case CliCommand::List:
-            return arguments.empty() ? std::string() : unexpected(0);
+            return arguments.empty() ? std::string() : Unexpected(arguments[0], command);
         case CliCommand::Mode:
-            if (arguments.size() > 1) {
-                return unexpected(1);
-            }
-            if (!arguments.empty()) {
-                const auto word = ParseModeWordArgument(arguments[0]);
-                if (!word) {
-                    return "bad WORD " + Quoted(arguments[0]) + ": expected " + kWordForm;
-                }
-                invocation.modeWord = *word;
-            }
-            return {};
+            return TakeMode(arguments, invocation);
         case CliCommand::Write:
-            if (arguments.empty() || arguments.size() % 2 != 0) {
-                return "write needs PORT VALUE pairs" +
-                       (arguments.empty() ? std::string()
-                                          : ": " + Quoted(arguments.back()) + " has no VALUE");
-            }
-            for (std::size_t i = 0; i < arguments.size(); i += 2) {
-                const auto port = ParsePortArgument(arguments[i]);
-                if (!port) {
-                    return BadPort(arguments[i]);
-                }
-                const auto value = ParsePortValue(arguments[i + 1]);
-                if (!value) {
-                    return "bad VALUE " + Quoted(arguments[i + 1]) + " for port " + arguments[i] +
-                           ": expected a byte, 0 to 255, such as 10, FF, 0x1F or $1F";
-                }
-                invocation.writes.push_back({*port, *value});
-            }
-            return {};
+            return TakeWrites(arguments, invocation);
         case CliCommand::Read:
         case CliCommand::Watch:
-            if (arguments.empty()) {
-                return command + " needs a PORT";
-            }
-            if (invocation.command == CliCommand::Watch && arguments.size() > 1) {
-                return unexpected(1);
-            }
-            for (const std::string& argument : arguments) {
-                const auto port = ParsePortArgument(argument);
-                if (!port) {
-                    return BadPort(argument);
-                }
-                invocation.ports.push_back(*port);
-            }
-            return {};
+            return TakePorts(arguments, command, invocation);
         case CliCommand::Help:
         case CliCommand::Version:
             break;
@@ -207,52 +254,105 @@ std::string ParseCommandArguments(Words& words, const std::string& command,
     return {};
 }
 
+const std::map<std::string, CliCommand, std::less<>> kCommandOfName = {
+    {"list", CliCommand::List}, {"mode", CliCommand::Mode},   {"write", CliCommand::Write},
+    {"read", CliCommand::Read}, {"watch", CliCommand::Watch},
+};
+
+// The options before the command word, checked.
+std::string TakeOptions(const TypedCommandLine& typed, Invocation& invocation) {
+    if (typed.boardOption->count() != 0) {
+        if (fx2_check_selector(typed.board.c_str()) != FX2_OK) {
+            return "bad --board " + Quoted(typed.board) + ": " + SelectorForm(typed.board.c_str());
+        }
+        invocation.board = ChosenBoard{typed.board, "--board " + typed.board};
+    }
+    if (typed.modeOption->count() != 0) {
+        const auto word = ParseModeWordArgument(typed.mode);
+        if (!word) {
+            return "bad --mode " + Quoted(typed.mode) + ": expected " + kWordForm;
+        }
+        invocation.modeFirst = *word;
+    }
+    if (typed.noMode) {
+        invocation.modeFirst.reset();
+    }
+    invocation.json = typed.json;
+    return {};
+}
+
 }  // namespace
 
 ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
                                const char* boardVariable) {
-    Words words(arguments);
-    OptionsBefore options;
-    if (std::string error = ParseOptionsBefore(words, options); !error.empty()) {
-        return Wrong(std::move(error));
-    }
+    TypedCommandLine typed;
+    const std::unique_ptr<CLI::App> app = DefineCommandLine(typed);
+    auto [words, afterOptions] = SplitAtEndOfOptions(arguments);
     Invocation invocation;
-    if (options.helpOrVersion) {
-        invocation.command = *options.helpOrVersion;
+    try {
+        std::reverse(words.begin(), words.end());
+        app->parse(words);
+    } catch (const CLI::CallForHelp&) {
+        invocation.command = CliCommand::Help;
         return {invocation, {}};
+    } catch (const CLI::CallForVersion&) {
+        invocation.command = CliCommand::Version;
+        return {invocation, {}};
+    } catch (const CLI::ParseError& error) {
+        return {std::nullopt, Complaint(error)};
     }
-    if (words.Done()) {
-        return Wrong("no command: expected list, mode, write, read or watch");
+    std::vector<std::string> unclaimed = app->remaining();
+    if (!unclaimed.empty() && unclaimed.front().starts_with("-")) {
+        return {std::nullopt, "unknown option " + Quoted(unclaimed.front())};
     }
-    const std::string name = words.Take();
-    const auto command = CommandNamed(name);
-    if (!command) {
-        return Wrong("unknown command " + Quoted(name) +
-                     ": expected list, mode, write, read or watch");
+    const std::vector<CLI::App*> given = app->get_subcommands();
+    if (given.empty()) {
+        if (unclaimed.empty() && afterOptions.empty()) {
+            return {std::nullopt, std::string("no command: expected ") + kCommandNames};
+        }
+        return {std::nullopt,
+                "unknown command " +
+                    Quoted(unclaimed.empty() ? afterOptions.front() : unclaimed.front()) +
+                    ": expected " + kCommandNames};
     }
-    invocation.command = *command;
+    const std::string command = given.front()->get_name();
+    invocation.command = kCommandOfName.find(command)->second;
+    if (std::string error = TakeOptions(typed, invocation); !error.empty()) {
+        return {std::nullopt, std::move(error)};
+    }
     // The mode command's word is its argument: --mode and --no-mode would only contradict it.
-    if (*command == CliCommand::Mode && (options.modeGiven || options.noMode)) {
-        return Wrong(std::string(options.noMode ? "--no-mode" : "--mode") +
-                     " does not go with mode, which sends the WORD given after it");
+    if (invocation.command == CliCommand::Mode &&
+        (typed.modeOption->count() != 0 || typed.noMode)) {
+        return {std::nullopt, std::string(typed.noMode ? "--no-mode" : "--mode") +
+                                  " does not go with mode, which sends the WORD given after it"};
     }
-    if (std::string error = ParseCommandArguments(words, name, invocation); !error.empty()) {
-        return Wrong(std::move(error));
+    std::vector<std::string> commandArguments = given.front()->remaining();
+    commandArguments.insert(commandArguments.end(), afterOptions.begin(), afterOptions.end());
+    if (std::string error = TakeWatchOptions(typed, invocation); !error.empty()) {
+        return {std::nullopt, std::move(error)};
     }
-    invocation.json = options.json;
-    invocation.modeFirst = options.noMode     ? std::nullopt
-                           : options.modeWord ? options.modeWord
-                                              : invocation.modeFirst;
-    invocation.board = options.board;
+    if (std::string error = TakeCommandArguments(command, commandArguments, invocation);
+        !error.empty()) {
+        return {std::nullopt, std::move(error)};
+    }
     // The variable only matters where a board is opened; list shows every board, whatever it says.
-    if (!invocation.board && boardVariable != nullptr && *command != CliCommand::List) {
-        const auto selector = ParseBoardSelector(boardVariable);
-        if (!selector) {
-            return Wrong(std::string("bad ") + kBoardSelectorVariable + " " +
-                         Quoted(boardVariable) + ": expected " + kSelectorForm);
+    if (!invocation.board && boardVariable != nullptr && invocation.command != CliCommand::List) {
+        if (fx2_check_selector(boardVariable) != FX2_OK) {
+            return {std::nullopt, "bad FX2_CONTROL_BOARD " + Quoted(boardVariable) + ": " +
+                                      SelectorForm(boardVariable)};
         }
         invocation.board =
-            BoardChoice{*selector, std::string(kBoardSelectorVariable) + "=" + boardVariable};
+            ChosenBoard{boardVariable, std::string("FX2_CONTROL_BOARD=") + boardVariable};
     }
     return {invocation, {}};
+}
+
+std::string Fx2ctlHelp() {
+    TypedCommandLine typed;
+    const std::unique_ptr<CLI::App> app = DefineCommandLine(typed);
+    std::string help = app->help();
+    while (!help.empty() && help.back() == '\n') {
+        help.pop_back();
+    }
+    return help;
 }

@@ -1,22 +1,30 @@
 // fx2ctl's command line: options first, then the command word and its arguments.
 //
 //   fx2ctl [--board SELECTOR] [--mode WORD | --no-mode] [--json] COMMAND [ARGUMENT...]
-//   fx2ctl --help | --version
+//   fx2ctl -h | --help | --version
 //
-// After the command word only watch's --interval and --count are options; every other word is an
-// argument, so "write B -0x10" writes 16. Options take their value as the next word or after "="
-// (--board=1-1.4). Everything is checked here, before anything reaches a board.
+// After the command word only the command's own options are options (watch's --interval and
+// --count); every other word is an argument, so "write B -0x10" writes 16. Options take their
+// value as the next word or after "=" (--board=1-1.4); "--" ends the options. Everything is
+// checked here, before anything reaches a board.
 #pragma once
+
+#include <fx2control.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "board/mode_setting.h"
-#include "driver/board_choice.h"
-
 enum class CliCommand { List, Mode, Write, Read, Watch, Help, Version };
+
+// The board a person chose: the selector, and how they said it for messages ("--board 1-1.4",
+// "FX2_CONTROL_BOARD=1").
+struct ChosenBoard {
+    std::string selector;
+    std::string saidAs;
+    friend bool operator==(const ChosenBoard&, const ChosenBoard&) = default;
+};
 
 struct PortWrite {
     std::uint8_t port = 0;
@@ -24,18 +32,21 @@ struct PortWrite {
     friend bool operator==(const PortWrite&, const PortWrite&) = default;
 };
 
+// The window's mode word.
+inline constexpr std::uint16_t kWindowModeWord = FX2_MODE_WORD_DEFAULT;
+
 struct Invocation {
     CliCommand command = CliCommand::Help;
     // --board, else FX2_CONTROL_BOARD; nothing: the first board.
-    std::optional<BoardChoice> board;
+    std::optional<ChosenBoard> board;
     // Sent before read, write and watch; nothing with --no-mode.
-    std::optional<std::uint16_t> modeFirst = ModeWord(kOperatingMode);
+    std::optional<std::uint16_t> modeFirst = kWindowModeWord;
     bool json = false;
-    std::uint16_t modeWord = ModeWord(kOperatingMode);  // mode's WORD
-    std::vector<std::uint8_t> ports;                    // read's; watch's one
-    std::vector<PortWrite> writes;                      // write's, in order
-    std::uint32_t intervalMs = 100;                     // watch
-    std::optional<std::uint32_t> count;                 // watch: lines before it ends
+    std::uint16_t modeWord = kWindowModeWord;  // mode's WORD
+    std::vector<std::uint8_t> ports;           // read's; watch's one
+    std::vector<PortWrite> writes;             // write's, in order
+    std::uint32_t intervalMs = 100;            // watch
+    std::optional<std::uint32_t> count;        // watch: lines before it ends
 };
 
 struct ParsedArguments {
@@ -48,3 +59,6 @@ struct ParsedArguments {
 // value, or null when it is not set; it counts only for commands that open a board.
 ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
                                const char* boardVariable);
+
+// --help's text, made from the same definitions the parsing uses; ends without a newline.
+std::string Fx2ctlHelp();

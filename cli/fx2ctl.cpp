@@ -1,24 +1,25 @@
 #include "cli/fx2ctl.h"
 
-#include <cstdio>
+#include <fx2control.h>
 
 #include "cli/commands.h"
-#include "cli/usage.h"
 
 int RunFx2ctl(const std::vector<std::string>& arguments, const char* boardVariable) {
     const ParsedArguments parsed = ParseArguments(arguments, boardVariable);
     if (!parsed.invocation) {
-        // One line, naming the argument: a script's log shows what was wrong at a glance.
+        // One line naming the argument, so that a script's log shows what was wrong at a glance,
+        // and where to learn more.
         SayFailure(parsed.error);
+        SayFailure("Try 'fx2ctl --help'.", FailureLine::Plain);
         return kExitUsage;
     }
     const Invocation& invocation = *parsed.invocation;
     LineOutput output(stdout);
     switch (invocation.command) {
         case CliCommand::Help:
-            return output.Write(kFx2ctlHelp) ? kExitDone : kExitFailed;
+            return output.Write(Fx2ctlHelp()) ? kExitDone : kExitFailed;
         case CliCommand::Version:
-            return output.Write(kFx2ctlVersion) ? kExitDone : kExitFailed;
+            return output.Write(std::string("fx2ctl ") + fx2_version()) ? kExitDone : kExitFailed;
         case CliCommand::List:
             return RunList(invocation, output);
         case CliCommand::Mode:

@@ -14,8 +14,8 @@ bool LineOutput::Write(std::string_view line) {
 }
 
 // One write per line, like the driver's, so that the two never interleave within a line.
-void SayFailure(const std::string& what) {
-    const std::string line = "fx2ctl: " + what + "\n";
+void SayFailure(const std::string& what, FailureLine form) {
+    const std::string line = (form == FailureLine::Named ? "fx2ctl: " : "") + what + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }

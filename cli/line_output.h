@@ -19,5 +19,6 @@ private:
 };
 
 // fx2ctl's own line on standard error, after whatever the driver said: "fx2ctl: " and what
-// failed.
-void SayFailure(const std::string& what);
+// failed; Plain leaves the name out, for a line that follows one.
+enum class FailureLine { Named, Plain };
+void SayFailure(const std::string& what, FailureLine form = FailureLine::Named);

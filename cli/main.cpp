@@ -4,9 +4,8 @@
 #include <vector>
 
 #include "cli/fx2ctl.h"
-#include "driver/board_selector.h"
 
 int main(int argc, char** argv) {
     return RunFx2ctl(std::vector<std::string>(argv + 1, argv + argc),
-                     std::getenv(kBoardSelectorVariable));
+                     std::getenv("FX2_CONTROL_BOARD"));
 }

@@ -1,4 +1,4 @@
-// fx2ctl mode [WORD]: sends just this mode word and shows what the board accepted.
+// fx2ctl mode [WORD]: sends just this mode word and, once the board has taken it, prints it.
 #include "cli/board_connection.h"
 #include "cli/commands.h"
 #include "cli/output_format.h"
@@ -8,9 +8,9 @@ int RunMode(const Invocation& invocation, LineOutput& output) {
     if (!board.Open(invocation.board)) {
         return kExitFailed;
     }
-    const auto accepted = board.SendMode(invocation.modeWord);
-    if (!accepted) {
+    const auto sent = board.SendMode(invocation.modeWord);
+    if (!sent) {
         return kExitFailed;
     }
-    return output.Write(FormatModeWord(*accepted)) ? kExitDone : kExitFailed;
+    return output.Write(FormatModeWord(*sent)) ? kExitDone : kExitFailed;
 }

@@ -1,43 +1,38 @@
 #include "cli/output_format.h"
 
+#include <cstdio>
 #include <ctime>
 
-#include "text/hex_format.h"
+#include "cli/terminal_text.h"
 
 namespace {
 
 constexpr const char* kFieldSeparator = "  ";
 
-// A product string goes on one line: a character that would break it shows as "?".
-std::string OnOneLine(std::string_view text) {
-    std::string line(text);
-    for (char& c : line) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            c = '?';
-        }
-    }
-    return line;
+template <typename... Values>
+std::string Printed(const char* format, Values... values) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, static_cast<unsigned>(values)...);
+    return text;
 }
 
-std::string TextProduct(const std::optional<std::string>& product) {
-    if (!product) {
+std::string TextProduct(const char* product) {
+    if (product == nullptr) {
         return "?";
     }
-    return product->empty() ? "-" : OnOneLine(*product);
+    return *product == '\0' ? "-" : ForTheTerminal(product);
 }
 
-std::string JsonPortAndValue(std::uint8_t port, std::int32_t value) {
+std::string JsonPortAndValue(std::uint8_t port, std::uint32_t value) {
     return "\"port\":\"" + std::string(1, PortLetter(port)) +
            "\",\"value\":" + std::to_string(value);
 }
 
 }  // namespace
 
-std::string FormatPortValue(std::int32_t value) {
-    return "0x" + FormatHex(static_cast<std::uint32_t>(value), 2);
-}
+std::string FormatPortValue(std::uint32_t value) { return Printed("0x%02X", value); }
 
-std::string FormatModeWord(std::uint16_t word) { return "0x" + FormatHex(word, 4); }
+std::string FormatModeWord(std::uint16_t word) { return Printed("0x%04X", word); }
 
 char PortLetter(std::uint8_t port) { return static_cast<char>('A' + port); }
 
@@ -63,7 +58,7 @@ std::string JsonString(std::string_view text) {
             json += '\\';
             json += c;
         } else if (byte < 0x20) {
-            json += "\\u00" + FormatHex(byte, 2, HexLetters::Lower);
+            json += Printed("\\u%04x", byte);
         } else {
             json += c;
         }
@@ -71,26 +66,26 @@ std::string JsonString(std::string_view text) {
     return json + "\"";
 }
 
-std::string FormatListLine(const ListedBoard& board, bool json) {
-    const std::string path = FormatUsbPortPath(board.path);
-    const std::string id = FormatUsbId(board.id);
+std::string FormatListLine(const fx2_board_info& board, bool json) {
+    const std::string path = board.path;
+    const std::string id = Printed("%04x:%04x", board.vid, board.pid);
     if (!json) {
         return std::to_string(board.index) + kFieldSeparator + path + kFieldSeparator + id +
                kFieldSeparator + TextProduct(board.product);
     }
     return "{\"index\":" + std::to_string(board.index) + ",\"path\":" + JsonString(path) +
            ",\"id\":" + JsonString(id) +
-           ",\"product\":" + (board.product ? JsonString(*board.product) : "null") + "}";
+           ",\"product\":" + (board.product != nullptr ? JsonString(board.product) : "null") + "}";
 }
 
-std::string FormatReadLine(std::uint8_t port, std::int32_t value, bool json) {
+std::string FormatReadLine(std::uint8_t port, std::uint32_t value, bool json) {
     if (!json) {
         return FormatPortValue(value);
     }
     return "{" + JsonPortAndValue(port, value) + "}";
 }
 
-std::string FormatWatchLine(std::string_view time, std::uint8_t port, std::int32_t value,
+std::string FormatWatchLine(std::string_view time, std::uint8_t port, std::uint32_t value,
                             bool json) {
     if (!json) {
         return std::string(time) + " " + FormatPortValue(value);

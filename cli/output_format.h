@@ -1,15 +1,15 @@
 // What fx2ctl prints: one line per board, port or change, as text or as one JSON object.
 #pragma once
 
+#include <fx2control.h>
+
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "driver/board_list.h"
-
 // "0x5A", "0x12A5": 0x and at least two upper-case digits.
-std::string FormatPortValue(std::int32_t value);
+std::string FormatPortValue(std::uint32_t value);
 // "0x0954", "0x001F".
 std::string FormatModeWord(std::uint16_t word);
 // 'A' for port 0 up to 'E'.
@@ -23,11 +23,12 @@ std::string FormatLocalTime(std::chrono::system_clock::time_point time);
 std::string JsonString(std::string_view text);
 
 // "0  1-1.4  04b4:8613  fx2-control board", the product "-" when the board has none and "?" when
-// it could not be read; as JSON {"index":0,"path":"1-1.4","id":"04b4:8613","product":...} with
+// it could not be read (ForTheTerminal shows the rest); as JSON
+// {"index":0,"path":"1-1.4","id":"04b4:8613","product":...} with
 // "" and null for those two.
-std::string FormatListLine(const ListedBoard& board, bool json);
+std::string FormatListLine(const fx2_board_info& board, bool json);
 // "0x5A"; {"port":"A","value":90}.
-std::string FormatReadLine(std::uint8_t port, std::int32_t value, bool json);
+std::string FormatReadLine(std::uint8_t port, std::uint32_t value, bool json);
 // "2026-12-15T10:11:12.345 0x5A"; {"time":"2026-12-15T10:11:12.345","port":"A","value":90}.
-std::string FormatWatchLine(std::string_view time, std::uint8_t port, std::int32_t value,
+std::string FormatWatchLine(std::string_view time, std::uint8_t port, std::uint32_t value,
                             bool json);

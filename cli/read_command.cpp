@@ -1,5 +1,5 @@
 // fx2ctl read PORT [PORT...]: one line per port, in the order given.
-#include "cli/board_preparation.h"
+#include "cli/board_connection.h"
 #include "cli/commands.h"
 #include "cli/output_format.h"
 

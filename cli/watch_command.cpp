@@ -2,7 +2,7 @@
 // until it has shown --count lines, a read fails, or SIGINT or SIGTERM asks it to stop.
 #include <chrono>
 
-#include "cli/board_preparation.h"
+#include "cli/board_connection.h"
 #include "cli/commands.h"
 #include "cli/output_format.h"
 #include "cli/stop_signals.h"
@@ -20,7 +20,7 @@ int RunWatch(const Invocation& invocation, LineOutput& output) {
     }
     const std::uint8_t port = invocation.ports.front();
     const std::chrono::milliseconds interval(invocation.intervalMs);
-    std::optional<std::int32_t> shown;
+    std::optional<std::uint32_t> shown;
     std::uint32_t lines = 0;
     // Reads keep to the interval's beat; after a read that took longer, the next comes at once.
     auto next = std::chrono::steady_clock::now();

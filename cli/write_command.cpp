@@ -1,6 +1,6 @@
 // fx2ctl write PORT VALUE [PORT VALUE...]: each byte in the order given, up to the first that
 // fails.
-#include "cli/board_preparation.h"
+#include "cli/board_connection.h"
 #include "cli/commands.h"
 
 int RunWrite(const Invocation& invocation) {

@@ -1,27 +1,23 @@
 #include "driver/board_choice.h"
 
 #include <cstdlib>
-#include <mutex>
+#include <utility>
 
 #include "driver/failure_report.h"
 
 namespace {
 
-std::mutex& ChoiceMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::optional<BoardChoice>& ProgramsChoice() {
-    static std::optional<BoardChoice> choice;
+// Each thread's own, so that threads that open different boards at the same time each get
+// theirs.
+std::optional<BoardChoice>& ThisThreadsChoice() {
+    thread_local std::optional<BoardChoice> choice;
     return choice;
 }
 
 }  // namespace
 
-void ChooseEzusbBoard(std::optional<BoardChoice> choice) {
-    const std::lock_guard lock(ChoiceMutex());
-    ProgramsChoice() = std::move(choice);
+std::optional<BoardChoice> ChooseEzusbBoard(std::optional<BoardChoice> choice) {
+    return std::exchange(ThisThreadsChoice(), std::move(choice));
 }
 
 std::optional<BoardChoice> ChosenBoardFor(unsigned index, bool& malformed) {
@@ -29,11 +25,8 @@ std::optional<BoardChoice> ChosenBoardFor(unsigned index, bool& malformed) {
     if (index != 0) {
         return std::nullopt;
     }
-    {
-        const std::lock_guard lock(ChoiceMutex());
-        if (ProgramsChoice()) {
-            return ProgramsChoice();
-        }
+    if (ThisThreadsChoice()) {
+        return ThisThreadsChoice();
     }
     // Read at every open, like the USB IDs, so that it applies to the next open once set.
     const char* value = std::getenv(kBoardSelectorVariable);

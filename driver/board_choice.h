@@ -15,9 +15,10 @@ struct BoardChoice {
     std::string saidAs;
 };
 
-// A program's choice for "Ezusb-0", which FX2_CONTROL_BOARD then no longer changes; nothing
-// returns the choice to the variable. Boards opened from now on follow it.
-void ChooseEzusbBoard(std::optional<BoardChoice> choice);
+// A program's choice for "Ezusb-0", which FX2_CONTROL_BOARD then no longer changes; nothing (an
+// empty choice) returns it to the variable. Boards this thread opens from now on follow it; other
+// threads keep their own. Returns the choice it replaces.
+std::optional<BoardChoice> ChooseEzusbBoard(std::optional<BoardChoice> choice);
 
 // What stands behind "Ezusb-index": a choice that a person made, or nothing when the name keeps
 // its own index. On a malformed FX2_CONTROL_BOARD, reports it and sets malformed.

@@ -2,65 +2,70 @@
 
 #include <libusb.h>
 
-#include "driver/board_search.h"
-#include "driver/descriptor_shortage.h"
+#include "driver/board_lookup.h"
 #include "driver/ezusb_driver.h"
 #include "driver/failure_report.h"
-#include "driver/shared_libusb_context.h"
+#include "driver/last_error_of.h"
 #include "driver/string_descriptor.h"
+#include "platform/last_error.h"
 
 namespace {
 
-std::optional<std::string> ProductOf(const AttachedBoard& board,
-                                     const DescriptorShortageWatch& shortage) {
+// One of the board's strings: empty when it has none (index 0), nothing when it could not be
+// read, which is then reported.
+std::optional<std::string> StringOf(libusb_device_handle* handle, std::uint8_t index,
+                                    std::string_view what, const std::string& description) {
+    std::string text;
+    if (index == 0) {
+        return text;
+    }
+    const int error = ReadStringDescriptor(handle, index, EzusbTransferTimeoutMs(), text);
+    if (error != LIBUSB_SUCCESS) {
+        ReportStringUnreadable(what, description, error);
+        return std::nullopt;
+    }
+    return text;
+}
+
+void ReadStrings(const AttachedBoard& board, const DescriptorShortageWatch& shortage,
+                 ListedBoard& listed) {
     const std::string description = DescribeUsbDevice(board.id, board.path.bus, board.address);
     libusb_device_handle* handle = nullptr;
     if (const int error = libusb_open(board.device, &handle); error != LIBUSB_SUCCESS) {
         ReportOpenRefused(description, error, shortage.Shortage());
-        return std::nullopt;
+        return;
     }
-    std::string product;
-    const int error =
-        board.productString == 0
-            ? LIBUSB_SUCCESS
-            : ReadStringDescriptor(handle, board.productString, EzusbTransferTimeoutMs(), product);
+    listed.product = StringOf(handle, board.productString, "product string", description);
+    // A board that did not answer for its product will not answer for its serial number either.
+    if (listed.product) {
+        listed.serialNumber =
+            StringOf(handle, board.serialNumberString, "serial number", description);
+    }
     libusb_close(handle);
-    if (error != LIBUSB_SUCCESS) {
-        ReportProductStringUnreadable(description, error);
-        return std::nullopt;
-    }
-    return product;
 }
 
 }  // namespace
 
 std::optional<std::vector<ListedBoard>> ListEzusbBoards() {
-    const auto ids = UsbIdsToLookFor();
-    if (!ids) {
-        return std::nullopt;
-    }
     const DescriptorShortageWatch shortage;
-    // The one the open boards share, or one for the listing alone.
     int error = LIBUSB_SUCCESS;
-    const LibusbContextReference context = AcquireLibusbContext(error);
-    if (!context) {
-        ReportLibusbUnavailable(error, shortage.Shortage());
+    // The context the open boards share, or one for the listing alone.
+    const std::optional<BoardLookup> lookup = LookForBoards(shortage, error);
+    if (!lookup) {
+        SetLastError(
+            LastErrorOfOpen(error, error == LIBUSB_ERROR_INVALID_PARAM ? 0 : shortage.Shortage()));
         return std::nullopt;
     }
-    DeviceListOwner list;
-    if (const auto count = libusb_get_device_list(context.get(), &list.devices); count < 0) {
-        list.devices = nullptr;
-        ReportLibusbUnavailable(static_cast<int>(count), shortage.Shortage());
-        return std::nullopt;
-    }
-    const BoardSearch search = AttachedBoards(list.devices, *ids);
-    if (!search.unreadable.empty()) {
-        ReportUnreadableDevices(search.unreadable);
+    if (!lookup->search.unreadable.empty()) {
+        ReportUnreadableDevices(lookup->search.unreadable);
     }
     std::vector<ListedBoard> listed;
-    for (const AttachedBoard& board : search.found) {
-        listed.push_back({static_cast<unsigned>(listed.size()), board.path, board.id,
-                          ProductOf(board, shortage)});
+    for (const AttachedBoard& board : lookup->search.found) {
+        ListedBoard& entry = listed.emplace_back();
+        entry.index = static_cast<unsigned>(listed.size() - 1);
+        entry.path = board.path;
+        entry.id = board.id;
+        ReadStrings(board, shortage, entry);
     }
     return listed;
 }

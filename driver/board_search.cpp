@@ -37,7 +37,8 @@ BoardSearch AttachedBoards(libusb_device* const* devices, const std::vector<UsbI
                             id,
                             {libusb_get_bus_number(*devices), {}},
                             libusb_get_device_address(*devices),
-                            descriptor.iProduct};
+                            descriptor.iProduct,
+                            descriptor.iSerialNumber};
         std::uint8_t ports[8] = {};
         const int depth = libusb_get_port_numbers(*devices, ports, sizeof ports);
         if (depth > 0) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "driver/board_selector.h"
@@ -18,7 +19,8 @@ struct AttachedBoard {
     UsbId id;
     UsbPortPath path;
     std::uint8_t address = 0;
-    std::uint8_t productString = 0;  // iProduct: the index of its product string, 0 for none
+    std::uint8_t productString = 0;       // iProduct: the index of its product string, 0 for none
+    std::uint8_t serialNumberString = 0;  // iSerialNumber, the same way
 };
 
 // The driver's IDs: FX2_CONTROL_USB_IDS, else the default. Reports a malformed variable and
@@ -42,8 +44,9 @@ const AttachedBoard* SelectBoard(const std::vector<AttachedBoard>& boards,
 struct DeviceListOwner {
     libusb_device** devices = nullptr;
     DeviceListOwner() = default;
-    DeviceListOwner(const DeviceListOwner&) = delete;
-    DeviceListOwner& operator=(const DeviceListOwner&) = delete;
+    DeviceListOwner(DeviceListOwner&& other) noexcept
+        : devices(std::exchange(other.devices, nullptr)) {}
+    DeviceListOwner& operator=(DeviceListOwner&&) = delete;
     ~DeviceListOwner() {
         if (devices != nullptr) {
             libusb_free_device_list(devices, 1);

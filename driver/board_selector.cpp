@@ -76,10 +76,3 @@ std::optional<BoardSelector> ParseBoardSelector(std::string_view text) {
     }
     return std::nullopt;
 }
-
-std::string FormatBoardSelector(const BoardSelector& selector) {
-    if (const auto* index = std::get_if<unsigned>(&selector.choice)) {
-        return std::to_string(*index);
-    }
-    return FormatUsbPortPath(std::get<UsbPortPath>(selector.choice));
-}

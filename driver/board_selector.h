@@ -15,6 +15,10 @@
 // Chooses the board that "Ezusb-0" stands for when a program's own option does not.
 inline constexpr const char* kBoardSelectorVariable = "FX2_CONTROL_BOARD";
 
+// What a selector looks like, for every message that asks for one.
+inline constexpr const char* kBoardSelectorForm =
+    "a board's index, such as 0, or its bus and port path, such as 1-1.4";
+
 // Where a device is plugged in: its bus, then the port numbers from the root hub down.
 struct UsbPortPath {
     std::uint8_t bus = 0;
@@ -35,6 +39,3 @@ struct BoardSelector {
 // the ports separated by "." ("1-1.4"). Nothing else, not even spaces. Returns nothing for any
 // other text.
 std::optional<BoardSelector> ParseBoardSelector(std::string_view text);
-
-// Back as ParseBoardSelector reads it: "0", "1-1.4".
-std::string FormatBoardSelector(const BoardSelector& selector);

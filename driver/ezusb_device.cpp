@@ -6,7 +6,7 @@
 #include <span>
 
 #include "driver/failure_report.h"
-#include "driver/transfer_error.h"
+#include "driver/last_error_of.h"
 #include "driver/vendor_request_control.h"
 #include "platform/last_error.h"
 

@@ -5,16 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "driver/reason_output.h"
 #include "text/hex_format.h"
 
 namespace {
 
-// One write per line, so that lines from several threads or processes do not interleave.
-void WriteLine(const std::string& text) {
-    const std::string line = "fx2-control: " + text + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
+void WriteLine(const std::string& text) { WriteReason(text); }
 
 std::string NameLibusbError(int libusbError) {
     return std::string(libusb_error_name(libusbError)) + " (" + libusb_strerror(libusbError) + ")";
@@ -132,11 +128,10 @@ void ReportNoChosenBoard(unsigned index, const BoardChoice& choice, const std::v
 
 void ReportMalformedBoardSelector(std::string_view value) {
     WriteLine(std::string(kBoardSelectorVariable) + "=\"" + std::string(value) +
-              "\" is malformed: expected a board's index, such as 0, or its bus and port path, "
-              "such as 1-1.4");
+              "\" is malformed: expected " + kBoardSelectorForm);
 }
 
-void ReportProductStringUnreadable(std::string_view device, int libusbError) {
-    WriteLine("cannot read the product string of the USB board " + std::string(device) + ": " +
-              NameLibusbError(libusbError));
+void ReportStringUnreadable(std::string_view what, std::string_view device, int libusbError) {
+    WriteLine("cannot read the " + std::string(what) + " of the USB board " + std::string(device) +
+              ": " + NameLibusbError(libusbError));
 }

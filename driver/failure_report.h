@@ -1,6 +1,6 @@
-// The driver's only output: one line on standard error whenever a board cannot be opened or a
-// request fails for a reason the board did not give itself, so that the person at the PC learns
-// why the window says it failed.
+// The driver's only output: one line (reason_output.h: standard error unless told otherwise)
+// whenever a board cannot be opened or a request fails for a reason the board did not give
+// itself, so that the person at the PC learns why the window says it failed.
 #pragma once
 
 #include <cstdint>
@@ -41,5 +41,6 @@ void ReportRequestFailure(std::string_view device, std::uint8_t request, int lib
 void ReportNoChosenBoard(unsigned index, const BoardChoice& choice, const std::vector<UsbId>& ids,
                          const std::vector<UsbPortPath>& found, int descriptorShortage);
 void ReportMalformedBoardSelector(std::string_view value);
-// The board's product string could not be read, after it was opened.
-void ReportProductStringUnreadable(std::string_view device, int libusbError);
+// One of the board's strings ("product string", "serial number") could not be read, after it
+// was opened.
+void ReportStringUnreadable(std::string_view what, std::string_view device, int libusbError);

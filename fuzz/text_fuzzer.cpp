@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "fuzz/accepted_number.h"
+#include "port_value/port_value.h"
 #include "text/hex_format.h"
 #include "text/int_conversion.h"
 #include "text/trim.h"
-#include "window/port_value.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "platform/device_names.h"
@@ -16,17 +17,24 @@ constexpr std::string_view kDevicePrefix = "\\\\.\\";
 constexpr std::size_t kMaxPathLength = 259;
 
 // Handles are small numbers that are never reused, so a stale handle can never reach a device
-// opened later.
-std::map<std::uintptr_t, std::unique_ptr<Device>>& OpenDevices() {
-    static std::map<std::uintptr_t, std::unique_ptr<Device>> devices;
-    return devices;
-}
-std::uintptr_t nextHandle = 4;
+// opened later. A request holds its device, not the table: another thread's open, request or
+// close of another handle goes on meanwhile.
+struct HandleTable {
+    std::mutex mutex;
+    std::map<std::uintptr_t, std::shared_ptr<Device>> devices;
+    std::uintptr_t nextHandle = 4;
+};
 
-Device* FindDevice(HANDLE handle) {
-    auto& devices = OpenDevices();
-    auto found = devices.find(reinterpret_cast<std::uintptr_t>(handle));
-    return found == devices.end() ? nullptr : found->second.get();
+HandleTable& OpenDevices() {
+    static HandleTable table;
+    return table;
+}
+
+std::shared_ptr<Device> FindDevice(HANDLE handle) {
+    HandleTable& table = OpenDevices();
+    const std::lock_guard lock(table.mutex);
+    auto found = table.devices.find(reinterpret_cast<std::uintptr_t>(handle));
+    return found == table.devices.end() ? nullptr : found->second;
 }
 
 }  // namespace
@@ -36,19 +44,26 @@ HANDLE CreateFileA(LPCSTR path, DWORD /*desiredAccess*/, DWORD /*shareMode*/,
                    DWORD flagsAndAttributes, HANDLE templateFile) {
     if (path == nullptr || securityAttributes != nullptr || creationDisposition != OPEN_EXISTING ||
         flagsAndAttributes != 0 || templateFile != nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
     const std::string_view fullPath(path, strnlen(path, kMaxPathLength + 1));
     if (fullPath.size() > kMaxPathLength || !fullPath.starts_with(kDevicePrefix)) {
+        SetLastError(ERROR_INVALID_NAME);
         return INVALID_HANDLE_VALUE;
     }
+    // An opener that fails without saying why: nothing serves the name.
+    SetLastError(ERROR_FILE_NOT_FOUND);
     std::unique_ptr<Device> device = OpenDeviceByName(fullPath.substr(kDevicePrefix.size()));
     if (!device) {
         return INVALID_HANDLE_VALUE;
     }
-    const std::uintptr_t handle = nextHandle;
-    nextHandle += 4;
-    OpenDevices().emplace(handle, std::move(device));
+    SetLastError(ERROR_SUCCESS);
+    HandleTable& table = OpenDevices();
+    const std::lock_guard lock(table.mutex);
+    const std::uintptr_t handle = table.nextHandle;
+    table.nextHandle += 4;
+    table.devices.emplace(handle, std::move(device));
     return reinterpret_cast<HANDLE>(handle);
 }
 
@@ -56,7 +71,7 @@ BOOL DeviceIoControl(HANDLE handle, DWORD ioControlCode, LPVOID inBuffer, DWORD 
                      LPVOID outBuffer, DWORD outBufferSize, LPDWORD bytesReturned,
                      OVERLAPPED* overlapped) {
     DWORD count = 0;
-    Device* device = FindDevice(handle);
+    const std::shared_ptr<Device> device = FindDevice(handle);
     SetLastError(device == nullptr       ? ERROR_INVALID_HANDLE
                  : overlapped != nullptr ? ERROR_INVALID_PARAMETER
                                          : ERROR_SUCCESS);
@@ -74,11 +89,16 @@ BOOL DeviceIoControl(HANDLE handle, DWORD ioControlCode, LPVOID inBuffer, DWORD 
 }
 
 BOOL CloseHandle(HANDLE handle) {
-    auto& devices = OpenDevices();
-    auto found = devices.find(reinterpret_cast<std::uintptr_t>(handle));
-    if (found == devices.end() || !found->second->Close()) {
+    const std::shared_ptr<Device> device = FindDevice(handle);
+    if (device == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    devices.erase(found);
+    if (!device->Close()) {
+        return 0;
+    }
+    HandleTable& table = OpenDevices();
+    const std::lock_guard lock(table.mutex);
+    table.devices.erase(reinterpret_cast<std::uintptr_t>(handle));
     return 1;
 }

@@ -1,12 +1,15 @@
 // Our stand-in for the operating system's device calls: same names, arguments and meanings.
-// Single-threaded, like the program that uses it.
+// Several threads may use them at once, each with its own handles; one handle's requests and
+// its close must not overlap, as a device serves one request at a time.
 #pragma once
 
 #include "platform/win_types.h"
 
 // Opens "\\.\NAME". Only existing devices can be opened (OPEN_EXISTING) and only synchronously
 // (no flags, no template, no security attributes). Returns a new handle, never reused, or
-// INVALID_HANDLE_VALUE when the path is malformed or nothing serves the name.
+// INVALID_HANDLE_VALUE when the path is malformed or nothing serves the name; GetLastError then
+// tells why: ERROR_INVALID_PARAMETER, ERROR_INVALID_NAME, ERROR_FILE_NOT_FOUND, or the reason
+// the device's driver gave (ERROR_ACCESS_DENIED, ...).
 HANDLE CreateFileA(LPCSTR path, DWORD desiredAccess, DWORD shareMode,
                    SECURITY_ATTRIBUTES* securityAttributes, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
@@ -20,6 +23,7 @@ BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, LPVOID inBuffer, DWORD 
                      LPVOID outBuffer, DWORD outBufferSize, LPDWORD bytesReturned,
                      OVERLAPPED* overlapped);
 
-// Closes a handle. Fails (returns 0) for INVALID_HANDLE_VALUE, for a handle that is not open, and
-// when the device refuses to close, in which case the handle stays open.
+// Closes a handle. Fails (returns 0) for INVALID_HANDLE_VALUE or a handle that is not open
+// (ERROR_INVALID_HANDLE), and when the device refuses to close, in which case the handle stays
+// open.
 BOOL CloseHandle(HANDLE object);

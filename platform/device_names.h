@@ -1,15 +1,27 @@
-// Which code serves which device name.
+// Which code serves which device name. The platform knows no driver: each driver puts itself
+// behind its names when the program starts (driver/ezusb_registration.cpp for "Ezusb-N"), the
+// way a backend fills the one table its core calls through.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/device.h"
 
-// Puts an opener behind one exact name, ahead of the built-in names; an empty opener removes it.
-// Lets tests and tools stand a device of their own behind a name the program opens.
+// Opens the index-th device of a numbered family of names, or returns null (and may say why
+// with SetLastError).
+using NumberedDeviceOpener = std::function<std::unique_ptr<Device>(unsigned index)>;
+
+// Puts an opener behind one exact name, ahead of the numbered families; an empty opener removes
+// it. Lets tests and tools stand a device of their own behind a name the program opens.
 void ServeDeviceName(const std::string& name, DeviceOpener opener);
 
-// Opens the device behind a name: a name given to ServeDeviceName, else "Ezusb-N" (the N-th
-// board known to the USB driver). Any other name has no device behind it.
+// Puts an opener behind the names prefix + N, N a plain decimal index (digits only, no sign, no
+// leading zero): "Ezusb-" serves "Ezusb-0", "Ezusb-1", ... An empty opener removes the family.
+void ServeNumberedDeviceNames(const std::string& prefix, NumberedDeviceOpener opener);
+
+// Opens the device behind a name: a name given to ServeDeviceName, else a member of a numbered
+// family. Any other name has no device behind it. Safe to call from several threads.
 std::unique_ptr<Device> OpenDeviceByName(std::string_view name);

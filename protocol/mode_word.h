@@ -19,6 +19,9 @@
 #ifndef FX2_CONTROL_MODE_WORD_H
 #define FX2_CONTROL_MODE_WORD_H
 
+/* The one bit no setting can set. */
+#define MODE_ALWAYS_CLEAR 0x2000
+
 #define MODE_INTERFACE_SHIFT 14
 #define MODE_INTERFACE_MASK 3
 #define MODE_INTERFACE_PORTS 0
@@ -29,8 +32,9 @@
 #define MODE_CLOCK_24MHZ 1
 #define MODE_CLOCK_48MHZ 2
 
-/* Port 0 (A) to 4 (E). */
+/* Port 0 (A) to 4 (E): a field of two bits each. */
 #define MODE_PORT_SHIFT(port) (2 * (port))
+#define MODE_PORT_FIELD_MASK 3
 #define MODE_PORT_OUTPUT 1
 
 #define MODE_PORT_IS_OUTPUT(word, port) \

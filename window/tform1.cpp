@@ -17,12 +17,6 @@
 UsbBoard Board;
 TForm1* Form1 = nullptr;
 
-namespace {
-
-constexpr const char* kDeviceName = "Ezusb-0";
-
-}  // namespace
-
 TForm1::TForm1(QWidget* parent) : QWidget(parent), layout_(std::make_unique<Ui::TForm1>()) {
     layout_->setupUi(this);
     Button1 = layout_->Button1;
@@ -72,7 +66,7 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
     // before is closed silently once the new open is through, whatever its outcome: nothing
     // could refer to it afterwards, and every press would otherwise keep one more device open.
     const HANDLE previous = Board.handle;
-    const HANDLE opened = Board.Open(kDeviceName);
+    const HANDLE opened = Board.Open(kBoardDeviceName);
     if (previous != INVALID_HANDLE_VALUE) {
         Board.Close(previous);
     }

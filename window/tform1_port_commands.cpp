@@ -5,10 +5,10 @@
 #include <string>
 
 #include "board/request_codes.h"
+#include "port_value/port_value.h"
 #include "text/hex_format.h"
 #include "window/edit_key_filter.h"
 #include "window/message_box.h"
-#include "window/port_value.h"
 #include "window/tform1.h"
 
 namespace {

@@ -32,8 +32,7 @@ TEST(Fx2ctlArguments, OptionsComeBeforeTheCommandAndOnlyWatchHasOptionsAfterIt) 
     const Invocation write =
         Accepted({"--board", "1-1.4", "--mode=0x0154", "--json", "write", "B", "-0x10"});
     EXPECT_EQ(write.command, CliCommand::Write);
-    EXPECT_EQ(write.board->selector, ParseBoardSelector("1-1.4"));
-    EXPECT_EQ(write.board->saidAs, "--board 1-1.4");
+    EXPECT_EQ(write.board, (ChosenBoard{"1-1.4", "--board 1-1.4"}));
     EXPECT_EQ(write.modeFirst, 0x0154);
     EXPECT_TRUE(write.json);
     // "-0x10" is the value 16 and "--json" after the command is a value too, which is no byte.
@@ -58,7 +57,19 @@ TEST(Fx2ctlArguments, OptionsComeBeforeTheCommandAndOnlyWatchHasOptionsAfterIt) 
     EXPECT_EQ(Accepted({"mode", "0954"}).modeWord, 954);  // decimal by the value rule
     EXPECT_EQ(Accepted({"mode", "1F"}).modeWord, 0x1F);
     EXPECT_EQ(Accepted({"--help", "nonsense"}).command, CliCommand::Help);
+    EXPECT_EQ(Accepted({"-h"}).command, CliCommand::Help);
+    EXPECT_EQ(Accepted({"read", "-h"}).command, CliCommand::Help);
     EXPECT_EQ(Accepted({"--version"}).command, CliCommand::Version);
+}
+
+TEST(Fx2ctlArguments, DoubleDashEndsTheOptions) {
+    // After it, a word that looks like an option is the command's argument.
+    EXPECT_EQ(Accepted({"write", "B", "--", "-x10"}).writes, (std::vector<PortWrite>{{1, 16}}));
+    EXPECT_EQ(Accepted({"watch", "A", "--count", "2", "--"}).count, 2u);
+    EXPECT_THAT(Refused({"watch", "--", "A", "--count", "2"}), HasSubstr("unexpected argument"));
+    const Invocation read = Accepted({"--no-mode", "--", "read", "A"});
+    EXPECT_EQ(read.command, CliCommand::Read);
+    EXPECT_EQ(read.modeFirst, std::nullopt);
 }
 
 TEST(Fx2ctlArguments, EveryWrongCommandLineNamesWhatIsWrong) {
@@ -68,11 +79,11 @@ TEST(Fx2ctlArguments, EveryWrongCommandLineNamesWhatIsWrong) {
     } cases[] = {
         {{}, "no command"},
         {{"reed", "A"}, "unknown command 'reed'"},
-        {{"-h"}, "unknown option '-h'"},
+        {{"-x"}, "unknown option '-x'"},
         {{"--verbose", "list"}, "unknown option '--verbose'"},
         {{"--json=yes", "list"}, "--json takes no value"},
         {{"--board"}, "--board needs a value"},
-        {{"--board", "x", "read", "A"}, "bad --board 'x'"},
+        {{"--board", "x", "read", "A"}, "bad --board 'x': expected a board's index"},
         {{"--board", "1-0", "read", "A"}, "bad --board '1-0'"},
         {{"--mode", "0x10000", "read", "A"}, "bad --mode '0x10000'"},
         {{"--mode", "0x2000", "read", "A"}, "bad --mode '0x2000'"},  // bit 13 is always clear
@@ -102,7 +113,7 @@ TEST(Fx2ctlArguments, EveryWrongCommandLineNamesWhatIsWrong) {
     }
 }
 
-TEST(Fx2ctlArguments, WriteTakesEachValueOfTheWindowsTable) {
+TEST(Fx2ctlArguments, WriteTakesEachValueOfTheWindowTable) {
     for (const PortValueCase& c : kPortValueCases) {
         const ParsedArguments parsed = ParseArguments({"write", "B", std::string(c.text)}, nullptr);
         ASSERT_EQ(parsed.invocation.has_value(), c.value.has_value()) << "\"" << c.text << "\"";
@@ -115,8 +126,7 @@ TEST(Fx2ctlArguments, WriteTakesEachValueOfTheWindowsTable) {
 }
 
 TEST(Fx2ctlArguments, TheBoardVariableCountsWhereABoardIsOpenedAndTheOptionOverridesIt) {
-    EXPECT_EQ(Accepted({"read", "A"}, "1-2").board->saidAs, "FX2_CONTROL_BOARD=1-2");
-    EXPECT_EQ(Accepted({"read", "A"}, "3").board->selector, BoardSelector{3u});
+    EXPECT_EQ(Accepted({"read", "A"}, "1-2").board, (ChosenBoard{"1-2", "FX2_CONTROL_BOARD=1-2"}));
     EXPECT_EQ(Accepted({"--board", "0", "read", "A"}, "nonsense").board->saidAs, "--board 0");
     EXPECT_THAT(Refused({"mode"}, "nonsense"), HasSubstr("bad FX2_CONTROL_BOARD 'nonsense'"));
     // list shows every board, so a wrong variable does not stop it.

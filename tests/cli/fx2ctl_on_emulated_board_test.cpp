@@ -52,7 +52,7 @@ SetupPacket Write(std::uint8_t port, std::uint8_t value) {
     return {0xC0, BOARD_WRITE_PORT_REQUEST, value, port, 2};
 }
 SetupPacket Read(std::uint8_t port) { return {0xC0, BOARD_READ_PORT_REQUEST, 0, port, 2}; }
-const SetupPacket kWindowsMode = Mode(0x0954);
+const SetupPacket kWindowMode = Mode(0x0954);
 
 EmulatedBoardOptions Board(std::uint8_t portAPins, unsigned hubPort = 1) {
     EmulatedBoardOptions options;
@@ -84,21 +84,21 @@ TEST(Fx2ctlOnEmulatedBoard, EachCommandSendsItsRequestsAndPrintsItsLines) {
         std::vector<SetupPacket> sent;
         std::string printed;
     } cases[] = {
-        {{"mode"}, {kWindowsMode}, "0x0954\n"},
+        {{"mode"}, {kWindowMode}, "0x0954\n"},
         {{"mode", "0954"}, {Mode(954)}, "0x03BA\n"},
         {{"mode", "1F"}, {Mode(0x1F)}, "0x001F\n"},
-        {{"write", "B", "0x1F", "d", "200"}, {kWindowsMode, Write(1, 31), Write(3, 200)}, ""},
-        {{"write", "B", "-0x10"}, {kWindowsMode, Write(1, 16)}, ""},
-        {{"write", "E", "1", "b", "2"}, {kWindowsMode, Write(4, 1), Write(1, 2)}, ""},
-        {{"read", "A", "B"}, {kWindowsMode, Read(0), Read(1)}, "0x5A\n0x00\n"},
+        {{"write", "B", "0x1F", "d", "200"}, {kWindowMode, Write(1, 31), Write(3, 200)}, ""},
+        {{"write", "B", "-0x10"}, {kWindowMode, Write(1, 16)}, ""},
+        {{"write", "E", "1", "b", "2"}, {kWindowMode, Write(4, 1), Write(1, 2)}, ""},
+        {{"read", "A", "B"}, {kWindowMode, Read(0), Read(1)}, "0x5A\n0x00\n"},
         {{"--json", "read", "a", "4"},
-         {kWindowsMode, Read(0), Read(4)},
+         {kWindowMode, Read(0), Read(4)},
          "{\"port\":\"A\",\"value\":90}\n{\"port\":\"E\",\"value\":0}\n"},
         // Without a mode word the board keeps its own, in which port B is an input (reads FF).
         {{"--no-mode", "read", "B"}, {Read(1)}, "0xFF\n"},
         // Port A an output: it reads its latch, not its pins.
         {{"--mode", "0x0955", "read", "A"}, {Mode(0x0955), Read(0)}, "0x00\n"},
-        {{"watch", "A", "--count", "1"}, {kWindowsMode, Read(0)}, ""},
+        {{"watch", "A", "--count", "1"}, {kWindowMode, Read(0)}, ""},
     };
     for (const auto& c : cases) {
         EmulatedBoardForTest emulated(Board(0x5A));
@@ -142,11 +142,11 @@ TEST(Fx2ctlOnEmulatedBoard, WatchPrintsTheFirstValueAndThenEachChange) {
     EXPECT_EQ(ran.status, 0) << ran.err;
     const std::string line = std::string(R"(\{"time":")") + kTime + R"(","port":"A","value":)";
     EXPECT_THAT(ran.out, ContainsRegex("^" + line + "0}\n" + line + "17}\n" + line + "34}\n$"));
-    EXPECT_EQ(emulated.Requests(), (std::vector<SetupPacket>{kWindowsMode, Read(0), Read(0),
-                                                             Read(0), Read(0), Read(0)}));
+    EXPECT_EQ(emulated.Requests(),
+              (std::vector<SetupPacket>{kWindowMode, Read(0), Read(0), Read(0), Read(0), Read(0)}));
 }
 
-TEST(Fx2ctlOnEmulatedBoard, WriteTakesEveryValueOfTheWindowsTable) {
+TEST(Fx2ctlOnEmulatedBoard, WriteTakesEveryValueOfTheWindowTable) {
     EmulatedBoardForTest emulated;
     for (const PortValueCase& c : kPortValueCases) {
         const std::size_t before = emulated.Requests().size();
@@ -155,7 +155,7 @@ TEST(Fx2ctlOnEmulatedBoard, WriteTakesEveryValueOfTheWindowsTable) {
         const std::vector<SetupPacket> now(sent.begin() + static_cast<long>(before), sent.end());
         if (c.value) {
             EXPECT_EQ(ran.status, 0) << "\"" << c.text << "\"";
-            EXPECT_EQ(now, (std::vector<SetupPacket>{kWindowsMode, Write(1, *c.value)}))
+            EXPECT_EQ(now, (std::vector<SetupPacket>{kWindowMode, Write(1, *c.value)}))
                 << "\"" << c.text << "\"";
         } else {
             EXPECT_EQ(ran.status, 2) << "\"" << c.text << "\"";
@@ -186,7 +186,8 @@ TEST(Fx2ctlOnEmulatedBoard, BadUsageSendsNothingAndNamesTheArgument) {
         const std::string shown = ::testing::PrintToString(c.words);
         EXPECT_EQ(ran.status, 2) << shown;
         EXPECT_THAT(ran.out, IsEmpty()) << shown;
-        EXPECT_THAT(ran.err, ContainsRegex(std::string("^fx2ctl: ") + c.line + "[^\n]*\n$"))
+        EXPECT_THAT(ran.err, ContainsRegex(std::string("^fx2ctl: ") + c.line +
+                                           "[^\n]*\nTry 'fx2ctl --help'.\n$"))
             << shown;
     }
     // Not even opened: list's string requests are missing too.
@@ -198,9 +199,10 @@ TEST(Fx2ctlOnEmulatedBoard, HelpAndVersionGoToStandardOutput) {
     const Ran help = Fx2ctl({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_THAT(help.out, ::testing::StartsWith("Usage: fx2ctl [OPTIONS] COMMAND"));
-    for (const char* named : {"list", "mode [WORD]", "write PORT VALUE", "read PORT", "watch PORT",
-                              "--interval MS", "--count N", "--board SELECTOR", "--mode WORD",
-                              "--no-mode", "--json", "--version", "FX2_CONTROL_BOARD"}) {
+    for (const char* named :
+         {"list", "mode [WORD]", "write PORT VALUE", "read PORT", "watch PORT", "--interval MS",
+          "--count N", "--board SELECTOR", "--mode WORD", "--no-mode", "--json", "-h, --help",
+          "--version", "FX2_CONTROL_BOARD"}) {
         EXPECT_THAT(help.out, HasSubstr(named));
     }
     const Ran version = Fx2ctl({"--version"});
@@ -258,12 +260,12 @@ TEST(Fx2ctlOnEmulatedBoard, ARefusedRequestIsNamedAndEndsTheCommand) {
         std::vector<SetupPacket> sent;
         const char* line;
     } cases[] = {
-        {1, {"read", "A"}, {kWindowsMode}, "sending the mode word 0x0954"},
+        {1, {"read", "A"}, {kWindowMode}, "sending the mode word 0x0954"},
         {1, {"mode", "0x1F"}, {Mode(0x1F)}, "sending the mode word 0x001F"},
-        {2, {"read", "A", "B"}, {kWindowsMode, Read(0)}, "reading port A"},
+        {2, {"read", "A", "B"}, {kWindowMode, Read(0)}, "reading port A"},
         {3,
          {"write", "B", "1", "D", "2", "E", "3"},
-         {kWindowsMode, Write(1, 1), Write(3, 2)},
+         {kWindowMode, Write(1, 1), Write(3, 2)},
          "writing 0x02 to port D"},
     };
     for (const auto& c : cases) {

@@ -34,12 +34,48 @@ TEST(Fx2ctlOutput, ListLinesSeparateTheFieldsByTwoSpaces) {
          "\xC3\xA9\"}"},
     };
     for (const auto& c : cases) {
-        const ListedBoard board{0, {1, {1, 4}}, {0x04b4, 0x8613}, c.product};
+        const fx2_board_info board{
+            0, "1-1.4", 0x04b4, 0x8613, c.product ? c.product->c_str() : nullptr, nullptr};
         EXPECT_EQ(FormatListLine(board, false), c.text);
         EXPECT_EQ(FormatListLine(board, true), c.json);
     }
-    const ListedBoard second{12, {3, {2}}, {0x1234, 0xABCD}, "x"};
+    const fx2_board_info second{12, "3-2", 0x1234, 0xABCD, "x", nullptr};
     EXPECT_EQ(FormatListLine(second, false), "12  3-2  1234:abcd  x");
+}
+
+// A device names itself; what it names itself with must not take over the person's terminal.
+TEST(Fx2ctlOutput, AProductStringCannotActOnTheTerminal) {
+    const struct {
+        const char* product;
+        const char* shown;
+    } cases[] = {
+        {"plain \xC3\xA9\xE3\x82\xB9", "plain \xC3\xA9\xE3\x82\xB9"},  // é, ス stay
+        {"\x1B[2J", "?[2J"},                                           // C0: escape
+        {"a\x7F"
+         "b",
+         "a?b"},  // DEL
+        {"\xC2\x9B"
+         "31m",
+         "?31m"},           // C1: the control sequence introducer, U+009B
+        {"\xC2\x85", "?"},  // C1: next line
+        {"abc\xE2\x80\xAE"
+         "cba",
+         "abc?cba"},                         // U+202E right-to-left override
+        {"\xE2\x80\x8E\xE2\x80\x8F", "??"},  // U+200E, U+200F
+        {"\xE2\x81\xA6"
+         "x\xE2\x81\xA9",
+         "?x?"},  // U+2066 .. U+2069
+        {"\x9B"
+         "31m",
+         "?31m"},                 // a lone byte that is no UTF-8
+        {"\xC3", "?"},            // cut short
+        {"\xE0\x80\xAF", "???"},  // overlong
+    };
+    for (const auto& c : cases) {
+        const fx2_board_info board{0, "1-1", 0x04b4, 0x8613, c.product, nullptr};
+        EXPECT_EQ(FormatListLine(board, false), std::string("0  1-1  04b4:8613  ") + c.shown)
+            << c.product;
+    }
 }
 
 TEST(Fx2ctlOutput, ReadAndWatchLines) {

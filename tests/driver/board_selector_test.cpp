@@ -40,13 +40,8 @@ TEST(BoardSelector, AnIndexOrABusAndPortPath) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseBoardSelector(c.text), c.selector) << "\"" << c.text << "\"";
-        if (c.selector) {
-            const std::string canonical = FormatBoardSelector(*c.selector);
-            EXPECT_EQ(ParseBoardSelector(canonical), c.selector) << canonical;
-        }
     }
-    EXPECT_EQ(FormatBoardSelector(BoardSelector{UsbPortPath{1, {1, 4}}}), "1-1.4");
-    EXPECT_EQ(FormatBoardSelector(BoardSelector{7u}), "7");
+    EXPECT_EQ(FormatUsbPortPath(UsbPortPath{1, {1, 4}}), "1-1.4");
 }
 
 TEST(StringDescriptor, Utf16TurnsIntoUtf8) {

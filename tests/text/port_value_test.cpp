@@ -1,5 +1,5 @@
 // The port value rule: decimal first (or hexadecimal with its own prefix), then bare hexadecimal.
-#include "window/port_value.h"
+#include "port_value/port_value.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "window/port_value.h"
+#include "port_value/port_value.h"
 
 #include <limits>
 #include <string>

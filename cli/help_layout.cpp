@@ -1,0 +1,88 @@
+#include "cli/help_layout.h"
+
+#include <sstream>
+
+namespace {
+
+constexpr std::size_t kWidth = 88;
+constexpr std::size_t kCommandColumn = 31;
+constexpr std::size_t kOptionColumn = 21;
+
+// "  NAME   description", the description wrapped at kWidth and indented to column; a name too
+// long for its column puts the description on the next line.
+std::string Entry(const std::string& name, const std::string& description, std::size_t column) {
+    std::string text = "  " + name;
+    std::string line;
+    std::istringstream words(description);
+    std::string word;
+    std::vector<std::string> lines;
+    for (std::string paragraph; std::getline(words, paragraph);) {
+        // A line that fits keeps its own spacing ("INDEX  BUS-PORTPATH").
+        if (column + paragraph.size() <= kWidth) {
+            lines.push_back(paragraph);
+            continue;
+        }
+        std::istringstream inParagraph(paragraph);
+        line.clear();
+        while (inParagraph >> word) {
+            if (!line.empty() && column + line.size() + 1 + word.size() > kWidth) {
+                lines.push_back(line);
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+        }
+        lines.push_back(line);
+    }
+    if (text.size() + 1 > column) {
+        text += "\n" + std::string(column, ' ');
+    } else {
+        text += std::string(column - text.size(), ' ');
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += (i == 0 ? "" : "\n" + std::string(column, ' ')) + lines[i];
+    }
+    return text + "\n";
+}
+
+// "--interval MS"; "-h, --help".
+std::string Synopsis(const CLI::Option* option) {
+    std::string names = option->get_name(false, true);
+    for (std::size_t comma = names.find(','); comma != std::string::npos;
+         comma = names.find(',', comma + 2)) {
+        names.insert(comma + 1, " ");
+    }
+    if (option->get_type_size() != 0 && !option->get_type_name().empty()) {
+        names += " " + option->get_type_name();
+    }
+    return names;
+}
+
+}  // namespace
+
+std::string HelpLayout::make_help(const CLI::App* app, std::string name,
+                                  CLI::AppFormatMode /*mode*/) const {
+    std::ostringstream out;
+    out << "Usage: " << name << " [OPTIONS] COMMAND [ARGUMENTS]\n\n"
+        << app->get_description() << "\n\nCommands:\n";
+    for (const CommandHelp& command : commands_) {
+        std::string synopsis =
+            std::string(command.name) + (*command.arguments != '\0' ? " " : "") + command.arguments;
+        const CLI::App* sub = app->get_subcommand(command.name);
+        for (const CLI::Option* option : sub->get_options()) {
+            if (option != sub->get_help_ptr()) {
+                synopsis += " [" + Synopsis(option) + "]";
+            }
+        }
+        out << Entry(synopsis, command.description, kCommandColumn);
+    }
+    const auto options =
+        app->get_options([](const CLI::Option* option) { return option->nonpositional(); });
+    if (!options.empty()) {
+        out << "\n" << options.front()->get_group() << ":\n";
+    }
+    for (const CLI::Option* option : options) {
+        out << Entry(Synopsis(option), option->get_description(), kOptionColumn);
+    }
+    out << "\n" << footer_ << "\n";
+    return out.str();
+}

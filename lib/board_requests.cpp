@@ -1,0 +1,111 @@
+// The three requests, each through UsbBoard's own method, on a board the library has open.
+#include <string>
+
+#include "board/mode_setting.h"
+#include "call_reasons.h"
+#include "error_codes.h"
+#include "fx2control.h"
+#include "open_boards.h"
+#include "platform/last_error.h"
+#include "text/hex_format.h"
+
+namespace {
+
+using fx2lib::CallReasons;
+
+std::string Hex(unsigned value, int digits) { return "0x" + FormatHex(value, digits); }
+
+std::string PortName(unsigned port) { return std::string("port ") + static_cast<char>('A' + port); }
+
+// Checks what every request takes; 0 or the failure, said.
+int CheckPort(CallReasons& reasons, unsigned port) {
+    if (port < FX2_PORT_COUNT) {
+        return FX2_OK;
+    }
+    return reasons.Fail(FX2_ERROR_INVALID_ARGUMENT, "port " + std::to_string(port) +
+                                                        " does not exist: ports are 0 to 4 (A "
+                                                        "to E)");
+}
+
+// Runs request (a call of one of UsbBoard's methods, -1 on failure) on the open board behind
+// token. what() names the request for the sentence when the driver gives none; it is only made
+// on failure, as a read loop should cost no more than the transfer.
+template <typename Name, typename Request>
+int OnOpenBoard(CallReasons& reasons, fx2_board* token, Name what, Request request) {
+    const auto opened = fx2lib::FindOpenBoard(token);
+    if (opened == nullptr) {
+        return reasons.Fail(FX2_ERROR_INVALID_ARGUMENT,
+                            what() +
+                                " failed: the board is not open (it was closed, or never "
+                                "opened)");
+    }
+    const std::lock_guard lock(opened->mutex);
+    if (opened->closed) {
+        return reasons.Fail(FX2_ERROR_INVALID_ARGUMENT,
+                            what() + " failed: the board was closed meanwhile");
+    }
+    if (opened->gone) {
+        return reasons.Fail(FX2_ERROR_GONE, what() +
+                                                " failed: the board is gone (unplugged); "
+                                                "close it and open it again");
+    }
+    if (request(opened->board) >= 0) {
+        return FX2_OK;
+    }
+    const int code = fx2lib::ErrorOfLastError(GetLastError());
+    if (code == FX2_ERROR_GONE) {
+        opened->gone = true;
+    }
+    return reasons.Fail(code, what() + " failed: " +
+                                  (code == FX2_ERROR_REFUSED ? std::string("the board refused it")
+                                                             : fx2_strerror(code)));
+}
+
+}  // namespace
+
+extern "C" int fx2_set_mode(fx2_board* board, unsigned int word) {
+    CallReasons reasons;
+    if (word > 0xFFFF || (word & kModeWordAlwaysClear) != 0) {
+        return reasons.Fail(FX2_ERROR_INVALID_ARGUMENT,
+                            Hex(word, 4) + " is no mode word: 0 to 0xFFFF with bit 13 clear");
+    }
+    const auto setting = ModeSettingOf(static_cast<std::uint16_t>(word));
+    return OnOpenBoard(
+        reasons, board, [&] { return "sending the mode word " + Hex(word, 4); },
+        [&](UsbBoard& usb) { return usb.SetMode(setting); });
+}
+
+extern "C" int fx2_write_port(fx2_board* board, unsigned int port, unsigned int value) {
+    CallReasons reasons;
+    if (const int bad = CheckPort(reasons, port); bad != FX2_OK) {
+        return bad;
+    }
+    if (value > 0xFF) {
+        return reasons.Fail(FX2_ERROR_INVALID_ARGUMENT,
+                            std::to_string(value) + " is no byte: a port takes 0 to 255");
+    }
+    return OnOpenBoard(
+        reasons, board, [&] { return "writing " + Hex(value, 2) + " to " + PortName(port); },
+        [&](UsbBoard& usb) {
+            return usb.WritePort(static_cast<std::uint8_t>(port), static_cast<std::uint8_t>(value));
+        });
+}
+
+extern "C" int fx2_read_port(fx2_board* board, unsigned int port, unsigned int* value) {
+    CallReasons reasons;
+    if (const int bad = CheckPort(reasons, port); bad != FX2_OK) {
+        return bad;
+    }
+    if (value == nullptr) {
+        return reasons.Fail(FX2_ERROR_INVALID_ARGUMENT, "fx2_read_port got NULL for the value");
+    }
+    return OnOpenBoard(
+        reasons, board, [&] { return "reading " + PortName(port); },
+        [&](UsbBoard& usb) {
+            const std::int32_t read = usb.ReadPort(static_cast<std::uint8_t>(port));
+            if (read >= 0) {
+                *value = static_cast<unsigned>(read);
+            }
+            return read;
+        });
+}
