@@ -4,8 +4,9 @@ export PATH
 # The guest's init on the host's root (under a tmpfs overlay): the mounts and udevd a Debian
 # system has running, then the tests, then power off. The results go to /fx2vm-results, a
 # folder of the host's.
+# /run starts empty, as at boot. /tmp stays the host's, under the overlay: the tree under test
+# may live there.
 mount -t tmpfs -o mode=0755 tmpfs /run
-mount -t tmpfs -o mode=1777 tmpfs /tmp
 mkdir -p /dev/pts /dev/shm
 mount -t devpts devpts /dev/pts
 mount -t tmpfs tmpfs /dev/shm
