@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/usb/gadgetfs.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -73,6 +72,10 @@ std::string GadgetBoard::Start() {
 
 std::string GadgetBoard::Connect(const BoardDescriptors& descriptors) {
     const int fd = open(settings_.controllerFile.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == EBUSY) {
+        // gadgetfs is one file system for the whole system: a second mount shows the first.
+        return "gadgetfs is in use by another program (it serves one device at a time)";
+    }
     if (fd < 0) {
         return "cannot open " + settings_.controllerFile + ": " + std::strerror(errno);
     }
@@ -126,8 +129,10 @@ void GadgetBoard::RunJobs() {
 void GadgetBoard::Run() {
     sched_param priority{};
     priority.sched_priority = kBoardThreadPriority;
-    // Without the right to it (not root), the board answers all the same, with less margin.
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+    // Without the right to it (not root), the board answers all the same, with less margin. What
+    // the thread starts (a simulated chip's s51, which computes flat out) starts as an ordinary
+    // process.
+    sched_setscheduler(static_cast<pid_t>(gettid()), SCHED_FIFO | SCHED_RESET_ON_FORK, &priority);
     for (;;) {
         {
             const std::lock_guard lock(mutex_);

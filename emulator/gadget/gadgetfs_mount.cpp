@@ -42,8 +42,6 @@ std::string GadgetfsMount::Mount() {
     folder_ = folder;
     if (mount("gadgetfs", folder, "gadgetfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
         switch (errno) {
-            case ESRCH:
-                return "gadgetfs is in use by another program (it serves one device at a time)";
             case ENODEV:
                 return "no USB device controller is free for gadgetfs (is dummy_hcd loaded, or "
                        "does another gadget use it?)";
@@ -56,9 +54,13 @@ std::string GadgetfsMount::Mount() {
 }
 
 std::string GadgetfsMount::ControllerFile() const {
+    // gadgetfs names it after the controller's driver; the endpoints' files, there while a
+    // device is set up (by another program, when gadgetfs is in use), start with "ep".
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
-        return entry.path().string();
+        if (!entry.path().filename().string().starts_with("ep")) {
+            return entry.path().string();
+        }
     }
     return {};
 }

@@ -14,7 +14,7 @@ public:
 
     // Call before any thread starts (the namespace is the calling thread's). Empty, or why not.
     std::string Mount();
-    // The controller's file, the one gadgetfs shows until a device is set up ("dummy_udc").
+    // The controller's file ("dummy_udc"); empty if gadgetfs shows none.
     std::string ControllerFile() const;
 
 private:

@@ -7,8 +7,8 @@ import os
 import statistics
 import subprocess
 
-from guest_board import RESULTS, SETTINGS, STAGE, Board
-from tests_usbip import export_and_attach, start_usbip, unexport
+from guest_board import RESULTS, SETTINGS, STAGE
+from tests_usbip import board_over_usbip
 
 RUNS = 5
 READS = 300
@@ -28,19 +28,13 @@ def main():
     probe = SETTINGS["board_probe"]
     launcher = str(STAGE / "bin" / "fx2-virtual-board")
     medians = {"umockdev testbed": [], "kernel, dummy_hcd": [], "kernel, usbip over loopback": []}
-    start_usbip()
     for _ in range(RUNS):
         medians["umockdev testbed"].append(probe_median([launcher, "--", probe]))
-        with Board("--port-a", "5A") as board:
-            exported = board.device().name
+        with board_over_usbip("--port-a", "5A") as (_, exported, imported):
             medians["kernel, dummy_hcd"].append(
                 probe_median([probe], {"FX2_CONTROL_BOARD": exported}))
-            try:
-                path = export_and_attach(exported).name
-                medians["kernel, usbip over loopback"].append(
-                    probe_median([probe], {"FX2_CONTROL_BOARD": path}))
-            finally:
-                unexport(exported)
+            medians["kernel, usbip over loopback"].append(
+                probe_median([probe], {"FX2_CONTROL_BOARD": imported.name}))
     lines = [f"ReadPort through the program's board code in the guest (qemu TCG, one vCPU), "
              f"{RUNS} runs of {READS} reads each way, taking turns; per run the median:"]
     for way, values in medians.items():

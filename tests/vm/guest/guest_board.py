@@ -128,7 +128,8 @@ class Board:
             return None
         started = time.monotonic()
         folder = wait_for("the board on the bus", present, timeout)
-        print(f"board at {folder.name} ({devnode(folder)}) after {time.monotonic() - started:.2f} s")
+        took = time.monotonic() - started
+        print(f"board at {folder.name} ({devnode(folder)}) after {took:.2f} s")
         settle()
         return folder
 

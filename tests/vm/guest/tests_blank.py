@@ -14,6 +14,9 @@ from guest_board import (FX2CTL, STAGE, Board, check, install_rule, product_of, 
                          wait_for)
 
 AUTOLOAD_RULE = "61-fx2-control-firmware-autoload.rules"
+# A bound, not a measure: the simulated chip runs the firmware's 0.5 s disconnect, which costs
+# seconds of a guest under TCG on a busy machine.
+REENUMERATION = 60
 
 
 FIRMWARE = STAGE / "share" / "fx2-control" / "fx2-control-firmware.ihx"
@@ -43,11 +46,12 @@ def blank_board_loaded_comes_back_as_a_new_device():
         check(product_of(blank) is None, "the blank board names itself")
         started = time.monotonic()
         load_in_small_writes(blank)
-        board.device(product="fx2-control board", timeout=20)
+        board.device(product="fx2-control board", timeout=REENUMERATION)
         print(f"back as a new device {time.monotonic() - started:.1f} s after the load began")
         check("5A" in run([FX2CTL, "read", "A"], check_status=0).stdout.upper(),
               "fx2ctl cannot read the loaded board")
-        check(any(line.startswith("re-enumerated as 04B4:8613") for line in board.log().splitlines()),
+        log = board.log().splitlines()
+        check(any(line.startswith("re-enumerated as 04B4:8613") for line in log),
               "the board's log does not say it re-enumerated")
 
 
@@ -64,6 +68,6 @@ def blank_board_without_the_rule_stays_blank():
 TESTS = [
     ("blank_board_autoload_rule_runs_fxload", blank_board_autoload_rule_runs_fxload, 40),
     ("blank_board_loaded_comes_back_as_a_new_device",
-     blank_board_loaded_comes_back_as_a_new_device, 40),
+     blank_board_loaded_comes_back_as_a_new_device, 90),
     ("blank_board_without_the_rule_stays_blank", blank_board_without_the_rule_stays_blank, 30),
 ]

@@ -1,7 +1,7 @@
 """The board as the kernel enumerates it, and udevd applying the project's access rule."""
 
-from guest_board import (BOARD_IDS, SOURCE, Board, check, devnode, install_rule, run,
-                         usb_devices)
+from guest_board import (BOARD_IDS, GADGET_BOARD, SOURCE, Board, check, devnode, install_rule,
+                         run, usb_devices)
 
 ACCESS_RULE = "60-fx2-control.rules"
 
@@ -50,8 +50,20 @@ def udev_rule_leaves_other_ids():
         check(not usb_devices(BOARD_IDS), "a board with the default IDs is there too")
 
 
+def gadget_job_says_what_it_lacks():
+    as_user = run(["setpriv", "--reuid=1000", "--regid=1000", "--clear-groups", GADGET_BOARD])
+    check(as_user.returncode == 1 and "needs root" in as_user.stderr,
+          "an ordinary user is not told that --gadget needs root")
+    with Board() as board:
+        board.device()
+        second = run([GADGET_BOARD], timeout=20)
+        check(second.returncode == 1 and "gadgetfs is in use" in second.stderr,
+              "a second board is not told that gadgetfs is in use")
+
+
 TESTS = [
     ("enumeration", enumeration, 40),
     ("udev_rule_tags_the_board", udev_rule_tags_the_board, 30),
     ("udev_rule_leaves_other_ids", udev_rule_leaves_other_ids, 30),
+    ("gadget_job_says_what_it_lacks", gadget_job_says_what_it_lacks, 30),
 ]

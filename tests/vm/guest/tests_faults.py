@@ -19,7 +19,7 @@ def fault_stall():
     with Board("--fault", nth_of_the_program(1) + ":stall") as board:
         board.device()
         refused = run([FX2CTL, "mode"])
-        check(refused.returncode == 1, f"a stalled mode request: fx2ctl exited {refused.returncode}")
+        check(refused.returncode == 1, f"a stalled request: fx2ctl exited {refused.returncode}")
         check(any("STALL" in line for line in board.requests()), "the board's log shows no stall")
         # A stall ends that request only: the next one gets through.
         run([FX2CTL, "mode"], check_status=0)
