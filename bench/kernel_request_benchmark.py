@@ -43,7 +43,6 @@ def main():
             ["/usr/bin/python3", str(SOURCE / "tests" / "vm" / "run_vm_stage.py"), "--benchmark",
              "--results", results, "--source", str(SOURCE), "--build", str(build),
              "--stage", str(build / "stage"),
-             "--gadget-board", str(build / "bin" / "gadget_board_job"),
              "--window-test", str(build / "tests" / "vm" / "window_on_kernel_board_test"),
              "--board-probe", str(build / "tests" / "virtual_board" / "board_probe")],
             capture_output=True, text=True)

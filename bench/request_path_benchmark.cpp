@@ -1,9 +1,10 @@
 // What the program's request path costs on top of libusb, on a board emulated at the USB
-// device-file level in this process. Prints Google Benchmark's table, then three lines:
+// device-file level in this process. Prints Google Benchmark's table, then five lines:
 //   - UsbBoard::ReadPort against a bare libusb_control_transfer of the same request on the same
 //     device (medians and their ratio),
+//   - the library's fx2_read_port against the same bare transfer,
 //   - our layers alone (UsbBoard, the device calls, the driver's reading of the request record)
-//     down to a device that answers at once, in ns per request,
+//     down to a device that answers at once, in ns per request, and the library's on top,
 //   - open and mode (UsbBoard::Open, SetMode, Close) against bare libusb (init, open, one
 //     transfer, close, exit).
 // The two sides of a comparison take turns request by request, each timed on its own, and the
@@ -12,6 +13,7 @@
 // Google Benchmark's own options (--benchmark_repetitions=N, --benchmark_min_time=S,
 // --benchmark_filter=...) may be given.
 #include <benchmark/benchmark.h>
+#include <fx2control.h>
 #include <libusb.h>
 #include <unistd.h>
 
@@ -156,7 +158,23 @@ private:
 };
 
 Comparison readPort;
+Comparison libraryReadPort;
 Comparison openAndMode;
+
+// A board opened through the library, and closed again.
+class LibraryBoard {
+public:
+    LibraryBoard() { fx2_open(nullptr, &board_); }
+    ~LibraryBoard() { fx2_close(board_); }
+    LibraryBoard(const LibraryBoard&) = delete;
+    LibraryBoard& operator=(const LibraryBoard&) = delete;
+
+    bool Opened() const { return board_ != nullptr; }
+    fx2_board* operator*() { return board_; }
+
+private:
+    fx2_board* board_ = nullptr;
+};
 
 void ReadPortOursAndBare(benchmark::State& state) {
     OurBoard ours;
@@ -167,6 +185,19 @@ void ReadPortOursAndBare(benchmark::State& state) {
     }
     readPort.Measure(
         state, [&] { benchmark::DoNotOptimize((*ours).ReadPort(PORT_A)); },
+        [&] { benchmark::DoNotOptimize(bare.Transfer(READ_PORT_REQUEST, 0, PORT_A)); });
+}
+
+void LibraryReadPortAndBare(benchmark::State& state) {
+    LibraryBoard ours;
+    BareBoard bare;
+    if (!ours.Opened() || !bare.Opened()) {
+        state.SkipWithError("the emulated board did not open");
+        return;
+    }
+    unsigned value = 0;
+    libraryReadPort.Measure(
+        state, [&] { benchmark::DoNotOptimize(fx2_read_port(*ours, FX2_PORT_A, &value)); },
         [&] { benchmark::DoNotOptimize(bare.Transfer(READ_PORT_REQUEST, 0, PORT_A)); });
 }
 
@@ -195,7 +226,22 @@ void ReadPortThroughOurLayersAlone(benchmark::State& state) {
     ServeDeviceName("Instant-0", nullptr);
 }
 
+void ReadPortThroughTheLibraryAlone(benchmark::State& state) {
+    // The library opens "Ezusb-0"; an exact name goes before the driver's.
+    ServeDeviceName("Ezusb-0", [](std::string_view) { return std::make_unique<InstantDevice>(); });
+    {
+        LibraryBoard board;
+        unsigned value = 0;
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(fx2_read_port(*board, FX2_PORT_A, &value));
+        }
+    }
+    ServeDeviceName("Ezusb-0", nullptr);
+}
+
 constexpr const char* kReadPort = "ReadPort/ours+bare";
+constexpr const char* kLibraryReadPort = "fx2_read_port/library+bare";
+constexpr const char* kLibraryAlone = "fx2_read_port/library and our layers to an instant device";
 constexpr const char* kOpenAndMode = "Open+mode/ours+bare";
 constexpr const char* kOurLayers = "ReadPort/our layers to an instant device";
 
@@ -256,7 +302,10 @@ int main(int argc, char** argv) {
     }
 
     benchmark::RegisterBenchmark(kReadPort, ReadPortOursAndBare)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kLibraryReadPort, LibraryReadPortAndBare)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kOurLayers, ReadPortThroughOurLayersAlone);
+    benchmark::RegisterBenchmark(kLibraryAlone, ReadPortThroughTheLibraryAlone);
     benchmark::RegisterBenchmark(kOpenAndMode, OpenAndModeOursAndBare)
         ->Unit(benchmark::kMillisecond);
 
@@ -266,7 +315,9 @@ int main(int argc, char** argv) {
 
     std::printf("\nMedians:\n");
     readPort.Print("ReadPort / bare libusb_control_transfer", 1.02);
+    libraryReadPort.Print("fx2_read_port / bare libusb_control_transfer", 1.02);
     reporter.PrintNanoseconds("our layers alone", kOurLayers, 20);
+    reporter.PrintNanoseconds("the library and our layers alone", kLibraryAlone, 200);
     openAndMode.Print("open + mode / bare init + open + transfer", 1.05);
     return 0;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/board_selector.h"
-#include "driver/usb_id_list.h"
+#include "usb_id/usb_id_list.h"
 
 struct ListedBoard {
     unsigned index = 0;  // what "Ezusb-N" and an index selector count

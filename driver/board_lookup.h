@@ -8,7 +8,7 @@
 #include "driver/board_search.h"
 #include "driver/descriptor_shortage.h"
 #include "driver/shared_libusb_context.h"
-#include "driver/usb_id_list.h"
+#include "usb_id/usb_id_list.h"
 
 struct BoardLookup {
     std::vector<UsbId> ids;

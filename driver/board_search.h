@@ -11,7 +11,7 @@
 
 #include "driver/board_selector.h"
 #include "driver/failure_report.h"
-#include "driver/usb_id_list.h"
+#include "usb_id/usb_id_list.h"
 
 // One attached device with matching IDs.
 struct AttachedBoard {

@@ -10,7 +10,7 @@
 
 #include "driver/board_choice.h"
 #include "driver/board_selector.h"
-#include "driver/usb_id_list.h"
+#include "usb_id/usb_id_list.h"
 
 // Names one attached device in messages: "04b4:8613 (bus 001, device 002)".
 std::string DescribeUsbDevice(UsbId id, std::uint8_t bus, std::uint8_t address);

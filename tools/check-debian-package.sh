@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package (the deb preset), lints it, installs it with apt as a user would,
-# runs the installed fx2-control and the end-to-end open test against the installed files,
-# removes the package again and checks that it left no file behind.
-# Runs as the user; calls sudo for apt only. The install round trip is skipped where
-# fx2-control is installed already, so as not to remove someone's own install.
+# Builds the Debian packages (the deb preset), lints each, installs them all with apt as a user
+# would, runs the installed programs, the end-to-end open test and the library's example against
+# the installed files, removes the packages again and checks that they left no file behind.
+# Runs as the user; calls sudo for apt only. The install round trip is skipped where one of the
+# packages is installed already, so as not to remove someone's own install.
 #   tools/check-debian-package.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,24 +20,39 @@ if ! cmake --workflow --preset deb >"$log" 2>&1; then
   echo "check-debian-package: building the package failed (log: $log)" >&2
   exit 1
 fi
-packages=(build/deb/fx2-control_*.deb)
-if [ ${#packages[@]} -ne 1 ]; then
-  echo "check-debian-package: expected one package in build/deb, found: ${packages[*]}" >&2
-  exit 1
+expected=(libfx2control1 libfx2control-dev fx2-control fx2-virtual-board)
+if [ -n "$(find build/deb -maxdepth 1 -name 'python3-fx2control_*.deb')" ]; then
+  expected+=(python3-fx2control)
 fi
-deb=${packages[0]}
-echo "package: $deb, $(stat -c %s "$deb") bytes, installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
-echo "Depends: $(dpkg-deb -f "$deb" Depends)"
-echo "Recommends: $(dpkg-deb -f "$deb" Recommends)"
+debs=()
+names=()
+for name in "${expected[@]}"; do
+  found=(build/deb/"${name}"_*.deb)
+  if [ ${#found[@]} -ne 1 ] || [ ! -f "${found[0]}" ]; then
+    echo "check-debian-package: expected one package $name in build/deb, found: ${found[*]}" >&2
+    exit 1
+  fi
+  deb=${found[0]}
+  debs+=("./$deb")
+  names+=("$name")
+  echo "package: $deb, $(stat -c %s "$deb") bytes, installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
+  echo "  Depends: $(dpkg-deb -f "$deb" Depends)"
+  for field in Recommends Suggests; do
+    value=$(dpkg-deb -f "$deb" "$field")
+    [ -z "$value" ] || echo "  $field: $value"
+  done
+done
 
-# Errors fail the check; warnings and notes are printed for the reader.
+# Errors and warnings fail the check; notes are printed for the reader.
 echo "lintian:"
-lintian --fail-on error --display-info "$deb" | sed 's/^/  /'
+lintian --fail-on error,warning --display-info "${debs[@]}" | sed 's/^/  /'
 
-if dpkg-query -W -f='${Status}' fx2-control 2>/dev/null | grep -q 'ok installed'; then
-  echo "check-debian-package: fx2-control is installed on this machine; install round trip skipped"
-  exit 0
-fi
+for name in "${names[@]}"; do
+  if dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'ok installed'; then
+    echo "check-debian-package: $name is installed on this machine; install round trip skipped"
+    exit 0
+  fi
+done
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -55,42 +70,49 @@ installed_packages() {
 
 file_list >"$scratch/before"
 installed_packages >"$scratch/packages-before"
-DEBIAN_FRONTEND=noninteractive "${sudo_if_needed[@]}" apt-get install -y -qq "./$deb" >"$scratch/apt.log" 2>&1 ||
+DEBIAN_FRONTEND=noninteractive "${sudo_if_needed[@]}" apt-get install -y -qq "${debs[@]}" >"$scratch/apt.log" 2>&1 ||
   { cat "$scratch/apt.log"; exit 1; }
 installed_packages >"$scratch/packages-after"
 comm -13 "$scratch/packages-before" "$scratch/packages-after" >"$scratch/new-packages"
 echo "apt-get install: $(tr '\n' ' ' <"$scratch/new-packages")"
-dpkg -L fx2-control >"$scratch/package-files"
+dpkg -L "${names[@]}" >"$scratch/package-files"
 
 echo "installed: $(command -v fx2-control): $(env -u DISPLAY -u WAYLAND_DISPLAY fx2-control --version)"
+echo "installed: $(command -v fx2ctl): $(fx2ctl --version)"
+echo "installed: $(command -v fx2-virtual-board): $(fx2-virtual-board --version)"
 
-# The end-to-end test of opening and closing, against the installed programs. Screenshots go
-# beside the build's own.
+# The end-to-end test of opening and closing and the library's example, against the installed
+# files. Screenshots go beside the build's own.
 status=0
 (cd tests/e2e &&
   FX2_STAGE_DIR=/usr FX2_E2E_SCREENSHOTS="$PWD/../../build/e2e-screenshots-package" \
     PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -W ignore::DeprecationWarning -m unittest \
     test_open_close test_desktop_identity) || status=$?
+(cd tests/lib && FX2_STAGE_DIR=/usr PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m unittest \
+  test_library_example) || status=$?
 
-DEBIAN_FRONTEND=noninteractive "${sudo_if_needed[@]}" apt-get remove -y -qq fx2-control >"$scratch/apt.log" 2>&1 ||
+DEBIAN_FRONTEND=noninteractive "${sudo_if_needed[@]}" apt-get remove -y -qq "${names[@]}" >"$scratch/apt.log" 2>&1 ||
   { cat "$scratch/apt.log"; exit 1; }
 file_list >"$scratch/after"
 
 # Left behind: whatever is there now and was not before, except what the packages that came
 # in as dependencies brought.
 while read -r package; do
-  [ "$package" = fx2-control ] || dpkg -L "$package" 2>/dev/null
+  case " ${names[*]} " in
+    *" $package "*) ;;
+    *) dpkg -L "$package" 2>/dev/null ;;
+  esac
 done <"$scratch/new-packages" | sort -u >"$scratch/dependency-files"
 comm -13 "$scratch/before" "$scratch/after" | comm -23 - "$scratch/dependency-files" >"$scratch/left"
 comm -23 "$scratch/before" "$scratch/after" >"$scratch/gone"
 if [ -s "$scratch/left" ] || [ -s "$scratch/gone" ]; then
-  echo "check-debian-package: installing and removing fx2-control changed the file system:" >&2
+  echo "check-debian-package: installing and removing the packages changed the file system:" >&2
   sed 's/^/  left behind: /' "$scratch/left" >&2
   sed 's/^/  gone: /' "$scratch/gone" >&2
   exit 1
 fi
 echo "apt-get remove: no file left behind ($(wc -l <"$scratch/package-files") paths were installed)"
 if [ "$status" -ne 0 ]; then
-  echo "check-debian-package: the end-to-end test failed against the installed package" >&2
+  echo "check-debian-package: a test failed against the installed packages" >&2
 fi
 exit "$status"

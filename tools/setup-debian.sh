@@ -7,6 +7,8 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev libusb-1.0-0-dev libgtest-dev libgmock-dev
+  # command lines without Qt (header-only)
+  libcli11-dev
   # the window's Japanese font
   fonts-ipafont-gothic
   # the emulated board

@@ -1,9 +1,12 @@
 #include "virtual_board/launcher_options.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
+#include <functional>
 #include <string_view>
 
-#include "driver/usb_id_list.h"
+#include "usb_id/usb_id_list.h"
+#include "virtual_board/launcher_help.h"
 
 namespace {
 
@@ -49,59 +52,131 @@ std::optional<unsigned>* FaultSlot(std::string_view name, BoardFaults& faults) {
     return nullptr;
 }
 
-// Applies one option that takes a value; returns an error text or an empty one.
-std::string ApplyValueOption(std::string_view name, std::string_view value,
-                             LauncherOptions& options) {
-    if (name == "--usb-id") {
-        const auto id = ParseUsbId(value);
-        if (!id) {
-            return "--usb-id wants VID:PID in hexadecimal, such as 04b4:8613";
+// An option's reader refuses a value by throwing; CLI11 puts the option's name before the reason.
+[[noreturn]] void Refuse(const std::string& reason) { throw CLI::ValidationError(reason); }
+
+using ValueReader = std::function<void(const std::string& value)>;
+
+void ReadFault(const std::string& value, BoardFaults& faults) {
+    const auto colon = value.find(':');
+    const auto number = ParseRequestNumber(std::string_view(value).substr(0, colon));
+    auto* slot = colon == std::string::npos ? nullptr : FaultSlot(value.substr(colon + 1), faults);
+    if (!number || slot == nullptr) {
+        Refuse("wants N:stall, N:no-answer or N:short, N counting requests from 1");
+    }
+    if (slot->has_value()) {
+        Refuse("each kind of fault can be scheduled once");
+    }
+    *slot = number;
+}
+
+// Every option: its names, the name of its value, what --help says of it and how its value is
+// read. The help is made from these very definitions.
+void DefineOptions(CLI::App& app, LauncherOptions& options) {
+    // An option given twice counts as last given; each value is read, so a bad one is refused.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    const auto value = [&app](const char* name, const char* valueName, const char* description,
+                              ValueReader read) {
+        app.add_option(name)->type_name(valueName)->description(description)->each(std::move(read));
+    };
+    const auto flag = [&app](const char* name, bool& set, const char* description) {
+        app.add_flag(name, set, std::string(description))->disable_flag_override();
+    };
+    value("--usb-id", "VID:PID", "the board's USB IDs, in hexadecimal (default 04b4:8613)",
+          [&options](const std::string& text) {
+              const auto id = ParseUsbId(text);
+              if (!id) {
+                  Refuse("wants VID:PID in hexadecimal, such as 04b4:8613");
+              }
+              options.vendorId = id->vendor;
+              options.productId = id->product;
+          });
+    value("--port-a", "VALUE", "the value on port A's input pins, in hexadecimal (default 00)",
+          [&options](const std::string& text) {
+              const auto byte = ParseHexByte(text);
+              if (!byte) {
+                  Refuse("wants a byte in hexadecimal, 00 to FF");
+              }
+              options.portA = *byte;
+          });
+    flag("--no-board", options.noBoard, "attach no board at all; the program finds none");
+    flag("--deny-permission", options.denyPermission,
+         "attach the board but deny the program permission to open it");
+    value("--fault", "N:KIND",
+          "the N-th request (from 1) fails; KIND is one of\n"
+          "  stall      the board refuses it (a USB stall)\n"
+          "  no-answer  the board never answers it; the host's timeout ends it\n"
+          "  short      the board sends only the first byte of its reply\n"
+          "each KIND can be given once",
+          [&options](const std::string& text) { ReadFault(text, options.faults); });
+    value("--unplug-after", "N", "unplug the board once it has answered the N-th request",
+          [&options](const std::string& text) {
+              const auto number = ParseRequestNumber(text);
+              if (!number) {
+                  Refuse("wants a request count from 1");
+              }
+              options.faults.unplugAfter = number;
+          });
+    value("--firmware", "IMAGE",
+          "answer each request by running the firmware image (Intel HEX) in a\n"
+          "simulated chip (ucsim's s51) instead of the board's model",
+          [&options](const std::string& text) {
+              if (text.empty()) {
+                  Refuse("wants the path of a firmware image (.ihx)");
+              }
+              options.firmware = text;
+          });
+    flag("--blank", options.blank,
+         "attach a blank chip: it answers only a loader's requests (0xA0), and\n"
+         "once the loader lets its CPU run (fxload does), the loaded firmware runs\n"
+         "in a simulated chip, comes back on the bus and answers");
+    value("--boards", "N",
+          "attach N boards (1 to 16), at bus-port paths 1-1 to 1-N, each with\n"
+          "its own state; with more than one, each log line starts \"board K: \"\n"
+          "and every other option applies to each board",
+          [&options](const std::string& text) {
+              const auto number = ParseRequestNumber(text);
+              if (!number || *number > kMaxBoards) {
+                  Refuse("wants a number of boards from 1 to " + std::to_string(kMaxBoards));
+              }
+              options.boards = *number;
+          });
+    flag("--gadget", options.gadget,
+         "put the board on this system's own USB stack (the kernel's dummy_hcd\n"
+         "and gadgetfs), for every program; without COMMAND, until interrupted.\n"
+         "Needs root; one board");
+    app.set_help_flag("-h,--help", "print this help and exit");
+    flag("--version", options.version, "print the version and exit");
+    // The first word that is no option starts the command: what follows is the command's own.
+    app.add_option("command", options.command);
+    app.positionals_at_end();
+    DescribeLauncher(app);
+}
+
+// The first word CLI11 could not place: an option it does not know ("--" aside, which it keeps
+// there as well).
+std::string FirstUnknownOption(const CLI::App& app) {
+    for (const std::string& word : app.remaining()) {
+        if (word != "--") {
+            return word;
         }
-        options.vendorId = id->vendor;
-        options.productId = id->product;
-    } else if (name == "--port-a") {
-        const auto byte = ParseHexByte(std::string(value));
-        if (!byte) {
-            return "--port-a wants a byte in hexadecimal, 00 to FF";
-        }
-        options.portA = *byte;
-    } else if (name == "--firmware") {
-        if (value.empty()) {
-            return "--firmware wants the path of a firmware image (.ihx)";
-        }
-        options.firmware = value;
-    } else if (name == "--fault") {
-        const auto colon = value.find(':');
-        const auto number = ParseRequestNumber(value.substr(0, colon));
-        auto* slot = colon == std::string_view::npos
-                         ? nullptr
-                         : FaultSlot(value.substr(colon + 1), options.faults);
-        if (!number || slot == nullptr) {
-            return "--fault wants N:stall, N:no-answer or N:short, N counting requests from 1";
-        }
-        if (slot->has_value()) {
-            return "--fault: each kind of fault can be scheduled once";
-        }
-        *slot = number;
-    } else if (name == "--boards") {
-        const auto number = ParseRequestNumber(value);
-        if (!number || *number > kMaxBoards) {
-            return "--boards wants a number of boards from 1 to " + std::to_string(kMaxBoards);
-        }
-        options.boards = *number;
-    } else {
-        const auto number = ParseRequestNumber(value);
-        if (!number) {
-            return "--unplug-after wants a request count from 1";
-        }
-        options.faults.unplugAfter = number;
     }
     return {};
 }
 
-bool TakesValue(std::string_view name) {
-    return name == "--usb-id" || name == "--port-a" || name == "--fault" ||
-           name == "--unplug-after" || name == "--firmware" || name == "--boards";
+// gadgetfs serves one device, and on the system's stack udev's rules say who may open it.
+std::string WhatGadgetCannotDo(const LauncherOptions& options) {
+    if (options.boards > 1) {
+        return "--gadget serves one board (gadgetfs serves one device)";
+    }
+    if (options.noBoard) {
+        return "--gadget and --no-board exclude each other";
+    }
+    if (options.denyPermission) {
+        return "--gadget and --deny-permission exclude each other: udev's rules decide who "
+               "may open the board";
+    }
+    return {};
 }
 
 }  // namespace
@@ -116,62 +191,37 @@ std::optional<std::uint8_t> ParseHexByte(const std::string& text) {
 
 ParsedOptions ParseLauncherOptions(const std::vector<std::string>& arguments) {
     ParsedOptions parsed;
-    LauncherOptions& options = parsed.options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string_view argument = arguments[i];
-        if (argument == "--") {
-            options.command.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                   arguments.end());
-            break;
-        }
-        if (!argument.starts_with("-")) {
-            options.command.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i),
-                                   arguments.end());
-            break;
-        }
-        std::string_view value;
-        bool hasInlineValue = false;
-        if (const auto equals = argument.find('='); equals != std::string_view::npos) {
-            value = argument.substr(equals + 1);
-            argument = argument.substr(0, equals);
-            hasInlineValue = true;
-        }
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (argument == "--no-board") {
-            options.noBoard = true;
-        } else if (argument == "--deny-permission") {
-            options.denyPermission = true;
-        } else if (argument == "--blank") {
-            options.blank = true;
-        } else if (TakesValue(argument)) {
-            if (!hasInlineValue) {
-                if (i + 1 == arguments.size()) {
-                    parsed.error = std::string(argument) + " needs a value";
-                    return parsed;
-                }
-                value = arguments[++i];
-            }
-            parsed.error = ApplyValueOption(argument, value, options);
-            if (!parsed.error.empty()) {
-                return parsed;
-            }
-            continue;
-        } else {
-            parsed.error = "unknown option " + std::string(argument);
-            return parsed;
-        }
-        if (hasInlineValue) {
-            parsed.error = std::string(argument) + " takes no value";
-            return parsed;
-        }
+    CLI::App app;
+    DefineOptions(app, parsed.options);
+    std::vector<std::string> lastFirst(arguments.rbegin(), arguments.rend());  // as CLI11 reads
+    try {
+        app.parse(lastFirst);
+    } catch (const CLI::CallForHelp&) {
+        parsed.options.help = true;
+    } catch (const CLI::ExtrasError&) {
+        parsed.error = "unknown option " + FirstUnknownOption(app);
+        return parsed;
+    } catch (const CLI::ParseError& error) {
+        parsed.error = error.what();
+        return parsed;
     }
-    if (options.blank && !options.firmware.empty()) {
+    // CLI11 answers --help before it looks for words it could not place: a mistyped option
+    // beside --help is still a mistake.
+    if (const std::string unknown = FirstUnknownOption(app); !unknown.empty()) {
+        parsed.error = "unknown option " + unknown;
+    } else if (parsed.options.blank && !parsed.options.firmware.empty()) {
         parsed.error =
             "--blank and --firmware exclude each other: a blank board gets its "
             "firmware from a loader";
+    } else if (parsed.options.gadget) {
+        parsed.error = WhatGadgetCannotDo(parsed.options);
     }
     return parsed;
+}
+
+std::string LauncherHelp() {
+    LauncherOptions unused;
+    CLI::App app;
+    DefineOptions(app, unused);
+    return app.help();
 }

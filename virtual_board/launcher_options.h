@@ -26,10 +26,14 @@ struct LauncherOptions {
     std::string firmware;
     // A blank chip that takes its firmware from a loader (0xA0 requests) and then runs it.
     bool blank = false;
+    // The board on the system's own USB stack (gadgetfs on dummy_hcd) instead of a testbed.
+    bool gadget = false;
     bool help = false;
     bool version = false;
     // Empty: run fx2-control.
     std::vector<std::string> command;
+
+    unsigned AttachedBoards() const { return noBoard ? 0 : boards; }
 };
 
 struct ParsedOptions {
@@ -38,7 +42,10 @@ struct ParsedOptions {
     std::string error;
 };
 
+// arguments: the command line without the program's name.
 ParsedOptions ParseLauncherOptions(const std::vector<std::string>& arguments);
+// What --help prints; the option list comes from the definitions the parser reads.
+std::string LauncherHelp();
 
 // A byte written in hexadecimal, with or without "0x": the form of --port-a and of the
 // terminal's "a" command.

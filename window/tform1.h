@@ -15,7 +15,7 @@ class TForm1;
 }
 
 // What the window does once its close handler returns; the handler may change it.
-enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TCloseAction { caNone, caHide };
 
 class TForm1 : public QWidget {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "driver/usb_id_list.h"
+#include "usb_id/usb_id_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 # Usage: cmake -DBUILD_DIR=<build> -DSOURCE_DIR=<source> -DSCRATCH=<scratch folder>
 #        [-DFIRMWARE_BUILT=1] -P check_install_layout.cmake
-# Installs the desktop, udev, doc and firmware components into scratch prefixes and checks where
-# they land: udev, the menu, man and the software centre each look in one fixed place, and the
-# firmware auto-load rule must name the firmware where that very install put it.
+# Installs the fx2-control and fx2-virtual-board packages' components into scratch prefixes and
+# checks where the files land: udev, the menu, man and the software centre each look in one fixed
+# place, and the firmware auto-load rule must name the firmware where that very install put it.
 file(REMOVE_RECURSE ${SCRATCH})
 
 function(install_into prefix)  # further arguments: environment settings for the install
-  foreach(component desktop udev doc firmware)
+  foreach(component tools virtual_board)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN}
                             ${CMAKE_COMMAND} --install ${BUILD_DIR} --component ${component}
                             --prefix ${prefix}
@@ -51,7 +51,9 @@ expect_files(${prefix}
   share/man/man1/fx2-virtual-board.1.gz
   share/man/man1/fx2ctl.1.gz
   share/doc/fx2-control/copyright
-  share/doc/fx2-control/changelog.gz)
+  share/doc/fx2-control/changelog.gz
+  share/doc/fx2-virtual-board/copyright
+  share/doc/fx2-virtual-board/changelog.gz)
 
 if(FIRMWARE_BUILT)
   expect_files(${prefix} ${firmware} ${autoload})

@@ -55,7 +55,7 @@ class UdevRules(unittest.TestCase):
     def setUpClass(cls):
         cls.scratch = tempfile.mkdtemp(prefix="fx2-udev-")
         cls.prefix = os.path.join(cls.scratch, "prefix")
-        subprocess.run([CMAKE, "--install", BUILD_DIR, "--component", "udev",
+        subprocess.run([CMAKE, "--install", BUILD_DIR, "--component", "tools",
                         "--prefix", cls.prefix], check=True, stdout=subprocess.DEVNULL)
         cls.rules_dir = os.path.join(cls.prefix, "lib", "udev", "rules.d")
         cls.autoload_rule = os.path.join(cls.prefix, "share", "fx2-control", AUTOLOAD_RULE)

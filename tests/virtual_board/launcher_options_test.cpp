@@ -58,33 +58,82 @@ TEST(LauncherOptions, TheCommandStartsAfterDashDashOrAtTheFirstWordThatIsNoOptio
     EXPECT_FALSE(ParseLauncherOptions({"--", "--no-board"}).options.noBoard);
 }
 
-TEST(LauncherOptions, RejectsWhatItCannotUseWithAReason) {
-    const Arguments bad[] = {
-        {"--usb-id", "04b4"},
-        {"--usb-id", "04b4:86130"},
-        {"--usb-id", "x:1"},
-        {"--port-a", "100"},
-        {"--port-a", "-1"},
-        {"--port-a", ""},
-        {"--fault", "0:stall"},
-        {"--fault", "1:melt"},
-        {"--fault", "1"},
-        {"--fault", "1:stall", "--fault", "2:stall"},
-        {"--unplug-after", "0"},
-        {"--unplug-after", "+3"},
-        {"--port-a"},
-        {"--firmware", ""},
-        {"--no-board=1"},
-        {"--bogus"},
-        {"--boards", "0"},
-        {"--boards", "17"},
-        {"--boards", "two"},
-        {"--blank", "--firmware", "board.ihx"},
-        {"--blank=1"},
+TEST(LauncherOptions, HelpAndVersionAreAnsweredWhateverElseIsRight) {
+    struct Case {
+        Arguments arguments;
+        bool help;
+        bool version;
     };
-    for (const Arguments& arguments : bad) {
-        EXPECT_NE(ParseLauncherOptions(arguments).error, "")
-            << arguments.front() << " " << arguments.back();
+    const Case cases[] = {
+        {{"-h"}, true, false},
+        {{"--port-a", "5A", "--help"}, true, false},
+        {{"--version"}, false, true},
+        {{"--version", "--help"}, true, true},  // the launcher answers help first
+        // After the command's first word they are the command's.
+        {{"prog", "--help"}, false, false},
+        {{"--", "--version"}, false, false},
+    };
+    for (const Case& c : cases) {
+        const ParsedOptions parsed = ParseLauncherOptions(c.arguments);
+        EXPECT_EQ(parsed.error, "") << c.arguments.front();
+        EXPECT_EQ(parsed.options.help, c.help) << c.arguments.front();
+        EXPECT_EQ(parsed.options.version, c.version) << c.arguments.front();
+    }
+}
+
+TEST(LauncherOptions, RejectsWhatItCannotUseNamingTheOption) {
+    struct Case {
+        Arguments arguments;
+        const char* named;  // the error names the option at fault
+    };
+    const Case cases[] = {
+        {{"--usb-id", "04b4"}, "--usb-id"},
+        {{"--usb-id", "04b4:86130"}, "--usb-id"},
+        {{"--usb-id", "x:1"}, "--usb-id"},
+        {{"--port-a", "100"}, "--port-a"},
+        {{"--port-a", "-1"}, "--port-a"},
+        {{"--port-a", ""}, "--port-a"},
+        // Given twice, the last counts, but the first is read all the same.
+        {{"--port-a", "zz", "--port-a", "1"}, "--port-a"},
+        {{"--fault", "0:stall"}, "--fault"},
+        {{"--fault", "1:melt"}, "--fault"},
+        {{"--fault", "1"}, "--fault"},
+        {{"--fault", "1:stall", "--fault", "2:stall"}, "--fault"},
+        {{"--unplug-after", "0"}, "--unplug-after"},
+        {{"--unplug-after", "+3"}, "--unplug-after"},
+        {{"--port-a"}, "--port-a"},
+        {{"--firmware", ""}, "--firmware"},
+        {{"--no-board=1"}, "no-board"},
+        {{"--bogus"}, "--bogus"},
+        {{"-x", "prog"}, "-x"},
+        // Help is no excuse for a mistyped option, whichever comes first.
+        {{"--help", "--bogus"}, "--bogus"},
+        {{"-hx"}, "-x"},
+        {{"--boards", "0"}, "--boards"},
+        {{"--boards", "17"}, "--boards"},
+        {{"--boards", "two"}, "--boards"},
+        {{"--blank", "--firmware", "board.ihx"}, "--blank"},
+        {{"--blank=1"}, "blank"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = ParseLauncherOptions(c.arguments).error;
+        EXPECT_NE(error.find(c.named), std::string::npos)
+            << c.arguments.front() << " " << c.arguments.back() << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;  // one line
+    }
+}
+
+TEST(LauncherOptions, HelpListsEveryOptionWithItsValueBesideItsDescription) {
+    const std::string help = LauncherHelp();
+    EXPECT_TRUE(help.starts_with("Usage: fx2-virtual-board [OPTIONS] [--] [COMMAND [ARGS...]]\n"));
+    // The manual page's layout: the value's name after the option, the descriptions in one
+    // column, a description's further lines under its first.
+    for (const char* line : {"\n  --usb-id VID:PID      the board's USB IDs",
+                             "\n  --fault N:KIND        the N-th request",
+                             "\n                          no-answer  the board never answers",
+                             "\n  --no-board            attach no board",
+                             "\n  -h, --help            print this help and exit\n"}) {
+        EXPECT_NE(help.find(line), std::string::npos) << line;
     }
 }
 

@@ -52,7 +52,8 @@ class ExitStatusAndEnvironment(unittest.TestCase):
         result = launch(["--fault", "1:melt"], ["sh", "-c", "echo ran"])
         self.assertEqual(result.returncode, 2)
         self.assertNotIn("ran", result.stdout)
-        self.assertIn("--fault", result.stderr)
+        self.assertRegex(result.stderr,
+                         r"^fx2-virtual-board: --fault[^\n]*\nTry 'fx2-virtual-board --help'\.\n$")
 
     def test_help_names_every_option(self):
         result = subprocess.run([LAUNCHER, "--help"], capture_output=True, text=True,

@@ -48,8 +48,6 @@ def main():
     parser.add_argument("--source", required=True, help="the source tree")
     parser.add_argument("--build", required=True, help="the build tree")
     parser.add_argument("--stage", required=True, help="the build installed into a folder")
-    parser.add_argument("--gadget-board", required=True,
-                        help="the program that runs the launcher's --gadget job")
     parser.add_argument("--window-test", required=True,
                         help="the window's test against a board on the kernel's USB stack")
     parser.add_argument("--board-probe", default="",
@@ -82,7 +80,6 @@ def main():
         "source": str(pathlib.Path(args.source).resolve()),
         "build": str(pathlib.Path(args.build).resolve()),
         "stage": str(pathlib.Path(args.stage).resolve()),
-        "gadget_board": str(pathlib.Path(args.gadget_board).resolve()),
         "window_test": str(pathlib.Path(args.window_test).resolve()),
         "only": [name for name in args.only.split(",") if name],
         "benchmark": args.benchmark,

@@ -39,7 +39,7 @@ TEST(CommandLine, HelpAndVersionInEitherSpelling) {
     }
 }
 
-TEST(CommandLine, BoardChoosesTheBoardBehindTheWindowsName) {
+TEST(CommandLine, BoardChoosesTheBoardBehindTheNameTheWindowOpens) {
     const CommandLine byPath = Parse({"--board", "1-1.4"});
     EXPECT_EQ(byPath.action, Action::Run);
     ASSERT_TRUE(byPath.board);
@@ -48,6 +48,13 @@ TEST(CommandLine, BoardChoosesTheBoardBehindTheWindowsName) {
     EXPECT_EQ(Parse({"--board=2"}).board->selector, BoardSelector{2u});
     EXPECT_EQ(Parse({"-board", "0", "-platform", "offscreen"}).board->selector, BoardSelector{0u});
     EXPECT_FALSE(Parse({}).board);
+}
+
+TEST(CommandLine, DashDashEndsTheOptions) {
+    EXPECT_EQ(Parse({"--"}).action, Action::Run);
+    const CommandLine before = Parse({"--board", "2", "--"});
+    EXPECT_EQ(before.action, Action::Run);
+    EXPECT_EQ(before.board->selector, BoardSelector{2u});
 }
 
 TEST(CommandLine, RefusesWhatItDoesNotKnowAndSaysWhereHelpIs) {
@@ -61,6 +68,9 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowAndSaysWhereHelpIs) {
         {{"-platform"}, "Missing value after '-platform'."},
         {{"--version=2"}, "Unexpected value after '--version'."},
         {{"board"}, "unexpected argument 'board'"},
+        // After "--" nothing is an option, and the window takes no other words.
+        {{"--", "--board", "1"}, "unexpected argument '--board'"},
+        {{"--", "-platform", "xcb"}, "unexpected argument '-platform'"},
         {{"--board"}, "Missing value after '--board'."},
         {{"--board", "1.4"},
          "bad --board '1.4': expected a board's index, such as 0, or its bus and port path, such "

@@ -14,7 +14,7 @@ SETTINGS = json.loads((RESULTS / "settings.json").read_text())
 SOURCE = pathlib.Path(SETTINGS["source"])
 STAGE = pathlib.Path(SETTINGS["stage"])
 FX2CTL = str(STAGE / "bin" / "fx2ctl")
-GADGET_BOARD = SETTINGS["gadget_board"]
+LAUNCHER = str(STAGE / "bin" / "fx2-virtual-board")
 BOARD_IDS = ("04b4", "8613")
 RULES = pathlib.Path("/etc/udev/rules.d")
 
@@ -105,8 +105,8 @@ class Board:
         self.ids = ids
         self.log_file = tempfile.NamedTemporaryFile("w+", prefix="board-", suffix=".log",
                                                     delete=False)
-        print(f"board: {GADGET_BOARD} {' '.join(options)}")
-        self.process = subprocess.Popen([GADGET_BOARD, *options], stdin=subprocess.PIPE,
+        print(f"board: {LAUNCHER} --gadget {' '.join(options)}")
+        self.process = subprocess.Popen([LAUNCHER, "--gadget", *options], stdin=subprocess.PIPE,
                                         stdout=self.log_file, stderr=subprocess.STDOUT,
                                         text=True)
 

@@ -1,6 +1,6 @@
 """The board as the kernel enumerates it, and udevd applying the project's access rule."""
 
-from guest_board import (BOARD_IDS, GADGET_BOARD, SOURCE, Board, check, devnode, install_rule,
+from guest_board import (BOARD_IDS, LAUNCHER, SOURCE, Board, check, devnode, install_rule,
                          run, usb_devices)
 
 ACCESS_RULE = "60-fx2-control.rules"
@@ -51,12 +51,13 @@ def udev_rule_leaves_other_ids():
 
 
 def gadget_job_says_what_it_lacks():
-    as_user = run(["setpriv", "--reuid=1000", "--regid=1000", "--clear-groups", GADGET_BOARD])
+    as_user = run(["setpriv", "--reuid=1000", "--regid=1000", "--clear-groups", LAUNCHER,
+                   "--gadget"])
     check(as_user.returncode == 1 and "needs root" in as_user.stderr,
           "an ordinary user is not told that --gadget needs root")
     with Board() as board:
         board.device()
-        second = run([GADGET_BOARD], timeout=20)
+        second = run([LAUNCHER, "--gadget"], timeout=20)
         check(second.returncode == 1 and "gadgetfs is in use" in second.stderr,
               "a second board is not told that gadgetfs is in use")
 

@@ -1,0 +1,89 @@
+"""The complete example of docs/library.md, built as a user builds it, with pkg-config alone,
+against the installed library, and run against the installed fx2-virtual-board."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DOC = os.path.join(HERE, "..", "..", "docs", "library.md")
+STAGE = os.environ.get("FX2_STAGE_DIR", "/usr")
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+from harness import board_log  # noqa: E402
+
+
+def example_source():
+    with open(DOC) as doc:
+        text = doc.read()
+    section = text.split("## A complete example", 1)[1]
+    return re.search(r"```c\n(.*?)```", section, re.S).group(1)
+
+
+def pkg_config(*arguments, env):
+    # A staged install sits elsewhere than the prefix it was built for: pkg-config takes the
+    # prefix from where it finds the file.
+    relocated = ["--define-prefix"] if STAGE != "/usr" else []
+    return subprocess.run(["pkg-config", *relocated, *arguments, "fx2control"], env=env,
+                          check=True, capture_output=True, text=True).stdout.split()
+
+
+class LibraryExample(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix="fx2-example-")
+        self.addCleanup(shutil.rmtree, self.scratch)
+        self.env = dict(os.environ)
+        if STAGE != "/usr":
+            # A staged install: pkg-config is told where its files are, the loader where the
+            # library is, as for any library installed outside the system's paths.
+            libdir = subprocess.run(["find", STAGE, "-name", "fx2control.pc"], check=True,
+                                    capture_output=True, text=True).stdout.split()[0]
+            self.env["PKG_CONFIG_PATH"] = os.path.dirname(libdir)
+            self.env["LD_LIBRARY_PATH"] = pkg_config("--variable=libdir", env=self.env)[0]
+
+    def build(self):
+        source = os.path.join(self.scratch, "board-example.c")
+        with open(source, "w") as out:
+            out.write(example_source())
+        program = os.path.join(self.scratch, "board-example")
+        subprocess.run(["cc", "-std=c99", "-Wall", "-Wextra", "-pedantic", "-Werror", source,
+                        *pkg_config("--cflags", "--libs", env=self.env), "-o", program],
+                       env=self.env, check=True)
+        return program
+
+    def test_the_example_builds_and_drives_the_virtual_board(self):
+        program = self.build()
+        launcher = os.path.join(STAGE, "bin", "fx2-virtual-board")
+        result = subprocess.run([launcher, "--port-a", "5A", "--", program], env=self.env,
+                                capture_output=True, text=True, timeout=60,
+                                stdin=subprocess.DEVNULL)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        printed = [line for line in result.stdout.splitlines()
+                   if line.startswith(("board ", "port A"))
+                   and not re.match(r"board \d+: ", line)]
+        self.assertEqual(printed, ["board 0 at 1-1: 04b4:8613 fx2-control board",
+                                   "port A: 0x5A"])
+        requests = [(r.code, r.index, r.value)
+                    for r in board_log.requests(result.stdout.splitlines())
+                    if r.code in (board_log.MODE_REQUEST, board_log.WRITE_PORT_REQUEST,
+                                  board_log.READ_PORT_REQUEST)]
+        self.assertEqual(requests, [(board_log.MODE_REQUEST, 0, 0x0954),
+                                    (board_log.WRITE_PORT_REQUEST, 1, 0x1F),
+                                    (board_log.READ_PORT_REQUEST, 0, 0)])
+
+    def test_without_a_board_it_says_why(self):
+        program = self.build()
+        launcher = os.path.join(STAGE, "bin", "fx2-virtual-board")
+        result = subprocess.run([launcher, "--no-board", "--", program], env=self.env,
+                                capture_output=True, text=True, timeout=60,
+                                stdin=subprocess.DEVNULL)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("opening the board: no such board (no matching device for board Ezusb-0",
+                      result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,4 +1,0 @@
-// What --help prints.
-#pragma once
-
-extern const char* const kLauncherUsage;
