@@ -229,9 +229,8 @@ void GadgetBoard::Serve(const SetupPacket& setup) {
 }
 
 std::vector<std::uint8_t> GadgetBoard::ReadDataStage(std::uint16_t length) {
-    // gadgetfs took the data stage at once, and the host may already have gone on to its next
-    // request; the data is here as soon as the controller has it. gadgetfs's poll does not say
-    // when, so the board looks again until then.
+    // gadgetfs took the data stage at once; the data is here as soon as the controller has it.
+    // gadgetfs's poll does not say when, so the board looks again until then.
     std::vector<std::uint8_t> data(length);
     const auto until = std::chrono::steady_clock::now() + kDataStageWait;
     for (;;) {
@@ -240,7 +239,9 @@ std::vector<std::uint8_t> GadgetBoard::ReadDataStage(std::uint16_t length) {
             data.resize(static_cast<std::size_t>(got));
             return data;
         }
-        if ((errno != EAGAIN && errno != EIDRM) || std::chrono::steady_clock::now() > until) {
+        // EIDRM: the host's next request came first and took the buffer; this data is lost,
+        // and the board takes the request as one without data (a loader's write it refuses).
+        if (errno != EAGAIN || std::chrono::steady_clock::now() > until) {
             return {};
         }
         std::this_thread::sleep_for(std::chrono::microseconds(100));

@@ -2,15 +2,21 @@
 request 0xA0, let the CPU run), but in writes of at most 256 bytes: gadgetfs refuses a control
 write with more data than that (its setup buffer), and fxload writes up to 1 KB at once.
 
+It also leaves a few milliseconds between writes: gadgetfs keeps a write's data only until the
+host's next request arrives, and a host on another CPU that writes back to back can get there
+before the board has read the data (see docs/virtual-board.md).
+
 usage: small_write_loader.py IMAGE BUS ADDRESS"""
 
 import sys
+import time
 
 import usb.core
 
 LOAD_REQUEST = 0xA0
 CPUCS = 0xE600
 LARGEST_WRITE = 256
+PAUSE = 0.005  # seconds between writes
 
 
 def records(image):
@@ -33,7 +39,11 @@ def main():
     chip = usb.core.find(bus=bus, address=address)
     if chip is None:
         sys.exit(f"no device at bus {bus} address {address}")
-    write = lambda at, data: chip.ctrl_transfer(0x40, LOAD_REQUEST, at, 0, data, timeout=1000)
+
+    def write(at, data):
+        chip.ctrl_transfer(0x40, LOAD_REQUEST, at, 0, data, timeout=1000)
+        time.sleep(PAUSE)
+
     write(CPUCS, b"\x01")
     pending_at, pending = None, b""
     for at, data in records(image):

@@ -71,3 +71,4 @@ TESTS = [
      blank_board_loaded_comes_back_as_a_new_device, 90),
     ("blank_board_without_the_rule_stays_blank", blank_board_without_the_rule_stays_blank, 30),
 ]
+
