@@ -116,9 +116,9 @@ class Board:
     def __exit__(self, *failure):
         self.stop(quiet=failure[0] is not None)
 
-    def device(self, product=None, timeout=15.0):
+    def device(self, product=None, timeout=15.0, interval=0.05):
         """The board's sysfs folder once the kernel has it (with this product string) and udev
-        has seen it."""
+        has seen it. interval: how often to look (each look costs the one vCPU some time)."""
         def present():
             check(self.process.poll() is None,
                   f"the board's launcher ended ({self.process.returncode}): {self.log()}")
@@ -127,7 +127,7 @@ class Board:
                     return folder
             return None
         started = time.monotonic()
-        folder = wait_for("the board on the bus", present, timeout)
+        folder = wait_for("the board on the bus", present, timeout, interval)
         took = time.monotonic() - started
         print(f"board at {folder.name} ({devnode(folder)}) after {took:.2f} s")
         settle()

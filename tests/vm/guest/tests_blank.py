@@ -15,8 +15,10 @@ from guest_board import (FX2CTL, STAGE, Board, check, install_rule, product_of, 
 
 AUTOLOAD_RULE = "61-fx2-control-firmware-autoload.rules"
 # A bound, not a measure: the simulated chip runs the firmware's 0.5 s disconnect, which costs
-# seconds of a guest under TCG on a busy machine.
+# seconds of a guest under TCG on a busy machine. Meanwhile the test looks seldom: on the one
+# vCPU, looking every 50 ms starved s51 past its own 5 s limit for a command.
 REENUMERATION = 60
+SELDOM = 0.5
 
 
 FIRMWARE = STAGE / "share" / "fx2-control" / "fx2-control-firmware.ihx"
@@ -46,7 +48,7 @@ def blank_board_loaded_comes_back_as_a_new_device():
         check(product_of(blank) is None, "the blank board names itself")
         started = time.monotonic()
         load_in_small_writes(blank)
-        board.device(product="fx2-control board", timeout=REENUMERATION)
+        board.device(product="fx2-control board", timeout=REENUMERATION, interval=SELDOM)
         print(f"back as a new device {time.monotonic() - started:.1f} s after the load began")
         check("5A" in run([FX2CTL, "read", "A"], check_status=0).stdout.upper(),
               "fx2ctl cannot read the loaded board")
