@@ -192,10 +192,14 @@ void GadgetBoard::Serve(const SetupPacket& setup) {
         Carry(setup, {Endpoint0Step::Kind::Acknowledge});
         return;
     }
-    const std::vector<std::uint8_t> data = !ToHost(setup) && setup.length > 0
-                                               ? ReadDataStage(setup.length)
-                                               : std::vector<std::uint8_t>{};
-    const BoardAnswer answer = AnswerOf(board_, setup, data);
+    const bool carriesData = !ToHost(setup) && setup.length > 0;
+    const std::vector<std::uint8_t> data =
+        carriesData ? ReadDataStage(setup.length) : std::vector<std::uint8_t>{};
+    // A write whose data did not reach the board (see ReadDataStage) does not reach the board's
+    // behaviour either: the log shows it refused.
+    const BoardAnswer answer = carriesData && data.size() < setup.length
+                                   ? BoardAnswer::Stall()
+                                   : AnswerOf(board_, setup, data);
     ports_ = board_.Ports();
     BoardEvent event;
     event.number = ++requests_;
