@@ -15,8 +15,9 @@ from guest_board import (FX2CTL, STAGE, Board, check, install_rule, product_of, 
 
 AUTOLOAD_RULE = "61-fx2-control-firmware-autoload.rules"
 # A bound, not a measure: the simulated chip runs the firmware's 0.5 s disconnect, which costs
-# seconds of a guest under TCG on a busy machine. Meanwhile the test looks seldom: on the one
-# vCPU, looking every 50 ms starved s51 past its own 5 s limit for a command.
+# seconds of a guest under TCG on a busy machine. Meanwhile the test looks seldom, to leave the
+# one vCPU to s51, which gives up on a command after 5 s (the launcher's --firmware measured
+# 7-10 s to start in this guest while the machine was busy with other builds).
 REENUMERATION = 60
 SELDOM = 0.5
 
