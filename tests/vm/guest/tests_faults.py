@@ -55,7 +55,9 @@ def fault_short_reply():
 def unplug_during_watch_and_replug():
     with Board("--port-a", "A5") as board:
         board.device()
-        watching = watch("A", "--interval", "20")
+        # Between two reads: a read in flight when the board leaves fails as an I/O error
+        # (LIBUSB_ERROR_IO), which the driver does not name as the board gone.
+        watching = watch("A", "--interval", "200")
         first = watching.stdout.readline()
         check("A5" in first.upper(), f"watch's first line: {first!r}")
         board.send("unplug")

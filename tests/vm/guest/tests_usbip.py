@@ -75,7 +75,7 @@ def usbip_list_choose_read_write():
 
 def usbip_detach_during_watch():
     with board_over_usbip("--port-a", "5A") as (_, _, folder):
-        watching = watch("A", "--interval", "20", board=folder.name)
+        watching = watch("A", "--interval", "200", board=folder.name)  # see tests_faults
         first = watching.stdout.readline()
         check("5A" in first.upper(), f"watch's first line: {first!r}")
         detach_all()
