@@ -32,6 +32,10 @@ packages=(
   # the board's firmware: compiler, 8051 simulator (its tests and fx2-virtual-board --firmware),
   # the loader the udev rule runs; procps for the launcher test that finds the simulator
   sdcc sdcc-ucsim fxload procps
+  # the tests in a real kernel: qemu (TCG) with qboot (in qemu-system-data), the guest's
+  # initramfs (busybox-static, kmod's modprobe and depmod, cpio); in the guest usbip, lsusb,
+  # pyusb for the small-write loader
+  qemu-system-x86 qemu-system-data busybox-static kmod cpio usbip usbutils python3-usb
 )
 
 sudo_if_needed=()
