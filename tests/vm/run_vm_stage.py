@@ -48,6 +48,8 @@ def main():
     parser.add_argument("--source", required=True, help="the source tree")
     parser.add_argument("--build", required=True, help="the build tree")
     parser.add_argument("--stage", required=True, help="the build installed into a folder")
+    parser.add_argument("--python-dir", default="",
+                        help="where the Python module sits in the stage, relative to it")
     parser.add_argument("--window-test", required=True,
                         help="the window's test against a board on the kernel's USB stack")
     parser.add_argument("--board-probe", default="",
@@ -80,6 +82,7 @@ def main():
         "source": str(pathlib.Path(args.source).resolve()),
         "build": str(pathlib.Path(args.build).resolve()),
         "stage": str(pathlib.Path(args.stage).resolve()),
+        "python_dir": args.python_dir,
         "window_test": str(pathlib.Path(args.window_test).resolve()),
         "only": [name for name in args.only.split(",") if name],
         "benchmark": args.benchmark,
