@@ -81,7 +81,7 @@ inline constexpr UsbRuleText kUsbRules[] = {
      "flags not cleared before reconnecting: the loader's SUDAV is taken for a new request"},
     {UsbRule::SmallRam, "small-ram", "RAM 0x2000 to 0xDFFF",
      "the 8 KB parts with the same IDs have no RAM there",
-     "fills it with a pattern at the start; SimulatedChip::UsesOnlySmallRam tells whether the "
+     "fills it with a pattern at the start; SimulatedChip::KeptToSmallRam tells whether the "
      "firmware wrote there",
      "data or the state block placed above 0x1FFF"},
 };
