@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/chip/engine_script.h"
 #include "emulator/chip/firmware_image.h"
 #include "emulator/chip/ucsim_process.h"
 #include "emulator/model/setup_packet.h"
@@ -62,16 +63,19 @@ public:
 
 private:
     static constexpr std::uint8_t kUsbCsDisconnect = 0x08;
-    struct Trace;
-    std::optional<Trace> RunTraced(const std::string& commands);
+    // Runs the commands and tracks the registers the trace shows.
+    std::optional<EngineTrace> RunTraced(const std::string& commands);
     void TrackUsbcs(std::uint8_t value, unsigned flagsAtWrite);
+    // Whether the firmware may be handed a SETUP packet now; reply carries the rules broken.
+    bool AcceptsSetup(ChipReply& reply);
+    std::string RequestCommands(const SetupPacket& setup);
     void Fail(ChipReply& reply, std::string error);
 
     UcsimProcess ucsim_;
     bool ready_ = false;
     std::uint8_t portAPins_ = 0;
     std::optional<std::uint8_t> appliedPortAPins_;
-    std::optional<unsigned> armedDumpLength_;  // how many EP0BUF bytes the arming script reads
+    std::optional<unsigned> armedBytes_;  // how many EP0BUF bytes the arming script reads
     // The engine's registers as the firmware last left them.
     std::uint8_t usbirq_ = 0;
     std::uint8_t usbcs_ = 0;

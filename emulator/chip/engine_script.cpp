@@ -1,0 +1,178 @@
+#include "emulator/chip/engine_script.h"
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+
+#include "emulator/chip/ucsim_console.h"
+#include "emulator/chip/usb_engine_registers.h"
+
+using namespace usb_engine;
+
+namespace {
+
+// As the chip is left by a loader: the engine had enumerated the blank chip at high speed and
+// answered the loader's requests, the last of them the write of CPUCS that let the CPU run; a
+// firmware loaded before had turned alternate port functions and the FIFO interface on.
+constexpr unsigned kEpIrqAfterLoad = 0x03;  // endpoint 0 in and out
+constexpr std::uint8_t kLoaderLastSetup[8] = {0x40, 0xA0, 0x00, 0xE6, 0x00, 0x00, 0x01, 0x00};
+
+// Instructions each run may take. The start-up holds the disconnect for about 700,000.
+constexpr unsigned kStartUpBudget = 2'000'000;
+constexpr unsigned kRequestBudget = 20'000;
+constexpr unsigned kResetBudget = 5'000;
+
+// Trace lines (printed by s51 in hexadecimal with a 0x prefix).
+constexpr unsigned kWriteTag = 0x1;
+constexpr unsigned kBackAtPollTag = 0x2;
+constexpr unsigned kFlagsAtUsbCsTag = 0x3;
+constexpr unsigned kFlagsTag = 0x4;
+
+// Breakpoint numbers, in the order the start-up batch sets them.
+constexpr int kArmingBreakpoint = 4;
+constexpr int kUsbCsBreakpoint = 6;
+
+std::string TraceWrite(unsigned address, const char* variable) {
+    return "let /X " + UcsimHex(kWriteTag << 24 | address << 8) + "+" + variable;
+}
+
+std::string PrintFlags(unsigned tag) { return "let /X " + UcsimHex(tag << 24) + "+ti*256+te"; }
+
+// The script of the EP0BCL breakpoint: the bytes it arms are read at once, as the engine takes
+// them.
+std::string ArmingScript(unsigned bytesToRead) {
+    return TraceWrite(kEp0Bcl, "ul") +
+           (bytesToRead > 0 ? ";" + UcsimDump(kEp0Buffer, bytesToRead) : "") + ";" +
+           UcsimStep(kRequestBudget);
+}
+
+std::string UsbCsScript(unsigned budget) {
+    return TraceWrite(kUsbCs, "us") + ";" + PrintFlags(kFlagsAtUsbCsTag) + ";" + UcsimStep(budget);
+}
+
+// A trace line's number, if the line is one.
+std::optional<unsigned> TraceLine(const std::string& line) {
+    unsigned value = 0;
+    int used = 0;
+    if (line.size() != 9 || std::sscanf(line.c_str(), "0x%7x%n", &value, &used) != 1 || used != 9) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string EngineStartUpCommands(const FirmwareImage& image) {
+    const std::uint8_t afterLoad[] = {
+        0x02,  // CPUCS: 12 MHz, clock output on
+        0xCB,  // IFCONFIG: the slave FIFO interface
+    };
+    const std::uint8_t portConfigAfterLoad[] = {0x03, 0xFF, 0xFF};  // PORTACFG, PORTCCFG, PORTECFG
+    const std::string step = ";" + UcsimStep(kRequestBudget);
+    return "download\n" + image.ToIntelHex() +
+           UcsimLines({
+               "memory create addressspace usb 0 0x200",
+               "memory create addressdecoder usb 0 0x1ff xram_chip " + UcsimHex(kCpucs),
+               "var ui usb " + UcsimHex(kUsbIrq - kCpucs),
+               "var ue usb " + UcsimHex(kEpIrq - kCpucs),
+               "var us usb " + UcsimHex(kUsbCs - kCpucs),
+               "var uh usb " + UcsimHex(kEp0Bch - kCpucs),
+               "var ul usb " + UcsimHex(kEp0Bcl - kCpucs),
+               "var uc usb " + UcsimHex(kEp0Cs - kCpucs),
+               "var ti",
+               "var te",
+               "var td",
+               "var tr",
+               "fill xram " + UcsimHex(kNoRamFirst) + " " + UcsimHex(kNoRamEnd - 1) + " " +
+                   UcsimHex(kNoRamPattern),
+               "fill xram " + UcsimHex(kCpucs) + " 0xe7ff 0",
+               UcsimSetXram(kCpucs, afterLoad),
+               UcsimSetXram(kPortACfg, portConfigAfterLoad),
+               UcsimSetXram(kSudPtrCtl, std::array<std::uint8_t, 1>{0}),
+               UcsimSetXram(kEp0Bcl, std::array<std::uint8_t, 1>{kEp0BufferSize}),
+               UcsimSetXram(kSetupData, kLoaderLastSetup),
+               "fill xram " + UcsimHex(kEp0Buffer) + " " +
+                   UcsimHex(kEp0Buffer + kEp0BufferSize - 1) + " 0xa5",
+               UcsimSetXram(kUsbCs, std::array<std::uint8_t, 1>{kEngineUsbCsAfterLoad}),
+               "let ui=ti=" + UcsimHex(kEngineUsbIrqAfterLoad) +
+                   ",ue=te=" + UcsimHex(kEpIrqAfterLoad) + ",td=1",
+               // 1: USBIRQ, write 1 to clear; in a bus reset, taking URES ends the run.
+               "break xram w " + UcsimHex(kUsbIrq),
+               "commands 1 " + TraceWrite(kUsbIrq, "ui") + "+0*(td=td|tr);let ui=ti=ti&~ui" + step,
+               // 2: EPIRQ, write 1 to clear.
+               "break xram w " + UcsimHex(kEpIrq),
+               "commands 2 " + TraceWrite(kEpIrq, "ue") + ";let ue=te=te&~ue" + step,
+               // 3 and 4: the IN stage's byte count, the low byte arming it.
+               "break xram w " + UcsimHex(kEp0Bch),
+               "commands 3 " + TraceWrite(kEp0Bch, "uh") + step,
+               "break xram w " + UcsimHex(kEp0Bcl),
+               "commands " + std::to_string(kArmingBreakpoint) + " " + ArmingScript(0),
+               // 5: EP0CS ends the request.
+               "break xram w " + UcsimHex(kEp0Cs),
+               "commands 5 " + TraceWrite(kEp0Cs, "uc") + "+0*(td=1)" + step,
+               // 6: USBCS, with the flags pending at the time; the disconnect takes long.
+               "break xram w " + UcsimHex(kUsbCs),
+               "commands " + std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kStartUpBudget),
+               // 7: back at the poll once the request has ended.
+               "break xram r " + UcsimHex(kUsbIrq) + " 1 if (td)",
+               "commands 7 " + PrintFlags(kBackAtPollTag),
+               UcsimStep(kStartUpBudget),
+               "commands " + std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kRequestBudget),
+           });
+}
+
+std::string EngineRequestCommands(const SetupPacket& setup, unsigned armedBytes,
+                                  std::optional<unsigned> lastArmedBytes) {
+    std::string commands;
+    if (lastArmedBytes != armedBytes) {
+        commands +=
+            "commands " + std::to_string(kArmingBreakpoint) + " " + ArmingScript(armedBytes) + "\n";
+    }
+    const std::uint8_t bytes[8] = {setup.requestType,
+                                   setup.request,
+                                   static_cast<std::uint8_t>(setup.value & 0xFF),
+                                   static_cast<std::uint8_t>(setup.value >> 8),
+                                   static_cast<std::uint8_t>(setup.index & 0xFF),
+                                   static_cast<std::uint8_t>(setup.index >> 8),
+                                   static_cast<std::uint8_t>(setup.length & 0xFF),
+                                   static_cast<std::uint8_t>(setup.length >> 8)};
+    // The SETUP packet clears a stall, sets HSNAK and raises SUDAV.
+    return commands + UcsimLines({UcsimSetXram(kSetupData, bytes),
+                                  "let uc=" + std::to_string(kHsnak) + ",ui=ti=ti|" +
+                                      std::to_string(kSudav) + ",td=0",
+                                  UcsimStep(kRequestBudget)});
+}
+
+std::string EngineBusResetCommands() {
+    return UcsimLines({"let ui=ti=ti|" + std::to_string(kUres) + ",tr=1,td=0",
+                       UcsimStep(kResetBudget), "let tr=0"});
+}
+
+std::string EngineAskFlagsCommands() { return PrintFlags(kFlagsTag) + "\n"; }
+
+EngineTrace ParseEngineTrace(std::string output, unsigned armedBytes) {
+    EngineTrace trace;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (const auto value = TraceLine(line)) {
+            const unsigned tag = *value >> 24;
+            if (tag == kWriteTag) {
+                trace.writes.push_back(
+                    {(*value >> 8) & 0xFFFF, static_cast<std::uint8_t>(*value & 0xFF), {}, 0});
+            } else if (tag == kBackAtPollTag || tag == kFlagsTag) {
+                trace.backAtPoll = trace.backAtPoll || tag == kBackAtPollTag;
+                trace.flags = *value & 0xFFFF;
+            } else if (tag == kFlagsAtUsbCsTag && !trace.writes.empty()) {
+                trace.writes.back().flags = *value & 0xFFFF;
+            }
+        } else if (!trace.writes.empty() && trace.writes.back().address == kEp0Bcl &&
+                   armedBytes > 0) {
+            if (const auto dumped = UcsimDumpLine(line, kEp0Buffer, kEp0Buffer + armedBytes - 1)) {
+                auto& armed = trace.writes.back().armed;
+                armed.insert(armed.end(), dumped->second.begin(), dumped->second.end());
+            }
+        }
+    }
+    trace.output = std::move(output);
+    return trace;
+}

@@ -1,0 +1,68 @@
+// How the chip's USB engine is played in s51, and what the run tells of it.
+//
+// ucsim models a plain 8051 whose registers are plain memory, so every engine register the rules
+// concern (usb_engine_rules.h) has a write breakpoint whose script prints the value written (a
+// trace line "0x1AAAAVV": address AAAA, value VV), applies the register's rule (USBIRQ and
+// EPIRQ: write 1 to clear) and runs on. Writing EP0CS marks the request ended; the firmware's
+// next read of USBIRQ then stops the run ("0x2IIEE", with USBIRQ and EPIRQ), so a request's run
+// covers everything the firmware does for it. The host reads the trace and judges it by the
+// rules.
+//
+// s51's variables have two letters:
+//   ui ue us uh ul uc  USBIRQ, EPIRQ, USBCS, EP0BCH, EP0BCL, EP0CS, reached through the "usb"
+//                      address space, which maps the same memory without breakpoints
+//   ti te              USBIRQ and EPIRQ as the chip holds them
+//   td                 the request has ended (in a bus reset: URES was taken)
+//   tr                 a bus reset is running
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emulator/chip/firmware_image.h"
+#include "emulator/model/setup_packet.h"
+#include "firmware/state_layout.h"
+
+// One write of the firmware to an engine register, in the order of the run.
+struct EngineWrite {
+    unsigned address = 0;
+    std::uint8_t value = 0;
+    std::vector<std::uint8_t> armed;  // EP0BCL: the EP0BUF bytes read as it was written
+    unsigned flags = 0;               // USBCS: USBIRQ << 8 | EPIRQ at the write
+};
+
+struct EngineTrace {
+    std::vector<EngineWrite> writes;
+    bool backAtPoll = false;        // the run stopped at the firmware's poll
+    std::optional<unsigned> flags;  // USBIRQ << 8 | EPIRQ once the run stopped
+    std::string output;             // everything s51 printed
+};
+
+// Where the 8 KB parts that share the chip's IDs have no RAM (from the end of theirs to the
+// engine's registers), and the pattern the simulated chip fills it with, so that a write there
+// shows.
+inline constexpr unsigned kNoRamFirst = STATE_RAM_END;
+inline constexpr unsigned kNoRamEnd = 0xE000;
+inline constexpr unsigned kNoRamPattern = 0x5A;
+
+// The registers as a loader leaves them.
+inline constexpr std::uint8_t kEngineUsbIrqAfterLoad = 0x77;  // SUDAV, SOF, SUTOK, URES, ...
+inline constexpr std::uint8_t kEngineUsbCsAfterLoad = 0x80;   // high speed
+
+// The image, the registers as a loader leaves them, the engine's breakpoints, and the run from
+// reset to the firmware's first look for a request.
+std::string EngineStartUpCommands(const FirmwareImage& image);
+// A SETUP packet handed over: in SETUPDAT with SUDAV raised, HSNAK set; then the run to the end
+// of the request and the firmware's next look for one. armedBytes: how many EP0BUF bytes the
+// arming of an IN stage is to read; changed only when it differs from the last request's.
+std::string EngineRequestCommands(const SetupPacket& setup, unsigned armedBytes,
+                                  std::optional<unsigned> lastArmedBytes);
+// URES raised, and the run until the firmware has taken it (or for a while).
+std::string EngineBusResetCommands();
+// For a run that did not stop at the poll: prints the flags all the same.
+std::string EngineAskFlagsCommands();
+
+// The trace of a run's output; armedBytes as the run's request asked for.
+EngineTrace ParseEngineTrace(std::string output, unsigned armedBytes);

@@ -1,0 +1,106 @@
+#include "emulator/chip/request_judge.h"
+
+#include <algorithm>
+
+#include "emulator/chip/usb_engine_registers.h"
+#include "text/hex_format.h"
+
+using namespace usb_engine;
+
+namespace {
+
+std::string Byte(unsigned value) { return FormatHex(value, 2); }
+
+// What the request's writes have done so far, as the engine sees them in order.
+class Judge {
+public:
+    explicit Judge(const SetupPacket& setup)
+        : setup_(setup), hasInStage_((setup.requestType & 0x80) != 0 && setup.length > 0) {}
+
+    void CountHigh(std::uint8_t value) {
+        if (armed_) {
+            Break(UsbRule::ByteCountOrder, "EP0BCH written after EP0BCL had armed the IN stage");
+        }
+        countHighWritten_ = true;
+        countHigh_ = value;
+    }
+
+    void Arm(const EngineWrite& write) {
+        const unsigned count = countHigh_ << 8 | write.value;
+        const std::string counted = std::to_string(count) + " bytes armed";
+        if (!countHighWritten_) {
+            Break(UsbRule::ByteCountOrder, "EP0BCL written before EP0BCH");
+        } else if (verdict_.ended) {
+            Break(UsbRule::InStage, counted + " after the request had ended");
+        } else if (armed_) {
+            Break(UsbRule::InStage, counted + " a second time in one request");
+        } else if (!hasInStage_) {
+            Break(UsbRule::InStage, counted + " for a request without an IN stage");
+        } else if (count > kEp0BufferSize || count > setup_.length) {
+            Break(UsbRule::InStage,
+                  counted + " for a request of wLength " + std::to_string(setup_.length));
+        } else if (count == kEp0BufferSize && setup_.length > kEp0BufferSize) {
+            Break(UsbRule::InStage,
+                  "a full 64-byte packet for a request of wLength " +
+                      std::to_string(setup_.length) +
+                      " and no zero-length packet after it: the host waits for more");
+        } else if (write.armed.size() >= count) {
+            verdict_.data.assign(write.armed.begin(), write.armed.begin() + count);
+        }
+        armed_ = true;
+    }
+
+    void End(std::uint8_t value) {
+        if (verdict_.ended) {
+            Break(UsbRule::RequestEnd,
+                  "EP0CS written again (" + Byte(value) + ") after the request had ended");
+        } else if (value != kHsnak && value != (kHsnak | kStall)) {
+            Break(UsbRule::RequestEnd, "EP0CS written " + Byte(value) + "; a request ends with " +
+                                           Byte(kHsnak) + " (HSNAK) or " + Byte(kHsnak | kStall) +
+                                           " (HSNAK|STALL)");
+        } else {
+            verdict_.stalled = (value & kStall) != 0;
+        }
+        verdict_.ended = true;
+    }
+
+    RequestVerdict Finish() {
+        if (verdict_.ended && !verdict_.stalled && hasInStage_ && !armed_) {
+            Break(UsbRule::InStage,
+                  "the request ended without its IN stage armed: the host waits for it");
+        }
+        return std::move(verdict_);
+    }
+
+private:
+    void Break(UsbRule rule, const std::string& what) {
+        verdict_.broken.push_back(BrokenRule(rule, what));
+    }
+
+    const SetupPacket setup_;
+    const bool hasInStage_;
+    bool countHighWritten_ = false;
+    unsigned countHigh_ = 0;
+    bool armed_ = false;
+    RequestVerdict verdict_;
+};
+
+}  // namespace
+
+std::string BrokenRule(UsbRule rule, const std::string& what) {
+    return std::string(RuleName(rule)) + ": " + what;
+}
+
+RequestVerdict JudgeRequest(const SetupPacket& setup, std::span<const EngineWrite> writes) {
+    Judge judge(setup);
+    for (const EngineWrite& write : writes) {
+        if (write.address == kEp0Bch) {
+            judge.CountHigh(write.value);
+        } else if (write.address == kEp0Bcl) {
+            judge.Arm(write);
+        } else if (write.address == kEp0Cs) {
+            judge.End(write.value);
+        }
+    }
+    return judge.Finish();
+}
