@@ -28,8 +28,11 @@ __sfr __at(0x92) _XPAGE;
 #define CPUCS_CLKSPD_SHIFT 3
 #define CPUCS_CLKSPD_MASK 0x18
 
+/* Written outright: a firmware before this one may have left GSTATE (bit 2) set, which on the
+ * 100- and 128-pin parts gives PE0-2 to the GPIF's state instead of the port latch. 0x80 is the
+ * chip's reset value: ports, the internal 30 MHz interface clock, not driven out, no GSTATE. */
 #define IFCONFIG XREG(0xE601)
-#define IFCONFIG_IFCFG_MASK 0x03 /* 00: ports */
+#define IFCONFIG_PORTS 0x80
 
 /* Alternate functions of ports A, C and E: 0 makes every pin plain I/O. */
 #define PORTACFG XREG(0xE670)

@@ -13,7 +13,7 @@ namespace {
 
 // As the chip is left by a loader: the engine had enumerated the blank chip at high speed and
 // answered the loader's requests, the last of them the write of CPUCS that let the CPU run; a
-// firmware loaded before had turned alternate port functions and the FIFO interface on.
+// firmware loaded before had turned alternate port functions and the GPIF on.
 constexpr unsigned kEpIrqAfterLoad = 0x03;  // endpoint 0 in and out
 constexpr std::uint8_t kLoaderLastSetup[8] = {0x40, 0xA0, 0x00, 0xE6, 0x00, 0x00, 0x01, 0x00};
 
@@ -65,7 +65,7 @@ std::optional<unsigned> TraceLine(const std::string& line) {
 std::string EngineStartUpCommands(const FirmwareImage& image) {
     const std::uint8_t afterLoad[] = {
         0x02,  // CPUCS: 12 MHz, clock output on
-        0xCB,  // IFCONFIG: the slave FIFO interface
+        0xEE,  // IFCONFIG: the GPIF, its state on PE0-2 (GSTATE), IFCLK driven at 48 MHz
     };
     const std::uint8_t portConfigAfterLoad[] = {0x03, 0xFF, 0xFF};  // PORTACFG, PORTCCFG, PORTECFG
     const std::string step = ";" + UcsimStep(kRequestBudget);

@@ -68,7 +68,8 @@ inline constexpr UsbRuleText kUsbRules[] = {
      "a load resets only the CPU: the registers hold what the loader and any firmware before "
      "left there",
      "starts with the loader's last SETUP, SUDAV and other flags raised, alternate port "
-     "functions on, SUDPTRCTL cleared, stale bytes in EP0BUF",
+     "functions on, IFCONFIG as a GPIF firmware leaves it (EE: GSTATE set), SUDPTRCTL "
+     "cleared, stale bytes in EP0BUF",
      "a firmware that relies on reset values (caught by the firmware tests' register checks)"},
     {UsbRule::Renumeration, "renumeration", "USBCS.RENUM, USBCS.DISCON",
      "endpoint 0 reaches the firmware only once RENUM is set; the host sees the firmware's own "

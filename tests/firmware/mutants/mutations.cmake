@@ -48,6 +48,8 @@ fx2_firmware_mutant(string-of-31-characters-unchecked descriptors.c in-stage "in
 fx2_firmware_mutant(configuration-kept-over-bus-reset setup_requests.c bus-reset
   "a bus reset unconfigures the board"
   [[void setup_requests_bus_reset(void) { configuration = 0; }]] [[void setup_requests_bus_reset(void) {}]])
+fx2_firmware_mutant(ifconfig-read-modify-written ports.c after-load "IFCONFIG"
+  [[IFCONFIG = IFCONFIG_PORTS;]] [[IFCONFIG &= ~0x03;]])
 fx2_firmware_mutant(portccfg-left-as-loaded ports.c after-load "PORTCCFG" [[    PORTCCFG = 0;
 ]] "")
 fx2_firmware_mutant(portecfg-left-as-loaded ports.c after-load "PORTECFG" [[    PORTECFG = 0;
