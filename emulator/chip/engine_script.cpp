@@ -27,6 +27,7 @@ constexpr unsigned kWriteTag = 0x1;
 constexpr unsigned kBackAtPollTag = 0x2;
 constexpr unsigned kFlagsAtUsbCsTag = 0x3;
 constexpr unsigned kFlagsTag = 0x4;
+constexpr unsigned kCyclesTag = 0x5;
 
 // Breakpoint numbers, in the order the start-up batch sets them.
 constexpr int kArmingBreakpoint = 4;
@@ -46,8 +47,11 @@ std::string ArmingScript(unsigned bytesToRead) {
            UcsimStep(kRequestBudget);
 }
 
+// s51 counts clock ticks, 12 a machine cycle of the classic 8051 it runs.
 std::string UsbCsScript(unsigned budget) {
-    return TraceWrite(kUsbCs, "us") + ";" + PrintFlags(kFlagsAtUsbCsTag) + ";" + UcsimStep(budget);
+    return TraceWrite(kUsbCs, "us") + ";let /X " + UcsimHex(kFlagsAtUsbCsTag << 24) +
+           "+uk*65536+ti*256+te;let /X " + UcsimHex(kCyclesTag << 24) + "+((sim_ticks/12)&" +
+           UcsimHex(kEngineCyclesModulo - 1) + ");" + UcsimStep(budget);
 }
 
 // A trace line's number, if the line is one.
@@ -73,6 +77,7 @@ std::string EngineStartUpCommands(const FirmwareImage& image) {
            UcsimLines({
                "memory create addressspace usb 0 0x200",
                "memory create addressdecoder usb 0 0x1ff xram_chip " + UcsimHex(kCpucs),
+               "var uk usb 0",
                "var ui usb " + UcsimHex(kUsbIrq - kCpucs),
                "var ue usb " + UcsimHex(kEpIrq - kCpucs),
                "var us usb " + UcsimHex(kUsbCs - kCpucs),
@@ -110,7 +115,8 @@ std::string EngineStartUpCommands(const FirmwareImage& image) {
                // 5: EP0CS ends the request.
                "break xram w " + UcsimHex(kEp0Cs),
                "commands 5 " + TraceWrite(kEp0Cs, "uc") + "+0*(td=1)" + step,
-               // 6: USBCS, with the flags pending at the time; the disconnect takes long.
+               // 6: USBCS, with CPUCS, the flags pending and the cycle count at the time; the
+               // disconnect takes long.
                "break xram w " + UcsimHex(kUsbCs),
                "commands " + std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kStartUpBudget),
                // 7: back at the poll once the request has ended.
@@ -164,6 +170,9 @@ EngineTrace ParseEngineTrace(std::string output, unsigned armedBytes) {
                 trace.flags = *value & 0xFFFF;
             } else if (tag == kFlagsAtUsbCsTag && !trace.writes.empty()) {
                 trace.writes.back().flags = *value & 0xFFFF;
+                trace.writes.back().cpucs = static_cast<std::uint8_t>(*value >> 16);
+            } else if (tag == kCyclesTag && !trace.writes.empty()) {
+                trace.writes.back().cycles = *value & (kEngineCyclesModulo - 1);
             }
         } else if (!trace.writes.empty() && trace.writes.back().address == kEp0Bcl &&
                    armedBytes > 0) {

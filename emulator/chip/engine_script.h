@@ -9,8 +9,9 @@
 // rules.
 //
 // s51's variables have two letters:
-//   ui ue us uh ul uc  USBIRQ, EPIRQ, USBCS, EP0BCH, EP0BCL, EP0CS, reached through the "usb"
-//                      address space, which maps the same memory without breakpoints
+//   uk ui ue us uh ul uc  CPUCS, USBIRQ, EPIRQ, USBCS, EP0BCH, EP0BCL, EP0CS, reached through
+//                         the "usb" address space, which maps the same memory without
+//                         breakpoints
 //   ti te              USBIRQ and EPIRQ as the chip holds them
 //   td                 the request has ended (in a bus reset: URES was taken)
 //   tr                 a bus reset is running
@@ -31,7 +32,14 @@ struct EngineWrite {
     std::uint8_t value = 0;
     std::vector<std::uint8_t> armed;  // EP0BCL: the EP0BUF bytes read as it was written
     unsigned flags = 0;               // USBCS: USBIRQ << 8 | EPIRQ at the write
+    std::uint8_t cpucs = 0;           // USBCS: CPUCS (the CPU's clock) at the write
+    // USBCS: machine cycles of the classic 8051 since reset, modulo kEngineCyclesModulo.
+    unsigned cycles = 0;
 };
+
+// What the cycle count of a write is taken modulo: no span between two writes that matters
+// comes near it (16.7 million cycles, over 5 s).
+inline constexpr unsigned kEngineCyclesModulo = 1U << 24;
 
 struct EngineTrace {
     std::vector<EngineWrite> writes;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "emulator/chip/chip_time.h"
 #include "emulator/chip/request_judge.h"
 #include "emulator/chip/ucsim_console.h"
 #include "emulator/chip/usb_engine_registers.h"
@@ -16,6 +17,9 @@ using namespace usb_engine;
 namespace {
 
 constexpr unsigned kStateSize = STATE_MODE_WORD_OFFSET + 2;
+
+// A host sees a device leave only if it stays off the bus this long.
+constexpr unsigned kShortestDisconnectUs = 10'000;
 
 std::string Byte(unsigned value) { return FormatHex(value, 2); }
 
@@ -55,7 +59,7 @@ std::optional<EngineTrace> SimulatedChip::RunTraced(const std::string& commands)
     usbirq_ = static_cast<std::uint8_t>(*trace.flags >> 8);
     for (const EngineWrite& write : trace.writes) {
         if (write.address == kUsbCs) {
-            TrackUsbcs(write.value, write.flags);
+            TrackUsbcs(write);
         }
     }
     return trace;
@@ -68,20 +72,34 @@ void SimulatedChip::Fail(ChipReply& reply, std::string error) {
     }
 }
 
-void SimulatedChip::TrackUsbcs(std::uint8_t value, unsigned flagsAtWrite) {
-    const bool reconnects = (usbcs_ & kDiscon) != 0 && (value & kDiscon) == 0;
-    usbcs_ = value;
-    if ((value & kRenum) == 0) {
+void SimulatedChip::TrackUsbcs(const EngineWrite& write) {
+    const bool disconnects = (usbcs_ & kDiscon) == 0 && (write.value & kDiscon) != 0;
+    const bool reconnects = (usbcs_ & kDiscon) != 0 && (write.value & kDiscon) == 0;
+    usbcs_ = write.value;
+    if ((write.value & kRenum) == 0) {
         reenumerated_ = false;
+    }
+    if (disconnects) {
+        disconnectedAt_ = write;
     }
     if (!reconnects) {
         return;
     }
-    reenumerated_ = (value & kRenum) != 0;
-    if (flagsAtWrite != 0) {
+    reenumerated_ = (write.value & kRenum) != 0;
+    const unsigned cycles = (write.cycles - disconnectedAt_.cycles) % kEngineCyclesModulo;
+    const unsigned held =
+        ChipMicrosecondsAtLeast(cycles, FasterClock(disconnectedAt_.cpucs, write.cpucs));
+    if (held < kShortestDisconnectUs) {
+        protocolErrors_.push_back(BrokenRule(
+            UsbRule::DisconnectPulse,
+            "DISCON held " + std::to_string(cycles) + " cycles, " + std::to_string(held) +
+                " us on the chip at the least; the host needs " +
+                std::to_string(kShortestDisconnectUs / 1000) + " ms to see the board leave"));
+    }
+    if (write.flags != 0) {
         protocolErrors_.push_back(
-            BrokenRule(UsbRule::StaleFlags, "USBIRQ " + Byte(flagsAtWrite >> 8) + " and EPIRQ " +
-                                                Byte(flagsAtWrite & 0xFF) +
+            BrokenRule(UsbRule::StaleFlags, "USBIRQ " + Byte(write.flags >> 8) + " and EPIRQ " +
+                                                Byte(write.flags & 0xFF) +
                                                 " still pending when DISCON was released"));
     }
 }

@@ -65,7 +65,8 @@ private:
     static constexpr std::uint8_t kUsbCsDisconnect = 0x08;
     // Runs the commands and tracks the registers the trace shows.
     std::optional<EngineTrace> RunTraced(const std::string& commands);
-    void TrackUsbcs(std::uint8_t value, unsigned flagsAtWrite);
+    // USBCS written: the board leaves or rejoins the bus.
+    void TrackUsbcs(const EngineWrite& write);
     // Whether the firmware may be handed a SETUP packet now; reply carries the rules broken.
     bool AcceptsSetup(ChipReply& reply);
     std::string RequestCommands(const SetupPacket& setup);
@@ -80,6 +81,7 @@ private:
     std::uint8_t usbirq_ = 0;
     std::uint8_t usbcs_ = 0;
     bool reenumerated_ = false;
+    EngineWrite disconnectedAt_;  // the write that last set DISCON
     std::vector<std::string> protocolErrors_;
     std::size_t reportedErrors_ = 0;  // how many of them a reply has carried
 };

@@ -17,6 +17,7 @@ enum class UsbRule {
     BusReset,
     AfterLoad,
     Renumeration,
+    DisconnectPulse,
     StaleFlags,
     SmallRam,
 };
@@ -76,6 +77,12 @@ inline constexpr UsbRuleText kUsbRules[] = {
      "descriptors only after a disconnect",
      "refuses to hand a SETUP packet to a firmware that has not set RENUM and pulsed DISCON",
      "RENUM never set, or no DISCON pulse: the host keeps talking to the chip's core"},
+    {UsbRule::DisconnectPulse, "disconnect-pulse", "USBCS.DISCON",
+     "the host sees the board leave only if it stays off the bus long enough: at least 10 ms",
+     "counts the cycles between the writes that set and release DISCON and bounds their time on "
+     "the chip from below (chip_time.h), at the CPU clock of CPUCS",
+     "a disconnect pulse too short: the host never sees the board go, and keeps the loader's "
+     "descriptors"},
     {UsbRule::StaleFlags, "stale-flags", "USBIRQ, EPIRQ at reconnect",
      "every flag pending when DISCON is released dates from before, from the loader",
      "checks both registers are clear when the firmware reconnects",
