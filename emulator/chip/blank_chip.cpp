@@ -87,8 +87,9 @@ BoardAnswer BlankChip::AnswerAsCore(const SetupPacket& setup,
     BoardAnswer answer = Replied({});
     if (isCpucs) {
         const bool held = (dataOut[0] & kCpuReset) != 0;
-        answer.reenumerates = cpuHeld_ && !held;
-        released_ = released_ || answer.reenumerates;
+        if (cpuHeld_ && !held) {
+            answer = LetCpuRun();
+        }
         cpuHeld_ = held;
     } else {
         std::copy(dataOut.begin(), dataOut.end(), ram_.begin() + address);
@@ -112,6 +113,17 @@ BoardAnswer BlankChip::AnswerAsFirmware(const SetupPacket& setup) {
     return Replied(reply->data);
 }
 
+// The CPU starts before the write's status stage: the image runs for as long as that stage may
+// take, and a firmware that has left the bus by then has made the write fail (a real host sees
+// an error; here it is a stall). The board shows itself anew all the same.
+BoardAnswer BlankChip::LetCpuRun() {
+    started_ = std::make_unique<SimulatedChip>(LoadedImage(), idleWaitLibrary_,
+                                               SimulatedChip::StartUp::HandOver);
+    BoardAnswer answer = started_->LeftBusInHandOver() ? BoardAnswer::Stall() : Replied({});
+    answer.reenumerates = true;
+    return answer;
+}
+
 FirmwareImage BlankChip::LoadedImage() const {
     FirmwareImage image;
     for (unsigned address = 0; address < kChipRamEnd; ++address) {
@@ -128,11 +140,11 @@ FirmwareImage BlankChip::LoadedImage() const {
 }
 
 std::optional<BoardDescriptors> BlankChip::Reenumerate() {
-    if (!released_ || cpuHeld_ || firmware_) {
+    if (!started_ || cpuHeld_ || firmware_) {
         return std::nullopt;
     }
-    released_ = false;
-    auto chip = std::make_unique<SimulatedChip>(LoadedImage(), idleWaitLibrary_);
+    std::unique_ptr<SimulatedChip> chip = std::move(started_);
+    chip->FinishStartUp();
     if (!chip->Ready() || !chip->TookEndpointZero()) {
         return std::nullopt;
     }

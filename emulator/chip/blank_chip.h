@@ -35,13 +35,15 @@ public:
 private:
     BoardAnswer AnswerAsCore(const SetupPacket& setup, std::span<const std::uint8_t> dataOut);
     BoardAnswer AnswerAsFirmware(const SetupPacket& setup);
+    BoardAnswer LetCpuRun();
     FirmwareImage LoadedImage() const;
 
     const std::string idleWaitLibrary_;
     std::vector<std::uint8_t> ram_;
     std::vector<bool> loaded_;  // which bytes of ram_ the loader wrote
     bool cpuHeld_ = true;
-    bool released_ = false;  // the loader let the CPU run and it has not been run yet
+    // Let run by the loader, the image has run through the hand-over but no further yet.
+    std::unique_ptr<SimulatedChip> started_;
     std::unique_ptr<SimulatedChip> firmware_;  // once it has taken endpoint 0 over
     BoardPorts ports_;
 };

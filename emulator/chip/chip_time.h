@@ -11,12 +11,12 @@
 
 // At least how long, in microseconds, the cycles take on the chip with the CPU clock of CPUCS
 // (bits 4-3: 12, 24 or 48 MHz; the reserved value taken as the fastest).
-inline unsigned ChipMicrosecondsAtLeast(unsigned classicCycles, std::uint8_t cpucs) {
+constexpr unsigned ChipMicrosecondsAtLeast(unsigned classicCycles, std::uint8_t cpucs) {
     const unsigned megahertz = 12U << std::min(2, (cpucs >> 3) & 3);
     return static_cast<unsigned>(static_cast<unsigned long long>(classicCycles) * 4 / megahertz);
 }
 
 // Of two CPUCS values, the one with the faster clock: a stretch that spans both is bounded by it.
-inline std::uint8_t FasterClock(std::uint8_t first, std::uint8_t second) {
+constexpr std::uint8_t FasterClock(std::uint8_t first, std::uint8_t second) {
     return ((first >> 3) & 3) >= ((second >> 3) & 3) ? first : second;
 }

@@ -17,7 +17,8 @@ namespace {
 constexpr unsigned kEpIrqAfterLoad = 0x03;  // endpoint 0 in and out
 constexpr std::uint8_t kLoaderLastSetup[8] = {0x40, 0xA0, 0x00, 0xE6, 0x00, 0x00, 0x01, 0x00};
 
-// Instructions each run may take. The start-up holds the disconnect for about 700,000.
+// Instructions each run may take. The start-up holds the disconnect for about 700,000. (The first
+// part of the start-up runs kEngineHandOverCycles instructions: as many cycles at the least.)
 constexpr unsigned kStartUpBudget = 2'000'000;
 constexpr unsigned kRequestBudget = 20'000;
 constexpr unsigned kResetBudget = 5'000;
@@ -122,9 +123,15 @@ std::string EngineStartUpCommands(const FirmwareImage& image) {
                // 7: back at the poll once the request has ended.
                "break xram r " + UcsimHex(kUsbIrq) + " 1 if (td)",
                "commands 7 " + PrintFlags(kBackAtPollTag),
-               UcsimStep(kStartUpBudget),
-               "commands " + std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kRequestBudget),
+               UcsimStep(kEngineHandOverCycles),
            });
+}
+
+std::string EngineStartUpRestCommands() {
+    return UcsimLines({
+        UcsimStep(kStartUpBudget),
+        "commands " + std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kRequestBudget),
+    });
 }
 
 std::string EngineRequestCommands(const SetupPacket& setup, unsigned armedBytes,

@@ -59,9 +59,16 @@ inline constexpr unsigned kNoRamPattern = 0x5A;
 inline constexpr std::uint8_t kEngineUsbIrqAfterLoad = 0x77;  // SUDAV, SOF, SUTOK, URES, ...
 inline constexpr std::uint8_t kEngineUsbCsAfterLoad = 0x80;   // high speed
 
-// The image, the registers as a loader leaves them, the engine's breakpoints, and the run from
-// reset to the firmware's first look for a request.
+// How long the loader's last request, the write of CPUCS that lets the CPU run, may take to end
+// once the CPU runs: 2 ms, in cycles of the chip's at 12 MHz.
+inline constexpr unsigned kEngineHandOverCycles = 6'000;
+
+// The image, the registers as a loader leaves them, the engine's breakpoints, and the first
+// part of the run from reset: at least kEngineHandOverCycles (or on to the firmware's first look
+// for a request, if it leaves the bus before that).
 std::string EngineStartUpCommands(const FirmwareImage& image);
+// The rest of the start-up: the run on to the firmware's first look for a request.
+std::string EngineStartUpRestCommands();
 // A SETUP packet handed over: in SETUPDAT with SUDAV raised, HSNAK set; then the run to the end
 // of the request and the firmware's next look for one. armedBytes: how many EP0BUF bytes the
 // arming of an IN stage is to read; changed only when it differs from the last request's.

@@ -20,6 +20,10 @@ constexpr unsigned kStateSize = STATE_MODE_WORD_OFFSET + 2;
 
 // A host sees a device leave only if it stays off the bus this long.
 constexpr unsigned kShortestDisconnectUs = 10'000;
+// The loader's last request may take this long to end once the CPU runs.
+constexpr unsigned kHandOverUs = 2'000;
+static_assert(ChipMicrosecondsAtLeast(kEngineHandOverCycles, 0) >= kHandOverUs,
+              "the first part of the start-up runs the whole hand-over");
 
 std::string Byte(unsigned value) { return FormatHex(value, 2); }
 
@@ -33,12 +37,23 @@ FirmwareState StateOf(const std::vector<std::uint8_t>& block) {
 
 }  // namespace
 
-SimulatedChip::SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary)
+SimulatedChip::SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary,
+                             StartUp startUp)
     : ucsim_(idleWaitLibrary) {
     usbcs_ = kEngineUsbCsAfterLoad;
     usbirq_ = kEngineUsbIrqAfterLoad;
     armedBytes_ = 0;
-    const auto trace = RunTraced(EngineStartUpCommands(image));
+    started_ = RunTraced(EngineStartUpCommands(image)).has_value();
+    if (startUp == StartUp::Whole) {
+        FinishStartUp();
+    }
+}
+
+void SimulatedChip::FinishStartUp() {
+    if (!started_ || ready_) {
+        return;
+    }
+    const auto trace = RunTraced(EngineStartUpRestCommands());
     ready_ = trace && trace->backAtPoll;
 }
 
@@ -81,6 +96,7 @@ void SimulatedChip::TrackUsbcs(const EngineWrite& write) {
     }
     if (disconnects) {
         disconnectedAt_ = write;
+        JudgeHandOver(write);
     }
     if (!reconnects) {
         return;
@@ -90,7 +106,7 @@ void SimulatedChip::TrackUsbcs(const EngineWrite& write) {
     const unsigned held =
         ChipMicrosecondsAtLeast(cycles, FasterClock(disconnectedAt_.cpucs, write.cpucs));
     if (held < kShortestDisconnectUs) {
-        protocolErrors_.push_back(BrokenRule(
+        BreakBetweenRequests(BrokenRule(
             UsbRule::DisconnectPulse,
             "DISCON held " + std::to_string(cycles) + " cycles, " + std::to_string(held) +
                 " us on the chip at the least; the host needs " +
@@ -104,11 +120,43 @@ void SimulatedChip::TrackUsbcs(const EngineWrite& write) {
     }
 }
 
+// The first disconnect after reset ends the loader's last request for the host: the write of
+// CPUCS that let the CPU run must have had its status stage by then. That request is the
+// loader's, not the firmware's: the rule fails none of the firmware's requests (the blank chip
+// fails the loader's write itself: LeftBusInHandOver).
+void SimulatedChip::JudgeHandOver(const EngineWrite& write) {
+    if (handOverJudged_) {
+        return;
+    }
+    handOverJudged_ = true;
+    const unsigned after = ChipMicrosecondsAtLeast(write.cycles, write.cpucs);
+    if (after < kHandOverUs) {
+        leftBusInHandOver_ = true;
+        protocolErrors_.push_back(BrokenRule(
+            UsbRule::HandOver,
+            "DISCON set " + std::to_string(write.cycles) + " cycles (" + std::to_string(after) +
+                " us at the least) after the CPU was let run; the loader's write of CPUCS may "
+                "still wait for its status stage, and fails if the board leaves first"));
+    }
+}
+
+void SimulatedChip::BreakBetweenRequests(std::string error) {
+    protocolErrors_.push_back(error);
+    if (!unreportedError_) {
+        unreportedError_ = std::move(error);
+    }
+}
+
+void SimulatedChip::ReportBetweenRequests(ChipReply& reply) {
+    if (unreportedError_ && reply.protocolError.empty()) {
+        reply.protocolError = *unreportedError_;
+    }
+    unreportedError_.reset();
+}
+
 bool SimulatedChip::AcceptsSetup(ChipReply& reply) {
     // Rules broken since the last request, at start-up say, fail this one.
-    if (reportedErrors_ < protocolErrors_.size()) {
-        reply.protocolError = protocolErrors_[reportedErrors_];
-    }
+    ReportBetweenRequests(reply);
     if (!reenumerated_ || (usbcs_ & kDiscon) != 0) {
         Fail(reply, BrokenRule(UsbRule::Renumeration,
                                (usbcs_ & kDiscon) != 0
@@ -144,7 +192,6 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup) {
     }
     ChipReply reply;
     if (!AcceptsSetup(reply)) {
-        reportedErrors_ = protocolErrors_.size();
         return reply;
     }
     const auto trace = RunTraced(RequestCommands(setup));
@@ -159,7 +206,8 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup) {
         Fail(reply, std::move(broken));
     }
     reply.answered = verdict.ended;
-    reportedErrors_ = protocolErrors_.size();
+    // A rule of USBCS broken while the firmware answered fails the answer too.
+    ReportBetweenRequests(reply);
     if (reply.protocolError.empty()) {
         reply.stalled = verdict.stalled;
         reply.data = std::move(verdict.data);

@@ -37,9 +37,20 @@ struct ChipReply {
 
 class SimulatedChip {
 public:
-    // Runs the image from reset until it first looks for a SETUP packet. Ready() tells whether
-    // it got there.
-    SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary);
+    // How far the image runs from reset when the chip is made: on until it first looks for a
+    // SETUP packet, or only as long as a loader's last request may take to end (FinishStartUp
+    // then runs the rest).
+    enum class StartUp { Whole, HandOver };
+
+    // Runs the image from reset (the loader having let the CPU run). Ready() tells whether it
+    // got to its first look for a SETUP packet.
+    SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary,
+                  StartUp startUp = StartUp::Whole);
+    // After StartUp::HandOver: whether the firmware left the bus before the loader's write of
+    // CPUCS could have had its status stage (the rule hand-over).
+    bool LeftBusInHandOver() const { return leftBusInHandOver_; }
+    // After StartUp::HandOver: runs on until the firmware first looks for a SETUP packet.
+    void FinishStartUp();
 
     bool Ready() const { return ready_; }
     // Whether endpoint 0 is the firmware's: RENUM set, and the board back on the bus since.
@@ -67,6 +78,11 @@ private:
     std::optional<EngineTrace> RunTraced(const std::string& commands);
     // USBCS written: the board leaves or rejoins the bus.
     void TrackUsbcs(const EngineWrite& write);
+    void JudgeHandOver(const EngineWrite& write);
+    // A rule broken outside a request's run, or in a register no request judges: the next
+    // reply (or the running one's, once it ends) carries the first such.
+    void BreakBetweenRequests(std::string error);
+    void ReportBetweenRequests(ChipReply& reply);
     // Whether the firmware may be handed a SETUP packet now; reply carries the rules broken.
     bool AcceptsSetup(ChipReply& reply);
     std::string RequestCommands(const SetupPacket& setup);
@@ -83,5 +99,8 @@ private:
     bool reenumerated_ = false;
     EngineWrite disconnectedAt_;  // the write that last set DISCON
     std::vector<std::string> protocolErrors_;
-    std::size_t reportedErrors_ = 0;  // how many of them a reply has carried
+    std::optional<std::string> unreportedError_;
+    bool started_ = false;  // s51 took the image and ran the first part of the start-up
+    bool handOverJudged_ = false;
+    bool leftBusInHandOver_ = false;
 };

@@ -17,6 +17,7 @@ enum class UsbRule {
     BusReset,
     AfterLoad,
     Renumeration,
+    HandOver,
     DisconnectPulse,
     StaleFlags,
     SmallRam,
@@ -77,6 +78,14 @@ inline constexpr UsbRuleText kUsbRules[] = {
      "descriptors only after a disconnect",
      "refuses to hand a SETUP packet to a firmware that has not set RENUM and pulsed DISCON",
      "RENUM never set, or no DISCON pulse: the host keeps talking to the chip's core"},
+    {UsbRule::HandOver, "hand-over", "USBCS.DISCON after CPUCS",
+     "the loader's last request, the write of 0 to CPUCS, lets the CPU run before its status "
+     "stage: a board that leaves the bus before that stage fails the write, and the loader with "
+     "it",
+     "bounds the time from reset to the first write that sets DISCON from below (chip_time.h) "
+     "and wants 2 ms; the blank chip runs the image that long before it completes the write, "
+     "and fails the write if the firmware has left the bus",
+     "a disconnect at once after reset: `fxload ... && fx2-control` stops at fxload's error"},
     {UsbRule::DisconnectPulse, "disconnect-pulse", "USBCS.DISCON",
      "the host sees the board leave only if it stays off the bus long enough: at least 10 ms",
      "counts the cycles between the writes that set and release DISCON and bounds their time on "

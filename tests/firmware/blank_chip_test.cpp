@@ -77,6 +77,20 @@ TEST(BlankChipTest, TheLoadedFirmwareTakesTheBusOverWithItsOwnDescriptors) {
     EXPECT_FALSE(chip.Reenumerate()) << "it runs once";
 }
 
+// The write of CPUCS ends with a status stage after the CPU has started: a firmware that leaves
+// the bus at once makes it fail, and the loader with it.
+TEST(BlankChipTest, AFirmwareThatLeavesTheBusAtOnceFailsTheLoadersLastWrite) {
+    BlankChip chip(FindUcsimIdleWaitLibrary(), 0);
+    const std::vector<std::uint8_t> hold = {1};
+    ASSERT_EQ(Show(chip.AnswerWrite(Load(kCpucs, 1), hold)), "");
+    // USBCS = DISCON | RENUM, then a jump to itself.
+    const std::vector<std::uint8_t> leave = {0x90, 0xE6, 0x80, 0x74, 0x0A, 0xF0, 0x80, 0xFE};
+    ASSERT_EQ(Show(chip.AnswerWrite(Load(0, static_cast<std::uint16_t>(leave.size())), leave)), "");
+    const BoardAnswer released = chip.AnswerWrite(Load(kCpucs, 1), std::vector<std::uint8_t>{0});
+    EXPECT_EQ(Show(released), "stall");
+    EXPECT_TRUE(released.reenumerates) << "the firmware runs all the same";
+}
+
 TEST(BlankChipTest, AFirmwareThatNeverReenumeratesLeavesTheCoreAnswering) {
     BlankChip chip(FindUcsimIdleWaitLibrary(), 0);
     FirmwareImage spin;

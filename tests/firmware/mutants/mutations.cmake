@@ -62,8 +62,11 @@ fx2_firmware_mutant(renum-never-set main.c renumeration "renumeration: the chip'
 fx2_firmware_mutant(no-disconnect-pulse main.c renumeration "renumeration: the chip's core still answers"
   [[    USBCS |= USBCS_DISCON;
 ]] "")
+fx2_firmware_mutant(disconnect-without-hand-over main.c hand-over "hand-over: DISCON set"
+  [[    wait_milliseconds(HAND_OVER_MS);
+]] "")
 fx2_firmware_mutant(disconnect-pulse-of-5-ms main.c disconnect-pulse "disconnect-pulse: DISCON held"
-  [[outer < 500;]] [[outer < 5;]])
+  [[#define DISCONNECT_MS 500]] [[#define DISCONNECT_MS 5]])
 fx2_firmware_mutant(flags-kept-at-reconnect main.c stale-flags "stale-flags: USBIRQ 77 and EPIRQ 03"
   [[    USBIRQ = IRQ_ALL;
     EPIRQ = IRQ_ALL;
