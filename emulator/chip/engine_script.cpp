@@ -25,10 +25,11 @@ constexpr unsigned kResetBudget = 5'000;
 
 // Trace lines (printed by s51 in hexadecimal with a 0x prefix).
 constexpr unsigned kWriteTag = 0x1;
-constexpr unsigned kBackAtPollTag = 0x2;
+constexpr unsigned kStopTag = 0x2;
 constexpr unsigned kFlagsAtUsbCsTag = 0x3;
 constexpr unsigned kFlagsTag = 0x4;
 constexpr unsigned kCyclesTag = 0x5;
+constexpr unsigned kPollTag = 0x6;
 
 // Breakpoint numbers, in the order the start-up batch sets them.
 constexpr int kArmingBreakpoint = 4;
@@ -88,6 +89,7 @@ std::string EngineStartUpCommands(const FirmwareImage& image) {
                "var ti",
                "var te",
                "var td",
+               "var tp",
                "var tr",
                "fill xram " + UcsimHex(kNoRamFirst) + " " + UcsimHex(kNoRamEnd - 1) + " " +
                    UcsimHex(kNoRamPattern),
@@ -113,16 +115,19 @@ std::string EngineStartUpCommands(const FirmwareImage& image) {
                "commands 3 " + TraceWrite(kEp0Bch, "uh") + step,
                "break xram w " + UcsimHex(kEp0Bcl),
                "commands " + std::to_string(kArmingBreakpoint) + " " + ArmingScript(0),
-               // 5: EP0CS ends the request.
+               // 5: EP0CS ends the request, and the run with it.
                "break xram w " + UcsimHex(kEp0Cs),
-               "commands 5 " + TraceWrite(kEp0Cs, "uc") + "+0*(td=1)" + step,
+               "commands 5 " + TraceWrite(kEp0Cs, "uc") + ";" + PrintFlags(kStopTag),
                // 6: USBCS, with CPUCS, the flags pending and the cycle count at the time; the
                // disconnect takes long.
                "break xram w " + UcsimHex(kUsbCs),
                "commands " + std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kStartUpBudget),
-               // 7: back at the poll once the request has ended.
+               // 7: the poll that ends the start-up, or a bus reset once URES is taken.
                "break xram r " + UcsimHex(kUsbIrq) + " 1 if (td)",
-               "commands 7 " + PrintFlags(kBackAtPollTag),
+               "commands 7 " + PrintFlags(kStopTag),
+               // 8: the first poll of a run, where the last request's tail ends.
+               "break xram r " + UcsimHex(kUsbIrq) + " 1 if (tp)",
+               "commands 8 let /X " + UcsimHex(kPollTag << 24) + "+0*(tp=0)" + step,
                UcsimStep(kEngineHandOverCycles),
            });
 }
@@ -152,12 +157,12 @@ std::string EngineRequestCommands(const SetupPacket& setup, unsigned armedBytes,
     // The SETUP packet clears a stall, sets HSNAK and raises SUDAV.
     return commands + UcsimLines({UcsimSetXram(kSetupData, bytes),
                                   "let uc=" + std::to_string(kHsnak) + ",ui=ti=ti|" +
-                                      std::to_string(kSudav) + ",td=0",
+                                      std::to_string(kSudav) + ",td=0,tp=1",
                                   UcsimStep(kRequestBudget)});
 }
 
 std::string EngineBusResetCommands() {
-    return UcsimLines({"let ui=ti=ti|" + std::to_string(kUres) + ",tr=1,td=0",
+    return UcsimLines({"let ui=ti=ti|" + std::to_string(kUres) + ",tr=1,td=0,tp=1",
                        UcsimStep(kResetBudget), "let tr=0"});
 }
 
@@ -165,6 +170,7 @@ std::string EngineAskFlagsCommands() { return PrintFlags(kFlagsTag) + "\n"; }
 
 EngineTrace ParseEngineTrace(std::string output, unsigned armedBytes) {
     EngineTrace trace;
+    bool polled = false;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         if (const auto value = TraceLine(line)) {
@@ -172,8 +178,11 @@ EngineTrace ParseEngineTrace(std::string output, unsigned armedBytes) {
             if (tag == kWriteTag) {
                 trace.writes.push_back(
                     {(*value >> 8) & 0xFFFF, static_cast<std::uint8_t>(*value & 0xFF), {}, 0});
-            } else if (tag == kBackAtPollTag || tag == kFlagsTag) {
-                trace.backAtPoll = trace.backAtPoll || tag == kBackAtPollTag;
+            } else if (tag == kPollTag && !polled) {
+                polled = true;
+                trace.beforePoll = trace.writes.size();
+            } else if (tag == kStopTag || tag == kFlagsTag) {
+                trace.waitsForHost = trace.waitsForHost || tag == kStopTag;
                 trace.flags = *value & 0xFFFF;
             } else if (tag == kFlagsAtUsbCsTag && !trace.writes.empty()) {
                 trace.writes.back().flags = *value & 0xFFFF;
@@ -188,6 +197,9 @@ EngineTrace ParseEngineTrace(std::string output, unsigned armedBytes) {
                 armed.insert(armed.end(), dumped->second.begin(), dumped->second.end());
             }
         }
+    }
+    if (!polled) {
+        trace.beforePoll = trace.writes.size();
     }
     trace.output = std::move(output);
     return trace;

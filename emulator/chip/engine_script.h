@@ -3,17 +3,21 @@
 // ucsim models a plain 8051 whose registers are plain memory, so every engine register the rules
 // concern (usb_engine_rules.h) has a write breakpoint whose script prints the value written (a
 // trace line "0x1AAAAVV": address AAAA, value VV), applies the register's rule (USBIRQ and
-// EPIRQ: write 1 to clear) and runs on. Writing EP0CS marks the request ended; the firmware's
-// next read of USBIRQ then stops the run ("0x2IIEE", with USBIRQ and EPIRQ), so a request's run
-// covers everything the firmware does for it. The host reads the trace and judges it by the
-// rules.
+// EPIRQ: write 1 to clear) and runs on. The write of EP0CS that ends a request stops the run
+// ("0x2IIEE", with USBIRQ and EPIRQ): a host may send the next SETUP packet as soon as the status
+// stage is over, and here always does, so the next request's packet and its SUDAV are in place
+// before the firmware runs another instruction. What the firmware still does for the last
+// request (its tail) is the start of the next run, up to its first read of USBIRQ, its poll
+// ("0x6000000"). The start-up and a bus reset stop at the poll instead. The host reads the trace
+// and judges it by the rules.
 //
 // s51's variables have two letters:
 //   uk ui ue us uh ul uc  CPUCS, USBIRQ, EPIRQ, USBCS, EP0BCH, EP0BCL, EP0CS, reached through
 //                         the "usb" address space, which maps the same memory without
 //                         breakpoints
 //   ti te              USBIRQ and EPIRQ as the chip holds them
-//   td                 the request has ended (in a bus reset: URES was taken)
+//   td                 stop at the next poll (the start-up, or a bus reset once URES is taken)
+//   tp                 the next poll is to be marked in the trace
 //   tr                 a bus reset is running
 #pragma once
 
@@ -43,7 +47,12 @@ inline constexpr unsigned kEngineCyclesModulo = 1U << 24;
 
 struct EngineTrace {
     std::vector<EngineWrite> writes;
-    bool backAtPoll = false;        // the run stopped at the firmware's poll
+    // How many of the writes came before the firmware's first poll: the tail of the last
+    // request. All of them if it never polled.
+    std::size_t beforePoll = 0;
+    // The run stopped where the firmware waits for the host: the end of a request, or (in the
+    // start-up and a bus reset) its poll.
+    bool waitsForHost = false;
     std::optional<unsigned> flags;  // USBIRQ << 8 | EPIRQ once the run stopped
     std::string output;             // everything s51 printed
 };
@@ -69,8 +78,8 @@ inline constexpr unsigned kEngineHandOverCycles = 6'000;
 std::string EngineStartUpCommands(const FirmwareImage& image);
 // The rest of the start-up: the run on to the firmware's first look for a request.
 std::string EngineStartUpRestCommands();
-// A SETUP packet handed over: in SETUPDAT with SUDAV raised, HSNAK set; then the run to the end
-// of the request and the firmware's next look for one. armedBytes: how many EP0BUF bytes the
+// A SETUP packet handed over: in SETUPDAT with SUDAV raised, HSNAK set; then the run through the
+// last request's tail and this one's answer, to its end. armedBytes: how many EP0BUF bytes the
 // arming of an IN stage is to read; changed only when it differs from the last request's.
 std::string EngineRequestCommands(const SetupPacket& setup, unsigned armedBytes,
                                   std::optional<unsigned> lastArmedBytes);

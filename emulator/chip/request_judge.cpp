@@ -91,6 +91,27 @@ std::string BrokenRule(UsbRule rule, const std::string& what) {
     return std::string(RuleName(rule)) + ": " + what;
 }
 
+std::vector<std::string> JudgeTail(std::span<const EngineWrite> writes) {
+    std::vector<std::string> broken;
+    const std::string after =
+        " after the last request had ended, when the next SETUP packet may "
+        "have come: ";
+    for (const EngineWrite& write : writes) {
+        if (write.address == kUsbIrq && (write.value & kSudav) != 0) {
+            broken.push_back(BrokenRule(UsbRule::SetupWhileSudav,
+                                        "SUDAV cleared" + after + "that packet is never answered"));
+        } else if (write.address == kEp0Bcl) {
+            broken.push_back(BrokenRule(UsbRule::InStage,
+                                        "EP0BCL written" + after + "its IN stage goes out armed"));
+        } else if (write.address == kEp0Cs) {
+            broken.push_back(
+                BrokenRule(UsbRule::RequestEnd, "EP0CS written again (" + Byte(write.value) + ")" +
+                                                    after + "it is ended before it is answered"));
+        }
+    }
+    return broken;
+}
+
 RequestVerdict JudgeRequest(const SetupPacket& setup, std::span<const EngineWrite> writes) {
     Judge judge(setup);
     for (const EngineWrite& write : writes) {

@@ -19,7 +19,12 @@ struct RequestVerdict {
     std::vector<std::string> broken;
 };
 
+// The writes from the SETUP packet's arrival to the end of the request.
 RequestVerdict JudgeRequest(const SetupPacket& setup, std::span<const EngineWrite> writes);
+// The writes the firmware made for the last request after it had ended (before it polled again):
+// the next SETUP packet may have come by then, and every one of them acts on it. The rules
+// broken, as RequestVerdict::broken.
+std::vector<std::string> JudgeTail(std::span<const EngineWrite> writes);
 
 // "rule-name: what" for a rule of usb_engine_rules.h.
 std::string BrokenRule(UsbRule rule, const std::string& what);

@@ -54,7 +54,7 @@ void SimulatedChip::FinishStartUp() {
         return;
     }
     const auto trace = RunTraced(EngineStartUpRestCommands());
-    ready_ = trace && trace->backAtPoll;
+    ready_ = trace && trace->waitsForHost;
 }
 
 std::optional<EngineTrace> SimulatedChip::RunTraced(const std::string& commands) {
@@ -201,7 +201,11 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup) {
         ready_ = false;
         return std::nullopt;
     }
-    RequestVerdict verdict = JudgeRequest(setup, trace->writes);
+    const std::span<const EngineWrite> writes(trace->writes);
+    for (std::string& broken : JudgeTail(writes.first(trace->beforePoll))) {
+        Fail(reply, std::move(broken));
+    }
+    RequestVerdict verdict = JudgeRequest(setup, writes.subspan(trace->beforePoll));
     for (std::string& broken : verdict.broken) {
         Fail(reply, std::move(broken));
     }
@@ -220,7 +224,14 @@ bool SimulatedChip::BusReset() {
     if (!ready_) {
         return false;
     }
-    ready_ = RunTraced(EngineBusResetCommands()).has_value();
+    const auto trace = RunTraced(EngineBusResetCommands());
+    ready_ = trace.has_value();
+    if (trace) {
+        for (std::string& broken :
+             JudgeTail(std::span<const EngineWrite>(trace->writes).first(trace->beforePoll))) {
+            BreakBetweenRequests(std::move(broken));
+        }
+    }
     return ready_;
 }
 

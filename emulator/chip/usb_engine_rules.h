@@ -39,9 +39,13 @@ inline constexpr UsbRuleText kUsbRules[] = {
      "USBIRQ &= ~SUDAV: it writes 0 to SUDAV, which stays set, and 1 to every other flag it "
      "read as set, which it clears (caught by setup-while-sudav)"},
     {UsbRule::SetupWhileSudav, "setup-while-sudav", "USBIRQ.SUDAV",
-     "a SETUP packet raises SUDAV; the firmware clears it before the next one can come",
-     "checks SUDAV when it hands over each SETUP packet",
-     "SUDAV never cleared, or cleared by a read-modify-write: the same request is answered twice"},
+     "a SETUP packet raises SUDAV; the next one may come as soon as a request's status stage is "
+     "over, so the firmware clears SUDAV before it ends the request",
+     "sends the next SETUP packet as soon as a request ends (the end stops the run, and the next "
+     "run starts with the packet in place); checks SUDAV when each packet comes, and that the "
+     "firmware does not clear it after the end",
+     "SUDAV never cleared, cleared by a read-modify-write, or cleared only after the answer: the "
+     "same request is answered twice, or the next one is lost"},
     {UsbRule::RequestEnd, "request-end", "EP0CS",
      "a request ends with one write of HSNAK, or of HSNAK|STALL for a stall",
      "ends the request at that write; any other value, or a second write, is an error",
