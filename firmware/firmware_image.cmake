@@ -30,18 +30,22 @@ set(FX2_SDCC_LINK_FLAGS --code-size ${FX2_FIRMWARE_CODE_SIZE} --xram-loc ${FX2_F
                         --xram-size ${fx2_xram_size} --iram-size 256)
 
 set(FX2_FIRMWARE_SOURCES main.c ports.c descriptors.c setup_requests.c)
+# The test build (FX2_TEST_BUILD) answers test requests beside the board's own: test_requests.h.
+set(FX2_FIRMWARE_TEST_SOURCES test_requests.c)
+set(FX2_FIRMWARE_TEST_FLAGS -DFX2_TEST_BUILD)
 set(FX2_FIRMWARE_HEADERS
     ${FX2_FIRMWARE_DIR}/fx2_registers.h ${FX2_FIRMWARE_DIR}/state_layout.h
     ${FX2_FIRMWARE_DIR}/ports.h ${FX2_FIRMWARE_DIR}/descriptors.h
-    ${FX2_FIRMWARE_DIR}/setup_requests.h ${PROJECT_SOURCE_DIR}/protocol/board_protocol.h
-    ${PROJECT_SOURCE_DIR}/protocol/mode_word.h)
+    ${FX2_FIRMWARE_DIR}/setup_requests.h ${FX2_FIRMWARE_DIR}/test_requests.h
+    ${PROJECT_SOURCE_DIR}/protocol/board_protocol.h ${PROJECT_SOURCE_DIR}/protocol/mode_word.h)
 
-# Compiles source (a C file of the firmware, or an altered copy of one) into object. Headers are
-# taken from firmware/ whatever folder the source is in.
+# Compiles source (a C file of the firmware, or an altered copy of one) into object, with any
+# further sdcc flags after them (FX2_FIRMWARE_TEST_FLAGS for the test build). Headers are taken
+# from firmware/ whatever folder the source is in.
 function(fx2_firmware_object source object)
   add_custom_command(
     OUTPUT ${object}
-    COMMAND ${FX2_SDCC} ${FX2_SDCC_FLAGS} -I${FX2_FIRMWARE_DIR} -c ${source} -o ${object}
+    COMMAND ${FX2_SDCC} ${FX2_SDCC_FLAGS} ${ARGN} -I${FX2_FIRMWARE_DIR} -c ${source} -o ${object}
     DEPENDS ${source} ${FX2_FIRMWARE_HEADERS}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     COMMENT "sdcc ${source}"

@@ -51,13 +51,16 @@ __sfr __at(0x92) _XPAGE;
 #define USBCS_DISCON 0x08
 #define USBCS_RENUM 0x02 /* endpoint-0 requests go to the firmware, not the core */
 
-/* The IN stage's byte count: the high byte first, since writing the low byte arms the transfer. */
+/* The IN stage's byte count: the high byte first, since writing the low byte arms the transfer.
+ * For a data stage to the board, any write of EP0BCL arms EP0, and it then holds the count
+ * received. */
 #define EP0BCH XREG(0xE68A)
 #define EP0BCL XREG(0xE68B)
 
 #define EP0CS XREG(0xE6A0)
 #define EP0CS_HSNAK 0x80 /* write 1 to end the status stage */
 #define EP0CS_STALL 0x01 /* only together with HSNAK: a stall in the data or status stage */
+#define EP0CS_BUSY 0x02  /* an armed data stage to the board has not come in yet */
 
 /* SDPAUTO: the setup data pointer takes its length from the descriptor it points at. This
  * firmware answers through EP0BUF, but sets the register rather than trust what a firmware

@@ -60,7 +60,7 @@ void BlankChip::SetPortAPins(std::uint8_t pins) {
 }
 
 BoardAnswer BlankChip::AnswerWrite(const SetupPacket& setup, std::span<const std::uint8_t> data) {
-    return firmware_ ? AnswerAsFirmware(setup) : AnswerAsCore(setup, data);
+    return firmware_ ? AnswerAsFirmware(setup, data) : AnswerAsCore(setup, data);
 }
 
 BoardAnswer BlankChip::AnswerAsCore(const SetupPacket& setup,
@@ -98,8 +98,9 @@ BoardAnswer BlankChip::AnswerAsCore(const SetupPacket& setup,
     return answer;
 }
 
-BoardAnswer BlankChip::AnswerAsFirmware(const SetupPacket& setup) {
-    const auto reply = firmware_->Setup(setup);
+BoardAnswer BlankChip::AnswerAsFirmware(const SetupPacket& setup,
+                                        std::span<const std::uint8_t> dataOut) {
+    const auto reply = firmware_->Setup(setup, dataOut);
     if (reply) {
         ports_.latches = reply->state.latches;
         ports_.modeWord = reply->state.modeWord;

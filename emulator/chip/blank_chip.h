@@ -34,7 +34,7 @@ public:
 
 private:
     BoardAnswer AnswerAsCore(const SetupPacket& setup, std::span<const std::uint8_t> dataOut);
-    BoardAnswer AnswerAsFirmware(const SetupPacket& setup);
+    BoardAnswer AnswerAsFirmware(const SetupPacket& setup, std::span<const std::uint8_t> dataOut);
     BoardAnswer LetCpuRun();
     FirmwareImage LoadedImage() const;
 

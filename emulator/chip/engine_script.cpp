@@ -1,5 +1,6 @@
 #include "emulator/chip/engine_script.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <sstream>
@@ -30,9 +31,12 @@ constexpr unsigned kFlagsAtUsbCsTag = 0x3;
 constexpr unsigned kFlagsTag = 0x4;
 constexpr unsigned kCyclesTag = 0x5;
 constexpr unsigned kPollTag = 0x6;
+constexpr unsigned kOutDataTag = 0x7;
+constexpr unsigned kBufferReadTag = 0x8;
 
 // Breakpoint numbers, in the order the start-up batch sets them.
 constexpr int kArmingBreakpoint = 4;
+constexpr int kOutDataBreakpoint = 9;
 constexpr int kUsbCsBreakpoint = 6;
 
 std::string TraceWrite(unsigned address, const char* variable) {
@@ -41,11 +45,25 @@ std::string TraceWrite(unsigned address, const char* variable) {
 
 std::string PrintFlags(unsigned tag) { return "let /X " + UcsimHex(tag << 24) + "+ti*256+te"; }
 
-// The script of the EP0BCL breakpoint: the bytes it arms are read at once, as the engine takes
-// them.
-std::string ArmingScript(unsigned bytesToRead) {
+// The script of the EP0BCL breakpoint: the bytes an IN stage arms are read at once, as the
+// engine takes them; an OUT stage is armed, with BUSY set until the data comes.
+std::string ArmingScript(unsigned bytesToRead, bool armsOutStage) {
     return TraceWrite(kEp0Bcl, "ul") +
-           (bytesToRead > 0 ? ";" + UcsimDump(kEp0Buffer, bytesToRead) : "") + ";" +
+           (bytesToRead > 0 ? ";" + UcsimDump(kEp0Buffer, bytesToRead) : "") +
+           (armsOutStage ? ";let uc=uc|2,ta=1" : "") + ";" + UcsimStep(kRequestBudget);
+}
+
+// The script of the EP0CS read that comes while an OUT stage is armed: the host's data comes
+// in, EP0BCL counts it, BUSY clears.
+std::string OutDataScript(std::span<const std::uint8_t> data) {
+    // Through the "usb" address space: s51 reads back what it sets, which would trip the EP0BUF
+    // read breakpoint.
+    std::string set = "set m usb " + UcsimHex(kEp0Buffer - kCpucs);
+    for (const std::uint8_t byte : data) {
+        set += " " + std::to_string(byte);
+    }
+    return (data.empty() ? "" : set + ";") + "let ul=" + std::to_string(data.size()) +
+           ",uc=uc&~2,ta=0,tb=1;let /X " + UcsimHex(kOutDataTag << 24) + ";" +
            UcsimStep(kRequestBudget);
 }
 
@@ -54,6 +72,14 @@ std::string UsbCsScript(unsigned budget) {
     return TraceWrite(kUsbCs, "us") + ";let /X " + UcsimHex(kFlagsAtUsbCsTag << 24) +
            "+uk*65536+ti*256+te;let /X " + UcsimHex(kCyclesTag << 24) + "+((sim_ticks/12)&" +
            UcsimHex(kEngineCyclesModulo - 1) + ");" + UcsimStep(budget);
+}
+
+EngineEvent Event(EngineEventKind kind, unsigned address, std::uint8_t value) {
+    EngineEvent event;
+    event.kind = kind;
+    event.address = address;
+    event.value = value;
+    return event;
 }
 
 // A trace line's number, if the line is one.
@@ -90,6 +116,8 @@ std::string EngineStartUpCommands(const FirmwareImage& image) {
                "var te",
                "var td",
                "var tp",
+               "var ta",
+               "var tb",
                "var tr",
                "fill xram " + UcsimHex(kNoRamFirst) + " " + UcsimHex(kNoRamEnd - 1) + " " +
                    UcsimHex(kNoRamPattern),
@@ -114,7 +142,7 @@ std::string EngineStartUpCommands(const FirmwareImage& image) {
                "break xram w " + UcsimHex(kEp0Bch),
                "commands 3 " + TraceWrite(kEp0Bch, "uh") + step,
                "break xram w " + UcsimHex(kEp0Bcl),
-               "commands " + std::to_string(kArmingBreakpoint) + " " + ArmingScript(0),
+               "commands " + std::to_string(kArmingBreakpoint) + " " + ArmingScript(0, false),
                // 5: EP0CS ends the request, and the run with it.
                "break xram w " + UcsimHex(kEp0Cs),
                "commands 5 " + TraceWrite(kEp0Cs, "uc") + ";" + PrintFlags(kStopTag),
@@ -128,6 +156,12 @@ std::string EngineStartUpCommands(const FirmwareImage& image) {
                // 8: the first poll of a run, where the last request's tail ends.
                "break xram r " + UcsimHex(kUsbIrq) + " 1 if (tp)",
                "commands 8 let /X " + UcsimHex(kPollTag << 24) + "+0*(tp=0)" + step,
+               // 9: the firmware looks at BUSY while an OUT stage is armed: the data comes.
+               "break xram r " + UcsimHex(kEp0Cs) + " 1 if (ta)",
+               "commands " + std::to_string(kOutDataBreakpoint) + " " + OutDataScript({}),
+               // 10: EP0BUF read while an OUT stage is armed (too early) or in it.
+               "break xram r " + UcsimHex(kEp0Buffer) + " 1 if (ta|tb)",
+               "commands 10 let /X " + UcsimHex(kBufferReadTag << 24) + "+ta;let tb=0" + step,
                UcsimStep(kEngineHandOverCycles),
            });
 }
@@ -139,12 +173,25 @@ std::string EngineStartUpRestCommands() {
     });
 }
 
-std::string EngineRequestCommands(const SetupPacket& setup, unsigned armedBytes,
-                                  std::optional<unsigned> lastArmedBytes) {
+unsigned EngineInStageBytes(const SetupPacket& setup) {
+    const bool hasInStage = (setup.requestType & 0x80) != 0 && setup.length > 0;
+    return hasInStage ? std::min<unsigned>(setup.length, kEp0BufferSize) : 0;
+}
+
+std::string EngineRequestCommands(const SetupPacket& setup, std::span<const std::uint8_t> dataOut,
+                                  std::string& armingScript) {
+    const bool hasOutStage = (setup.requestType & 0x80) == 0 && setup.length > 0;
     std::string commands;
-    if (lastArmedBytes != armedBytes) {
-        commands +=
-            "commands " + std::to_string(kArmingBreakpoint) + " " + ArmingScript(armedBytes) + "\n";
+    const std::string arming = ArmingScript(EngineInStageBytes(setup), hasOutStage);
+    if (arming != armingScript) {
+        commands += "commands " + std::to_string(kArmingBreakpoint) + " " + arming + "\n";
+        armingScript = arming;
+    }
+    if (hasOutStage) {
+        commands += "commands " + std::to_string(kOutDataBreakpoint) + " " +
+                    OutDataScript(dataOut.first(
+                        std::min<std::size_t>({dataOut.size(), setup.length, kEp0BufferSize}))) +
+                    "\n";
     }
     const std::uint8_t bytes[8] = {setup.requestType,
                                    setup.request,
@@ -157,7 +204,7 @@ std::string EngineRequestCommands(const SetupPacket& setup, unsigned armedBytes,
     // The SETUP packet clears a stall, sets HSNAK and raises SUDAV.
     return commands + UcsimLines({UcsimSetXram(kSetupData, bytes),
                                   "let uc=" + std::to_string(kHsnak) + ",ui=ti=ti|" +
-                                      std::to_string(kSudav) + ",td=0,tp=1",
+                                      std::to_string(kSudav) + ",td=0,tp=1,ta=0,tb=0",
                                   UcsimStep(kRequestBudget)});
 }
 
@@ -176,30 +223,35 @@ EngineTrace ParseEngineTrace(std::string output, unsigned armedBytes) {
         if (const auto value = TraceLine(line)) {
             const unsigned tag = *value >> 24;
             if (tag == kWriteTag) {
-                trace.writes.push_back(
-                    {(*value >> 8) & 0xFFFF, static_cast<std::uint8_t>(*value & 0xFF), {}, 0});
+                trace.events.push_back(Event(EngineEventKind::Write, (*value >> 8) & 0xFFFF,
+                                             static_cast<std::uint8_t>(*value & 0xFF)));
+            } else if (tag == kOutDataTag) {
+                trace.events.push_back(Event(EngineEventKind::OutDataIn, kEp0Buffer, 0));
+            } else if (tag == kBufferReadTag) {
+                trace.events.push_back(Event(EngineEventKind::BufferRead, kEp0Buffer,
+                                             static_cast<std::uint8_t>(*value & 1)));
             } else if (tag == kPollTag && !polled) {
                 polled = true;
-                trace.beforePoll = trace.writes.size();
+                trace.beforePoll = trace.events.size();
             } else if (tag == kStopTag || tag == kFlagsTag) {
                 trace.waitsForHost = trace.waitsForHost || tag == kStopTag;
                 trace.flags = *value & 0xFFFF;
-            } else if (tag == kFlagsAtUsbCsTag && !trace.writes.empty()) {
-                trace.writes.back().flags = *value & 0xFFFF;
-                trace.writes.back().cpucs = static_cast<std::uint8_t>(*value >> 16);
-            } else if (tag == kCyclesTag && !trace.writes.empty()) {
-                trace.writes.back().cycles = *value & (kEngineCyclesModulo - 1);
+            } else if (tag == kFlagsAtUsbCsTag && !trace.events.empty()) {
+                trace.events.back().flags = *value & 0xFFFF;
+                trace.events.back().cpucs = static_cast<std::uint8_t>(*value >> 16);
+            } else if (tag == kCyclesTag && !trace.events.empty()) {
+                trace.events.back().cycles = *value & (kEngineCyclesModulo - 1);
             }
-        } else if (!trace.writes.empty() && trace.writes.back().address == kEp0Bcl &&
-                   armedBytes > 0) {
+        } else if (!trace.events.empty() && trace.events.back().kind == EngineEventKind::Write &&
+                   trace.events.back().address == kEp0Bcl && armedBytes > 0) {
             if (const auto dumped = UcsimDumpLine(line, kEp0Buffer, kEp0Buffer + armedBytes - 1)) {
-                auto& armed = trace.writes.back().armed;
+                auto& armed = trace.events.back().armed;
                 armed.insert(armed.end(), dumped->second.begin(), dumped->second.end());
             }
         }
     }
     if (!polled) {
-        trace.beforePoll = trace.writes.size();
+        trace.beforePoll = trace.events.size();
     }
     trace.output = std::move(output);
     return trace;

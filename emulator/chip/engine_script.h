@@ -19,10 +19,13 @@
 //   td                 stop at the next poll (the start-up, or a bus reset once URES is taken)
 //   tp                 the next poll is to be marked in the trace
 //   tr                 a bus reset is running
+//   ta tb              an OUT data stage is armed and has not come yet; it has come and EP0BUF
+//                      has not been read since
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,9 +33,17 @@
 #include "emulator/model/setup_packet.h"
 #include "firmware/state_layout.h"
 
-// One write of the firmware to an engine register, in the order of the run.
-struct EngineWrite {
-    unsigned address = 0;
+enum class EngineEventKind {
+    Write,       // the firmware wrote a register
+    OutDataIn,   // the host's data stage to the board came into EP0BUF, and BUSY cleared
+    BufferRead,  // the firmware read EP0BUF while an OUT data stage was armed or in it
+};
+
+// What the firmware did to the engine, and what the engine did, in the order of the run.
+struct EngineEvent {
+    EngineEventKind kind = EngineEventKind::Write;
+    unsigned address = 0;  // Write: the register
+    // Write: the value written; BufferRead: 1 if the data had not come yet (BUSY set).
     std::uint8_t value = 0;
     std::vector<std::uint8_t> armed;  // EP0BCL: the EP0BUF bytes read as it was written
     unsigned flags = 0;               // USBCS: USBIRQ << 8 | EPIRQ at the write
@@ -46,8 +57,8 @@ struct EngineWrite {
 inline constexpr unsigned kEngineCyclesModulo = 1U << 24;
 
 struct EngineTrace {
-    std::vector<EngineWrite> writes;
-    // How many of the writes came before the firmware's first poll: the tail of the last
+    std::vector<EngineEvent> events;
+    // How many of the events came before the firmware's first poll: the tail of the last
     // request. All of them if it never polled.
     std::size_t beforePoll = 0;
     // The run stopped where the firmware waits for the host: the end of a request, or (in the
@@ -78,15 +89,19 @@ inline constexpr unsigned kEngineHandOverCycles = 6'000;
 std::string EngineStartUpCommands(const FirmwareImage& image);
 // The rest of the start-up: the run on to the firmware's first look for a request.
 std::string EngineStartUpRestCommands();
+// How many EP0BUF bytes the engine reads when the firmware arms the request's IN stage.
+unsigned EngineInStageBytes(const SetupPacket& setup);
 // A SETUP packet handed over: in SETUPDAT with SUDAV raised, HSNAK set; then the run through the
-// last request's tail and this one's answer, to its end. armedBytes: how many EP0BUF bytes the
-// arming of an IN stage is to read; changed only when it differs from the last request's.
-std::string EngineRequestCommands(const SetupPacket& setup, unsigned armedBytes,
-                                  std::optional<unsigned> lastArmedBytes);
+// last request's tail and this one's answer, to its end. dataOut: the data stage to the board,
+// which comes into EP0BUF once the firmware has armed EP0 (EP0BCL) and looks at BUSY (reads
+// EP0CS). armingScript: the script the EP0BCL breakpoint has, set anew only when this request
+// needs another.
+std::string EngineRequestCommands(const SetupPacket& setup, std::span<const std::uint8_t> dataOut,
+                                  std::string& armingScript);
 // URES raised, and the run until the firmware has taken it (or for a while).
 std::string EngineBusResetCommands();
 // For a run that did not stop at the poll: prints the flags all the same.
 std::string EngineAskFlagsCommands();
 
-// The trace of a run's output; armedBytes as the run's request asked for.
+// The trace of a run's output; armedBytes: EngineInStageBytes of the run's request.
 EngineTrace ParseEngineTrace(std::string output, unsigned armedBytes);

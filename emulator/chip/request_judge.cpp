@@ -15,7 +15,37 @@ std::string Byte(unsigned value) { return FormatHex(value, 2); }
 class Judge {
 public:
     explicit Judge(const SetupPacket& setup)
-        : setup_(setup), hasInStage_((setup.requestType & 0x80) != 0 && setup.length > 0) {}
+        : setup_(setup),
+          hasInStage_((setup.requestType & 0x80) != 0 && setup.length > 0),
+          hasOutStage_((setup.requestType & 0x80) == 0 && setup.length > 0) {}
+
+    void Take(const EngineEvent& event) {
+        switch (event.kind) {
+            case EngineEventKind::Write:
+                if (event.address == kEp0Bch) {
+                    CountHigh(event.value);
+                } else if (event.address == kEp0Bcl && hasOutStage_) {
+                    outArmed_ = true;
+                } else if (event.address == kEp0Bcl) {
+                    Arm(event);
+                } else if (event.address == kEp0Cs) {
+                    End(event.value);
+                }
+                break;
+            case EngineEventKind::OutDataIn:
+                outReadSinceData_ = false;
+                break;
+            case EngineEventKind::BufferRead:
+                if (event.value != 0) {
+                    Break(UsbRule::OutStage,
+                          "EP0BUF read before the data came (EP0CS's BUSY still set): it holds "
+                          "what was there before");
+                } else {
+                    outReadSinceData_ = true;
+                }
+                break;
+        }
+    }
 
     void CountHigh(std::uint8_t value) {
         if (armed_) {
@@ -25,7 +55,7 @@ public:
         countHigh_ = value;
     }
 
-    void Arm(const EngineWrite& write) {
+    void Arm(const EngineEvent& write) {
         const unsigned count = countHigh_ << 8 | write.value;
         const std::string counted = std::to_string(count) + " bytes armed";
         if (!countHighWritten_) {
@@ -65,9 +95,19 @@ public:
     }
 
     RequestVerdict Finish() {
-        if (verdict_.ended && !verdict_.stalled && hasInStage_ && !armed_) {
+        const bool answered = verdict_.ended && !verdict_.stalled;
+        if (answered && hasInStage_ && !armed_) {
             Break(UsbRule::InStage,
                   "the request ended without its IN stage armed: the host waits for it");
+        }
+        if (answered && hasOutStage_ && !outArmed_) {
+            Break(UsbRule::OutStage,
+                  "the request ended without EP0 armed for its data stage: the chip NAKs the "
+                  "host's data until EP0BCL is written, and the host times out");
+        } else if (answered && hasOutStage_ && !outReadSinceData_) {
+            Break(UsbRule::OutStage,
+                  "HSNAK cleared before the data stage's bytes were read from EP0BUF: the host "
+                  "takes them as handled");
         }
         return std::move(verdict_);
     }
@@ -79,6 +119,9 @@ private:
 
     const SetupPacket setup_;
     const bool hasInStage_;
+    const bool hasOutStage_;  // data from the host to the board
+    bool outArmed_ = false;
+    bool outReadSinceData_ = false;
     bool countHighWritten_ = false;
     unsigned countHigh_ = 0;
     bool armed_ = false;
@@ -91,12 +134,14 @@ std::string BrokenRule(UsbRule rule, const std::string& what) {
     return std::string(RuleName(rule)) + ": " + what;
 }
 
-std::vector<std::string> JudgeTail(std::span<const EngineWrite> writes) {
+std::vector<std::string> JudgeTail(std::span<const EngineEvent> events) {
     std::vector<std::string> broken;
     const std::string after =
-        " after the last request had ended, when the next SETUP packet may "
-        "have come: ";
-    for (const EngineWrite& write : writes) {
+        " after the last request had ended, when the next SETUP packet may have come: ";
+    for (const EngineEvent& write : events) {
+        if (write.kind != EngineEventKind::Write) {
+            continue;
+        }
         if (write.address == kUsbIrq && (write.value & kSudav) != 0) {
             broken.push_back(BrokenRule(UsbRule::SetupWhileSudav,
                                         "SUDAV cleared" + after + "that packet is never answered"));
@@ -112,16 +157,10 @@ std::vector<std::string> JudgeTail(std::span<const EngineWrite> writes) {
     return broken;
 }
 
-RequestVerdict JudgeRequest(const SetupPacket& setup, std::span<const EngineWrite> writes) {
+RequestVerdict JudgeRequest(const SetupPacket& setup, std::span<const EngineEvent> events) {
     Judge judge(setup);
-    for (const EngineWrite& write : writes) {
-        if (write.address == kEp0Bch) {
-            judge.CountHigh(write.value);
-        } else if (write.address == kEp0Bcl) {
-            judge.Arm(write);
-        } else if (write.address == kEp0Cs) {
-            judge.End(write.value);
-        }
+    for (const EngineEvent& event : events) {
+        judge.Take(event);
     }
     return judge.Finish();
 }

@@ -1,5 +1,5 @@
 // One request on endpoint 0 judged by the rules of usb_engine_rules.h, from what the firmware
-// wrote to the engine's registers while it answered it.
+// did to the engine's registers while it answered it (engine_script.h).
 #pragma once
 
 #include <cstdint>
@@ -19,12 +19,12 @@ struct RequestVerdict {
     std::vector<std::string> broken;
 };
 
-// The writes from the SETUP packet's arrival to the end of the request.
-RequestVerdict JudgeRequest(const SetupPacket& setup, std::span<const EngineWrite> writes);
-// The writes the firmware made for the last request after it had ended (before it polled again):
-// the next SETUP packet may have come by then, and every one of them acts on it. The rules
-// broken, as RequestVerdict::broken.
-std::vector<std::string> JudgeTail(std::span<const EngineWrite> writes);
+// The events from the SETUP packet's arrival to the end of the request.
+RequestVerdict JudgeRequest(const SetupPacket& setup, std::span<const EngineEvent> events);
+// The events of the last request after it had ended (before the firmware polled again): the next
+// SETUP packet may have come by then, and every write acts on it. The rules broken, as
+// RequestVerdict::broken.
+std::vector<std::string> JudgeTail(std::span<const EngineEvent> events);
 
 // "rule-name: what" for a rule of usb_engine_rules.h.
 std::string BrokenRule(UsbRule rule, const std::string& what);

@@ -42,7 +42,6 @@ SimulatedChip::SimulatedChip(const FirmwareImage& image, const std::string& idle
     : ucsim_(idleWaitLibrary) {
     usbcs_ = kEngineUsbCsAfterLoad;
     usbirq_ = kEngineUsbIrqAfterLoad;
-    armedBytes_ = 0;
     started_ = RunTraced(EngineStartUpCommands(image)).has_value();
     if (startUp == StartUp::Whole) {
         FinishStartUp();
@@ -62,7 +61,7 @@ std::optional<EngineTrace> SimulatedChip::RunTraced(const std::string& commands)
     if (!output) {
         return std::nullopt;
     }
-    EngineTrace trace = ParseEngineTrace(std::move(*output), armedBytes_.value_or(0));
+    EngineTrace trace = ParseEngineTrace(std::move(*output), armedBytes_);
     if (!trace.flags) {
         // The firmware is not back at its poll, so the stop printed no flags: ask for them.
         const auto asked = RunTraced(EngineAskFlagsCommands());
@@ -72,8 +71,8 @@ std::optional<EngineTrace> SimulatedChip::RunTraced(const std::string& commands)
         trace.flags = asked->flags;
     }
     usbirq_ = static_cast<std::uint8_t>(*trace.flags >> 8);
-    for (const EngineWrite& write : trace.writes) {
-        if (write.address == kUsbCs) {
+    for (const EngineEvent& write : trace.events) {
+        if (write.kind == EngineEventKind::Write && write.address == kUsbCs) {
             TrackUsbcs(write);
         }
     }
@@ -87,7 +86,7 @@ void SimulatedChip::Fail(ChipReply& reply, std::string error) {
     }
 }
 
-void SimulatedChip::TrackUsbcs(const EngineWrite& write) {
+void SimulatedChip::TrackUsbcs(const EngineEvent& write) {
     const bool disconnects = (usbcs_ & kDiscon) == 0 && (write.value & kDiscon) != 0;
     const bool reconnects = (usbcs_ & kDiscon) != 0 && (write.value & kDiscon) == 0;
     usbcs_ = write.value;
@@ -124,7 +123,7 @@ void SimulatedChip::TrackUsbcs(const EngineWrite& write) {
 // CPUCS that let the CPU run must have had its status stage by then. That request is the
 // loader's, not the firmware's: the rule fails none of the firmware's requests (the blank chip
 // fails the loader's write itself: LeftBusInHandOver).
-void SimulatedChip::JudgeHandOver(const EngineWrite& write) {
+void SimulatedChip::JudgeHandOver(const EngineEvent& write) {
     if (handOverJudged_) {
         return;
     }
@@ -173,11 +172,10 @@ bool SimulatedChip::AcceptsSetup(ChipReply& reply) {
     return true;
 }
 
-std::string SimulatedChip::RequestCommands(const SetupPacket& setup) {
-    const bool hasInStage = (setup.requestType & 0x80) != 0 && setup.length > 0;
-    const unsigned armedBytes = hasInStage ? std::min<unsigned>(setup.length, kEp0BufferSize) : 0;
-    std::string commands = EngineRequestCommands(setup, armedBytes, armedBytes_);
-    armedBytes_ = armedBytes;
+std::string SimulatedChip::RequestCommands(const SetupPacket& setup,
+                                           std::span<const std::uint8_t> dataOut) {
+    armedBytes_ = EngineInStageBytes(setup);
+    std::string commands = EngineRequestCommands(setup, dataOut, armingScript_);
     if (appliedPortAPins_ != portAPins_) {
         // ucsim's port 0 is the chip's port A.
         commands = "set hw port[0] " + UcsimHex(portAPins_) + "\n" + commands;
@@ -186,7 +184,8 @@ std::string SimulatedChip::RequestCommands(const SetupPacket& setup) {
     return commands + UcsimDump(STATE_ADDRESS, kStateSize) + "\n";
 }
 
-std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup) {
+std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup,
+                                              std::span<const std::uint8_t> dataOut) {
     if (!ready_) {
         return std::nullopt;
     }
@@ -194,14 +193,14 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup) {
     if (!AcceptsSetup(reply)) {
         return reply;
     }
-    const auto trace = RunTraced(RequestCommands(setup));
+    const auto trace = RunTraced(RequestCommands(setup, dataOut));
     const auto state =
         trace ? UcsimDumpedBytes(trace->output, STATE_ADDRESS, kStateSize) : std::nullopt;
     if (!trace || !state) {
         ready_ = false;
         return std::nullopt;
     }
-    const std::span<const EngineWrite> writes(trace->writes);
+    const std::span<const EngineEvent> writes(trace->events);
     for (std::string& broken : JudgeTail(writes.first(trace->beforePoll))) {
         Fail(reply, std::move(broken));
     }
@@ -228,7 +227,7 @@ bool SimulatedChip::BusReset() {
     ready_ = trace.has_value();
     if (trace) {
         for (std::string& broken :
-             JudgeTail(std::span<const EngineWrite>(trace->writes).first(trace->beforePoll))) {
+             JudgeTail(std::span<const EngineEvent>(trace->events).first(trace->beforePoll))) {
             BreakBetweenRequests(std::move(broken));
         }
     }

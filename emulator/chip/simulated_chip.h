@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,10 @@ public:
     // Whether endpoint 0 is the firmware's: RENUM set, and the board back on the bus since.
     bool TookEndpointZero() const { return reenumerated_ && (usbcs_ & kUsbCsDisconnect) == 0; }
 
-    // Nothing if the simulation failed (s51 gone or not answering).
-    std::optional<ChipReply> Setup(const SetupPacket& setup);
+    // Nothing if the simulation failed (s51 gone or not answering). dataOut: what the host sends
+    // in a data stage to the board.
+    std::optional<ChipReply> Setup(const SetupPacket& setup,
+                                   std::span<const std::uint8_t> dataOut = {});
     // A reset on the bus: URES raised, and the firmware run until it has taken it (or for a
     // while, if it takes no notice). False if the simulation failed.
     bool BusReset();
@@ -77,27 +80,28 @@ private:
     // Runs the commands and tracks the registers the trace shows.
     std::optional<EngineTrace> RunTraced(const std::string& commands);
     // USBCS written: the board leaves or rejoins the bus.
-    void TrackUsbcs(const EngineWrite& write);
-    void JudgeHandOver(const EngineWrite& write);
+    void TrackUsbcs(const EngineEvent& write);
+    void JudgeHandOver(const EngineEvent& write);
     // A rule broken outside a request's run, or in a register no request judges: the next
     // reply (or the running one's, once it ends) carries the first such.
     void BreakBetweenRequests(std::string error);
     void ReportBetweenRequests(ChipReply& reply);
     // Whether the firmware may be handed a SETUP packet now; reply carries the rules broken.
     bool AcceptsSetup(ChipReply& reply);
-    std::string RequestCommands(const SetupPacket& setup);
+    std::string RequestCommands(const SetupPacket& setup, std::span<const std::uint8_t> dataOut);
     void Fail(ChipReply& reply, std::string error);
 
     UcsimProcess ucsim_;
     bool ready_ = false;
     std::uint8_t portAPins_ = 0;
     std::optional<std::uint8_t> appliedPortAPins_;
-    std::optional<unsigned> armedBytes_;  // how many EP0BUF bytes the arming script reads
+    unsigned armedBytes_ = 0;   // how many EP0BUF bytes the arming of this run's IN stage reads
+    std::string armingScript_;  // what the EP0BCL breakpoint does, as last set
     // The engine's registers as the firmware last left them.
     std::uint8_t usbirq_ = 0;
     std::uint8_t usbcs_ = 0;
     bool reenumerated_ = false;
-    EngineWrite disconnectedAt_;  // the write that last set DISCON
+    EngineEvent disconnectedAt_;  // the write that last set DISCON
     std::vector<std::string> protocolErrors_;
     std::optional<std::string> unreportedError_;
     bool started_ = false;  // s51 took the image and ran the first part of the start-up

@@ -13,6 +13,7 @@ enum class UsbRule {
     RequestEnd,
     ByteCountOrder,
     InStage,
+    OutStage,
     StallClears,
     BusReset,
     AfterLoad,
@@ -61,6 +62,14 @@ inline constexpr UsbRuleText kUsbRules[] = {
      "request",
      "a reply longer than wLength, an IN stage for a request without one, no data for an IN "
      "request, a full packet with nothing after it"},
+    {UsbRule::OutStage, "out-stage", "EP0BCL, EP0CS.BUSY, EP0BUF, EP0CS.HSNAK",
+     "the chip NAKs a data stage to the board until the firmware arms EP0 with a write of "
+     "EP0BCL; the bytes are in EP0BUF, and their count in EP0BCL, once BUSY clears; the firmware "
+     "clears HSNAK only once it has read them",
+     "arming sets BUSY; the data comes in at the firmware's next read of EP0CS, which clears "
+     "BUSY; checks EP0BUF is not read before that, and HSNAK not cleared before it is read",
+     "EP0 never armed (the host times out), EP0BUF read without waiting for BUSY (old bytes), "
+     "HSNAK cleared before the bytes were read"},
     {UsbRule::StallClears, "stall-clears", "EP0CS.STALL",
      "a stall lasts until the next SETUP packet, which clears it and sets HSNAK",
      "clears STALL and sets HSNAK with each SETUP packet",

@@ -2,11 +2,13 @@
 # of the firmware, and what catches it: a rule of the simulated chip (by the name it reports,
 # emulator/chip/usb_engine_rules.h), a check of the firmware tests, or the build itself.
 #
-#   fx2_firmware_mutant(NAME FILE CAUGHT-BY OUTPUT-PATTERN FROM TO [FROM TO ...])
+#   fx2_firmware_mutant(NAME FILE CAUGHT-BY OUTPUT-PATTERN [TESTS GTEST-FILTER] FROM TO [FROM TO ...])
 #
 # FROM must appear in firmware/FILE; the build stops if it no longer does. CAUGHT-BY "build"
-# means the altered file must not compile; otherwise firmware_tests runs on the altered image and
-# must fail with OUTPUT-PATTERN in its output.
+# means the altered file must not compile; otherwise firmware_tests runs on the altered image (of
+# the test build: the board's firmware with firmware/test_requests.c) and must fail with
+# OUTPUT-PATTERN in its output. TESTS runs only the tests the filter names, where only they can
+# catch it.
 
 # The four of the firmware review.
 fx2_firmware_mutant(sudav-never-cleared main.c setup-while-sudav "setup-while-sudav: "
@@ -81,3 +83,18 @@ fx2_firmware_mutant(epirq-kept-at-reconnect main.c stale-flags "stale-flags: USB
 ]] "")
 fx2_firmware_mutant(state-block-above-8k ports.c small-ram "the firmware wrote above 0x1FFF"
   [[__at(STATE_ADDRESS)]] [[__at(0x3FF0)]])
+
+# The data stage to the board, on the test build's request (firmware/test_requests.c).
+fx2_firmware_mutant(out-data-read-without-waiting test_requests.c out-stage
+  "out-stage: EP0BUF read before the data came" TESTS TestBuildChipTest.*
+  [[    while (EP0CS & EP0CS_BUSY) {
+    }
+    kept_count = EP0BCL;]] [[    kept_count = SETUPDAT[6];]])
+fx2_firmware_mutant(out-data-acknowledged-before-reading test_requests.c out-stage
+  "out-stage: HSNAK cleared before the data stage's bytes were read" TESTS TestBuildChipTest.*
+  [[    kept_count = EP0BCL;]] [[    kept_count = EP0BCL;
+    EP0CS = EP0CS_HSNAK;]])
+fx2_firmware_mutant(out-stage-never-armed test_requests.c out-stage
+  "out-stage: the request ended without EP0 armed" TESTS TestBuildChipTest.*
+  [[    EP0BCL = 0;
+    while]] [[    while]])
