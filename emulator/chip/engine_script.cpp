@@ -208,6 +208,8 @@ std::string EngineRequestCommands(const SetupPacket& setup, std::span<const std:
                                   UcsimStep(kRequestBudget)});
 }
 
+std::string EngineRunOnCommands() { return UcsimStep(kRequestBudget) + "\n"; }
+
 std::string EngineBusResetCommands() {
     return UcsimLines({"let ui=ti=ti|" + std::to_string(kUres) + ",tr=1,td=0,tp=1",
                        UcsimStep(kResetBudget), "let tr=0"});

@@ -98,6 +98,8 @@ unsigned EngineInStageBytes(const SetupPacket& setup);
 // needs another.
 std::string EngineRequestCommands(const SetupPacket& setup, std::span<const std::uint8_t> dataOut,
                                   std::string& armingScript);
+// The run of a request on after a stop the chip would not have made.
+std::string EngineRunOnCommands();
 // URES raised, and the run until the firmware has taken it (or for a while).
 std::string EngineBusResetCommands();
 // For a run that did not stop at the poll: prints the flags all the same.

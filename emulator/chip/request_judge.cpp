@@ -28,7 +28,7 @@ public:
                     outArmed_ = true;
                 } else if (event.address == kEp0Bcl) {
                     Arm(event);
-                } else if (event.address == kEp0Cs) {
+                } else if (event.address == kEp0Cs && (event.value & (kHsnak | kStall)) != 0) {
                     End(event.value);
                 }
                 break;
@@ -60,12 +60,10 @@ public:
         const std::string counted = std::to_string(count) + " bytes armed";
         if (!countHighWritten_) {
             Break(UsbRule::ByteCountOrder, "EP0BCL written before EP0BCH");
-        } else if (verdict_.ended) {
-            Break(UsbRule::InStage, counted + " after the request had ended");
         } else if (armed_) {
             Break(UsbRule::InStage, counted + " a second time in one request");
         } else if (!hasInStage_) {
-            Break(UsbRule::InStage, counted + " for a request without an IN stage");
+            Break(UsbRule::NoDataStage, counted + " for a request without a data stage");
         } else if (count > kEp0BufferSize || count > setup_.length) {
             Break(UsbRule::InStage,
                   counted + " for a request of wLength " + std::to_string(setup_.length));
@@ -80,11 +78,9 @@ public:
         armed_ = true;
     }
 
+    // A write of EP0CS that sets HSNAK or STALL; the run stops at the first.
     void End(std::uint8_t value) {
-        if (verdict_.ended) {
-            Break(UsbRule::RequestEnd,
-                  "EP0CS written again (" + Byte(value) + ") after the request had ended");
-        } else if (value != kHsnak && value != (kHsnak | kStall)) {
+        if (value != kHsnak && value != (kHsnak | kStall)) {
             Break(UsbRule::RequestEnd, "EP0CS written " + Byte(value) + "; a request ends with " +
                                            Byte(kHsnak) + " (HSNAK) or " + Byte(kHsnak | kStall) +
                                            " (HSNAK|STALL)");
@@ -131,7 +127,8 @@ private:
 }  // namespace
 
 std::string BrokenRule(UsbRule rule, const std::string& what) {
-    return std::string(RuleName(rule)) + ": " + what;
+    return std::string(RuleName(rule)) + ": " + what +
+           (IsConvention(rule) ? " (a convention of this project's, stricter than the chip)" : "");
 }
 
 std::vector<std::string> JudgeTail(std::span<const EngineEvent> events) {
@@ -148,7 +145,7 @@ std::vector<std::string> JudgeTail(std::span<const EngineEvent> events) {
         } else if (write.address == kEp0Bcl) {
             broken.push_back(BrokenRule(UsbRule::InStage,
                                         "EP0BCL written" + after + "its IN stage goes out armed"));
-        } else if (write.address == kEp0Cs) {
+        } else if (write.address == kEp0Cs && (write.value & (kHsnak | kStall)) != 0) {
             broken.push_back(
                 BrokenRule(UsbRule::RequestEnd, "EP0CS written again (" + Byte(write.value) + ")" +
                                                     after + "it is ended before it is answered"));

@@ -18,6 +18,18 @@ namespace {
 
 constexpr unsigned kStateSize = STATE_MODE_WORD_OFFSET + 2;
 
+// How many writes of EP0CS that the chip ignores one request's run goes on after.
+constexpr unsigned kMostIgnoredEp0CsWrites = 8;
+
+bool EndsWithIgnoredWrite(const EngineTrace& trace) {
+    if (!trace.waitsForHost || trace.events.empty()) {
+        return false;
+    }
+    const EngineEvent& last = trace.events.back();
+    return last.kind == EngineEventKind::Write && last.address == kEp0Cs &&
+           (last.value & (kHsnak | kStall)) == 0;
+}
+
 // A host sees a device leave only if it stays off the bus this long.
 constexpr unsigned kShortestDisconnectUs = 10'000;
 // The loader's last request may take this long to end once the CPU runs.
@@ -181,7 +193,30 @@ std::string SimulatedChip::RequestCommands(const SetupPacket& setup,
         commands = "set hw port[0] " + UcsimHex(portAPins_) + "\n" + commands;
         appliedPortAPins_ = portAPins_;
     }
-    return commands + UcsimDump(STATE_ADDRESS, kStateSize) + "\n";
+    return commands;
+}
+
+// s51's breakpoints cannot tell one value from another, so every write of EP0CS stops the run;
+// the chip ignores one that sets neither HSNAK nor STALL, and the run goes on after it (a few
+// times at the most).
+std::optional<EngineTrace> SimulatedChip::RunRequest(const std::string& commands) {
+    const std::string dumpState = UcsimDump(STATE_ADDRESS, kStateSize) + "\n";
+    auto trace = RunTraced(commands + dumpState);
+    for (unsigned more = 0; trace && more < kMostIgnoredEp0CsWrites && EndsWithIgnoredWrite(*trace);
+         ++more) {
+        auto next = RunTraced(EngineRunOnCommands() + dumpState);
+        if (!next) {
+            return std::nullopt;
+        }
+        if (trace->beforePoll == trace->events.size()) {
+            trace->beforePoll += next->beforePoll;
+        }
+        trace->events.insert(trace->events.end(), next->events.begin(), next->events.end());
+        trace->waitsForHost = next->waitsForHost;
+        trace->flags = next->flags;
+        trace->output += next->output;
+    }
+    return trace;
 }
 
 std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup,
@@ -193,7 +228,7 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup,
     if (!AcceptsSetup(reply)) {
         return reply;
     }
-    const auto trace = RunTraced(RequestCommands(setup, dataOut));
+    const auto trace = RunRequest(RequestCommands(setup, dataOut));
     const auto state =
         trace ? UcsimDumpedBytes(trace->output, STATE_ADDRESS, kStateSize) : std::nullopt;
     if (!trace || !state) {

@@ -89,6 +89,7 @@ private:
     // Whether the firmware may be handed a SETUP packet now; reply carries the rules broken.
     bool AcceptsSetup(ChipReply& reply);
     std::string RequestCommands(const SetupPacket& setup, std::span<const std::uint8_t> dataOut);
+    std::optional<EngineTrace> RunRequest(const std::string& commands);
     void Fail(ChipReply& reply, std::string error);
 
     UcsimProcess ucsim_;

@@ -10,7 +10,7 @@
 # OUTPUT-PATTERN in its output. TESTS runs only the tests the filter names, where only they can
 # catch it.
 
-# The four of the firmware review.
+# Faults on a real chip. The four of the first firmware review:
 fx2_firmware_mutant(sudav-never-cleared main.c setup-while-sudav "setup-while-sudav: "
   [[            USBIRQ = USBIRQ_SUDAV;
 ]] "")
@@ -23,23 +23,10 @@ fx2_firmware_mutant(sudav-cleared-after-answering main.c setup-while-sudav "setu
             USBIRQ = USBIRQ_SUDAV;]])
 fx2_firmware_mutant(stall-without-hsnak setup_requests.c request-end "request-end: EP0CS written 01"
   [[EP0CS = EP0CS_HSNAK | EP0CS_STALL;]] [[EP0CS = EP0CS_STALL;]])
-fx2_firmware_mutant(count-low-byte-first setup_requests.c byte-count-order
-  "byte-count-order: EP0BCL written before EP0BCH"
-  [[        EP0BCH = 0;
-        EP0BCL = length < count ? (uint8_t)length : count;]]
-  [[        EP0BCL = length < count ? (uint8_t)length : count;
-        EP0BCH = 0;]])
 
 # One for each other rule.
-fx2_firmware_mutant(stall-cleared-by-firmware setup_requests.c request-end "request-end: EP0CS written 00"
-  [[void setup_requests_answer(void) {]] [[void setup_requests_answer(void) {
-    EP0CS = 0;]])
 fx2_firmware_mutant(reply-longer-than-asked setup_requests.c in-stage "in-stage: [0-9]+ bytes armed for a request of wLength"
   [[EP0BCL = length < count ? (uint8_t)length : count;]] [[EP0BCL = count;]])
-fx2_firmware_mutant(in-stage-without-data-stage setup_requests.c in-stage "in-stage: 0 bytes armed for a request without an IN stage"
-  [[    if (length != 0) {
-        EP0BCH = 0;]] [[    {
-        EP0BCH = 0;]])
 fx2_firmware_mutant(buffer-filled-after-arming setup_requests.c in-stage
   "device status"
   [[    EP0BUF[0] = low;
@@ -98,3 +85,24 @@ fx2_firmware_mutant(out-stage-never-armed test_requests.c out-stage
   "out-stage: the request ended without EP0 armed" TESTS TestBuildChipTest.*
   [[    EP0BCL = 0;
     while]] [[    while]])
+
+# Conventions of this project's, stricter than the chip (usb_engine_rules.h): caught here, but
+# harmless on a real board in the cases it meets.
+fx2_firmware_mutant(count-low-byte-first setup_requests.c byte-count-order
+  "byte-count-order: EP0BCL written before EP0BCH"
+  [[        EP0BCH = 0;
+        EP0BCL = length < count ? (uint8_t)length : count;]]
+  [[        EP0BCL = length < count ? (uint8_t)length : count;
+        EP0BCH = 0;]])
+fx2_firmware_mutant(in-stage-without-data-stage setup_requests.c no-data-stage
+  "no-data-stage: 0 bytes armed for a request without a data stage"
+  [[    if (length != 0) {
+        EP0BCH = 0;]] [[    {
+        EP0BCH = 0;]])
+
+# Harmless on the chip, and so here: the tests that would catch it pass. The stall a firmware
+# clears itself at the start of each request was already cleared by the SETUP packet.
+fx2_firmware_mutant(stall-cleared-by-firmware setup_requests.c harmless "" TESTS
+  FirmwareChipTest.AnswersWhatAHostAsksAndStallsTheRest
+  [[void setup_requests_answer(void) {]] [[void setup_requests_answer(void) {
+    EP0CS = 0;]])
