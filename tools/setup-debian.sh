@@ -25,8 +25,9 @@ packages=(
   # package (dpkg-shlibdeps and file work out its Depends; lintian judges it)
   appstream desktop-file-utils groff-base udev dpkg-dev file lintian
   # the board's firmware: compiler, 8051 simulator (its tests and fx2-virtual-board --firmware),
-  # the loader the udev rule runs; procps for the launcher test that finds the simulator
-  sdcc sdcc-ucsim fxload procps
+  # the loader the udev rule runs; procps for the launcher test that finds the simulator;
+  # usbutils for the test that reads a blank virtual board with lsusb
+  sdcc sdcc-ucsim fxload procps usbutils
 )
 
 sudo_if_needed=()

@@ -22,6 +22,8 @@ BoardAnswer Replied(std::vector<std::uint8_t> data) {
     return {RequestOutcome::Replied, std::move(data), false, {}, false};
 }
 
+BoardAnswer NoAnswer() { return {RequestOutcome::NoAnswer, {}, false, {}, false}; }
+
 // A GET_DESCRIPTOR request's data stage, or nothing if the firmware did not answer it.
 std::optional<std::vector<std::uint8_t>> Descriptor(SimulatedChip& chip, std::uint16_t value,
                                                     std::uint16_t index, std::uint16_t length) {
@@ -48,65 +50,96 @@ std::string StringText(SimulatedChip& chip, std::uint8_t index) {
 }  // namespace
 
 BlankChip::BlankChip(std::string idleWaitLibrary, std::uint8_t portAPins)
-    : idleWaitLibrary_(std::move(idleWaitLibrary)), ram_(kChipRamEnd), loaded_(kChipRamEnd) {
+    : idleWaitLibrary_(std::move(idleWaitLibrary)),
+      ram_(kChipDataRamEnd),
+      loaded_(kChipDataRamEnd) {
     ports_.portAPins = portAPins;
 }
 
 void BlankChip::SetPortAPins(std::uint8_t pins) {
     ports_.portAPins = pins;
-    if (firmware_) {
-        firmware_->SetPortAPins(pins);
+    if (running_) {
+        running_->SetPortAPins(pins);
     }
 }
 
 BoardAnswer BlankChip::AnswerWrite(const SetupPacket& setup, std::span<const std::uint8_t> data) {
-    return firmware_ ? AnswerAsFirmware(setup, data) : AnswerAsCore(setup, data);
+    if (setup.request == kLoadRequest &&
+        (setup.requestType == kToDevice || setup.requestType == kFromDevice)) {
+        return AnswerLoad(setup, data);
+    }
+    if (!firmwareHasEndpointZero_) {
+        return core_.Answer(setup);
+    }
+    // The firmware's requests wait (the core NAKs them) while its CPU is held.
+    return running_ && !handedOver_ ? AnswerAsFirmware(setup, data) : NoAnswer();
 }
 
-BoardAnswer BlankChip::AnswerAsCore(const SetupPacket& setup,
-                                    std::span<const std::uint8_t> dataOut) {
-    if (setup.request != kLoadRequest) {
-        return BoardAnswer::Stall();
-    }
+BoardAnswer BlankChip::AnswerLoad(const SetupPacket& setup, std::span<const std::uint8_t> dataOut) {
     const unsigned address = setup.value;
     const unsigned end = address + setup.length;
-    const bool inRam = end <= kChipRamEnd;
     const bool isCpucs = address == kCpucs && setup.length == 1;
-    if (!inRam && !isCpucs) {
+    if (!InChipRam(address, end) && !isCpucs) {
         return BoardAnswer::Stall();
     }
     if (setup.requestType == kFromDevice) {
         if (isCpucs) {
             return Replied({static_cast<std::uint8_t>(cpuHeld_ ? kCpuReset : 0)});
         }
+        // A running firmware may have written there itself.
+        if (running_) {
+            if (auto bytes = running_->ReadXram(address, setup.length)) {
+                return Replied(std::move(*bytes));
+            }
+        }
         return Replied({ram_.begin() + address, ram_.begin() + end});
     }
-    if (setup.requestType != kToDevice || dataOut.size() != setup.length) {
+    if (dataOut.size() != setup.length) {
         return BoardAnswer::Stall();
     }
-    BoardAnswer answer = Replied({});
     if (isCpucs) {
-        const bool held = (dataOut[0] & kCpuReset) != 0;
-        if (cpuHeld_ && !held) {
-            answer = LetCpuRun();
-        }
-        cpuHeld_ = held;
-    } else {
-        std::copy(dataOut.begin(), dataOut.end(), ram_.begin() + address);
-        std::fill(loaded_.begin() + address, loaded_.begin() + end, true);
+        return SetCpuReset((dataOut[0] & kCpuReset) != 0);
     }
+    std::copy(dataOut.begin(), dataOut.end(), ram_.begin() + address);
+    std::fill(loaded_.begin() + address, loaded_.begin() + end, true);
+    if (running_) {
+        running_->WriteXram(address, dataOut);
+    }
+    return Replied({});
+}
+
+// Held, the CPU stops: the image it ran is gone from the simulation (what it wrote to RAM with
+// it). Let run, it starts before the write's status stage: the image runs for as long as that
+// stage may take, and a firmware that has left the bus by then has made the write fail (a real
+// host sees an error; here it is a stall). The board shows itself anew all the same.
+BoardAnswer BlankChip::SetCpuReset(bool held) {
+    const bool released = cpuHeld_ && !held;
+    cpuHeld_ = held;
+    if (held) {
+        running_.reset();
+        return Replied({});
+    }
+    if (!released) {
+        return Replied({});
+    }
+    running_ = std::make_unique<SimulatedChip>(LoadedImage(), idleWaitLibrary_,
+                                               SimulatedChip::StartUp::HandOver);
+    handedOver_ = true;
+    running_->SetPortAPins(ports_.portAPins);
+    BoardAnswer answer = running_->LeftBusInHandOver() ? BoardAnswer::Stall() : Replied({});
+    answer.reenumerates = true;
     return answer;
 }
 
 BoardAnswer BlankChip::AnswerAsFirmware(const SetupPacket& setup,
                                         std::span<const std::uint8_t> dataOut) {
-    const auto reply = firmware_->Setup(setup, dataOut);
+    const auto reply = running_->Setup(setup, dataOut);
     if (reply) {
         ports_.latches = reply->state.latches;
         ports_.modeWord = reply->state.modeWord;
     }
     if (reply && !reply->answered) {
-        return {RequestOutcome::NoAnswer, {}, false, {}, false};
+        return NoAnswer();
     }
     if (!reply || !reply->protocolError.empty() || reply->stalled) {
         return BoardAnswer::Stall();
@@ -114,20 +147,9 @@ BoardAnswer BlankChip::AnswerAsFirmware(const SetupPacket& setup,
     return Replied(reply->data);
 }
 
-// The CPU starts before the write's status stage: the image runs for as long as that stage may
-// take, and a firmware that has left the bus by then has made the write fail (a real host sees
-// an error; here it is a stall). The board shows itself anew all the same.
-BoardAnswer BlankChip::LetCpuRun() {
-    started_ = std::make_unique<SimulatedChip>(LoadedImage(), idleWaitLibrary_,
-                                               SimulatedChip::StartUp::HandOver);
-    BoardAnswer answer = started_->LeftBusInHandOver() ? BoardAnswer::Stall() : Replied({});
-    answer.reenumerates = true;
-    return answer;
-}
-
 FirmwareImage BlankChip::LoadedImage() const {
     FirmwareImage image;
-    for (unsigned address = 0; address < kChipRamEnd; ++address) {
+    for (unsigned address = 0; address < kChipDataRamEnd; ++address) {
         if (!loaded_[address]) {
             continue;
         }
@@ -141,31 +163,31 @@ FirmwareImage BlankChip::LoadedImage() const {
 }
 
 std::optional<BoardDescriptors> BlankChip::Reenumerate() {
-    if (!started_ || cpuHeld_ || firmware_) {
+    if (!running_ || !handedOver_) {
         return std::nullopt;
     }
-    std::unique_ptr<SimulatedChip> chip = std::move(started_);
-    chip->FinishStartUp();
-    if (!chip->Ready() || !chip->TookEndpointZero()) {
+    handedOver_ = false;
+    running_->FinishStartUp();
+    if (!running_->Ready() || !running_->TookEndpointZero()) {
+        // What stands on the bus stays: the core, or a firmware that took it over before.
         return std::nullopt;
     }
-    chip->SetPortAPins(ports_.portAPins);
+    firmwareHasEndpointZero_ = true;
     BoardDescriptors descriptors;
-    const auto device = Descriptor(*chip, kDeviceDescriptor, 0, 18);
-    const auto header = Descriptor(*chip, kConfigurationDescriptor, 0, 9);
+    const auto device = Descriptor(*running_, kDeviceDescriptor, 0, 18);
+    const auto header = Descriptor(*running_, kConfigurationDescriptor, 0, 9);
     if (!device || device->size() != 18 || !header || header->size() != 9) {
         return std::nullopt;
     }
     const auto configuration =
-        Descriptor(*chip, kConfigurationDescriptor, 0,
+        Descriptor(*running_, kConfigurationDescriptor, 0,
                    static_cast<std::uint16_t>((*header)[2] | (*header)[3] << 8));
     if (!configuration) {
         return std::nullopt;
     }
     descriptors.device = *device;
     descriptors.configuration = *configuration;
-    descriptors.manufacturer = StringText(*chip, (*device)[kManufacturerIndex]);
-    descriptors.product = StringText(*chip, (*device)[kProductIndex]);
-    firmware_ = std::move(chip);
+    descriptors.manufacturer = StringText(*running_, (*device)[kManufacturerIndex]);
+    descriptors.product = StringText(*running_, (*device)[kProductIndex]);
     return descriptors;
 }

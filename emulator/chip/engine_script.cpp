@@ -31,6 +31,8 @@ constexpr unsigned kFlagsAtUsbCsTag = 0x3;
 constexpr unsigned kFlagsTag = 0x4;
 constexpr unsigned kCyclesTag = 0x5;
 constexpr unsigned kPollTag = 0x6;
+// Bytes a "set m" command takes, at most: s51 echoes each character.
+constexpr std::size_t kBytesASetCommand = 32;
 constexpr unsigned kOutDataTag = 0x7;
 constexpr unsigned kBufferReadTag = 0x8;
 
@@ -101,7 +103,29 @@ std::string EngineStartUpCommands(const FirmwareImage& image) {
     };
     const std::uint8_t portConfigAfterLoad[] = {0x03, 0xFF, 0xFF};  // PORTACFG, PORTCCFG, PORTECFG
     const std::string step = ";" + UcsimStep(kRequestBudget);
-    return "download\n" + image.ToIntelHex() +
+    FirmwareImage program;  // into the RAM that holds program and data
+    std::string dataRam;    // the rest, into the data RAM at 0xE000
+    for (const FirmwareImage::Segment& segment : image.segments) {
+        if (segment.address < kChipRamEnd) {
+            program.segments.push_back(segment);
+            continue;
+        }
+        for (std::size_t at = 0; at < segment.bytes.size(); at += kBytesASetCommand) {
+            const auto count = std::min(kBytesASetCommand, segment.bytes.size() - at);
+            dataRam += UcsimSetXram(segment.address + static_cast<unsigned>(at),
+                                    std::span(segment.bytes).subspan(at, count)) +
+                       "\n";
+        }
+    }
+    // On the chip the first 16 KB are one RAM for program and data: ucsim's external data memory
+    // there is made its code memory. The 8 KB parts' missing RAM is filled with the pattern
+    // first, so that the image lands on it where it reaches there.
+    return UcsimLines({
+               "memory create addressdecoder xram 0 " + UcsimHex(kChipRamEnd - 1) + " rom_chip 0",
+               "fill xram " + UcsimHex(kNoRamFirst) + " " + UcsimHex(kNoRamEnd - 1) + " " +
+                   UcsimHex(kNoRamPattern),
+           }) +
+           "download\n" + program.ToIntelHex() + dataRam +
            UcsimLines({
                "memory create addressspace usb 0 0x200",
                "memory create addressdecoder usb 0 0x1ff xram_chip " + UcsimHex(kCpucs),
@@ -119,8 +143,6 @@ std::string EngineStartUpCommands(const FirmwareImage& image) {
                "var ta",
                "var tb",
                "var tr",
-               "fill xram " + UcsimHex(kNoRamFirst) + " " + UcsimHex(kNoRamEnd - 1) + " " +
-                   UcsimHex(kNoRamPattern),
                "fill xram " + UcsimHex(kCpucs) + " 0xe7ff 0",
                UcsimSetXram(kCpucs, afterLoad),
                UcsimSetXram(kPortACfg, portConfigAfterLoad),

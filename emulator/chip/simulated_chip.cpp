@@ -270,9 +270,20 @@ bool SimulatedChip::BusReset() {
 }
 
 std::optional<std::uint8_t> SimulatedChip::Xram(unsigned address) {
-    const auto output = ucsim_.Run(UcsimDump(address, 1) + "\n");
-    const auto bytes = output ? UcsimDumpedBytes(*output, address, 1) : std::nullopt;
+    const auto bytes = ReadXram(address, 1);
     return bytes ? std::optional<std::uint8_t>((*bytes)[0]) : std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> SimulatedChip::ReadXram(unsigned first, unsigned count) {
+    if (count == 0) {
+        return std::vector<std::uint8_t>();
+    }
+    const auto output = ucsim_.Run(UcsimDump(first, count) + "\n");
+    return output ? UcsimDumpedBytes(*output, first, count) : std::nullopt;
+}
+
+bool SimulatedChip::WriteXram(unsigned first, std::span<const std::uint8_t> bytes) {
+    return bytes.empty() || ucsim_.Run(UcsimSetXram(first, bytes) + "\n").has_value();
 }
 
 std::optional<std::uint8_t> SimulatedChip::Sfr(std::uint8_t address) {

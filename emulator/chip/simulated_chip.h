@@ -68,6 +68,11 @@ public:
     void SetPortAPins(std::uint8_t pins) { portAPins_ = pins; }
     // A byte of external data memory, such as a USB engine register.
     std::optional<std::uint8_t> Xram(unsigned address);
+    // External data memory first to first + count - 1 (below 0x4000 the one RAM that holds
+    // program and data, as on the chip).
+    std::optional<std::vector<std::uint8_t>> ReadXram(unsigned first, unsigned count);
+    // False if the simulation failed.
+    bool WriteXram(unsigned first, std::span<const std::uint8_t> bytes);
     // A special function register, such as a port's data or output-enable register.
     std::optional<std::uint8_t> Sfr(std::uint8_t address);
     // Whether the firmware has written nothing where the 8 KB parts have no RAM.

@@ -71,6 +71,9 @@ public:
     // After an answer that said it re-enumerates: the descriptors the board now shows, once it
     // is ready to show them; nothing if it stays as it was.
     virtual std::optional<BoardDescriptors> Reenumerate() { return std::nullopt; }
+    // The descriptors the board shows when it is plugged in, for a board that has its own
+    // (a blank chip); nothing: the emulated board's usual ones.
+    virtual std::optional<BoardDescriptors> Descriptors() const { return std::nullopt; }
     // What the outside world puts on port A's pins from now on.
     virtual void SetPortAPins(std::uint8_t pins) = 0;
     virtual BoardPorts Ports() const = 0;
