@@ -62,3 +62,37 @@ function(fx2_firmware_link image)
     COMMENT "Linking ${image}"
     VERBATIM)
 endfunction()
+
+# Writes DIR/FILE, a copy of firmware/FILE with the replacements the caller has set in
+# fx2_from_1 and fx2_to_1 up to fx2_from_COUNT and fx2_to_COUNT (variables, so that code with
+# semicolons passes whole; each FROM must appear in the file, or configuring stops), and, unless
+# IMAGE is empty, builds IMAGE from the test build's objects with that copy in place of FILE's.
+# The copy is rewritten only when it changes, so that an unchanged one is not built again.
+function(fx2_firmware_altered_image dir file count image)
+  set(source ${FX2_FIRMWARE_DIR}/${file})
+  file(READ ${source} text)
+  foreach(i RANGE 1 ${count})
+    string(FIND "${text}" "${fx2_from_${i}}" found)
+    if(found EQUAL -1)
+      message(FATAL_ERROR "${dir}: firmware/${file} no longer holds\n${fx2_from_${i}}")
+    endif()
+    string(REPLACE "${fx2_from_${i}}" "${fx2_to_${i}}" text "${text}")
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  set(altered ${dir}/${file})
+  set(before "")
+  if(EXISTS ${altered})
+    file(READ ${altered} before)
+  endif()
+  if(NOT before STREQUAL text)
+    file(WRITE ${altered} "${text}")
+  endif()
+  if(image STREQUAL "")
+    return()
+  endif()
+  get_filename_component(stem ${file} NAME_WE)
+  set(objects ${FX2_FIRMWARE_TEST_OBJECTS})
+  list(TRANSFORM objects REPLACE "^.*/${stem}\\.rel$" "${dir}/${stem}.rel")
+  fx2_firmware_object(${altered} ${dir}/${stem}.rel ${FX2_FIRMWARE_TEST_FLAGS})
+  fx2_firmware_link(${image} ${objects})
+endfunction()
