@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "emulator/chip/string_descriptor.h"
+
 namespace {
 
 constexpr std::uint8_t kLoadRequest = 0xA0;
@@ -34,17 +36,12 @@ std::optional<std::vector<std::uint8_t>> Descriptor(SimulatedChip& chip, std::ui
     return reply->data;
 }
 
-// A string descriptor's UTF-16 text, taken as ASCII.
+// A string as the kernel reads it at enumeration: empty when the index is 0 or the firmware
+// gives none.
 std::string StringText(SimulatedChip& chip, std::uint8_t index) {
-    std::string text;
     const auto descriptor =
         index == 0 ? std::nullopt : Descriptor(chip, kStringDescriptor | index, kUsEnglish, 255);
-    if (descriptor && descriptor->size() >= 2) {
-        for (std::size_t i = 2; i + 1 < descriptor->size(); i += 2) {
-            text += static_cast<char>((*descriptor)[i]);
-        }
-    }
-    return text;
+    return descriptor ? StringDescriptorText(*descriptor) : std::string();
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ struct BoardAnswer {
 };
 
 // What a host reads from a device when it enumerates it: the device descriptor, the
-// configuration descriptor with all that follows it, and the strings these name (empty when
-// there are none).
+// configuration descriptor with all that follows it, and the strings these name as the kernel
+// shows them (UTF-8, any character; empty when there are none).
 struct BoardDescriptors {
     std::vector<std::uint8_t> device;
     std::vector<std::uint8_t> configuration;

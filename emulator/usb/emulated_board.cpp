@@ -50,19 +50,6 @@ UsbfsBoardHandler::Settings HandlerSettings(
     return settings;
 }
 
-// The strings the kernel reads at enumeration and shows in sysfs, where udev rules match them; a
-// board without a string has no such attribute.
-std::string NameAttributes(std::string_view manufacturer, std::string_view product) {
-    std::string attributes;
-    for (const auto& [name, text] :
-         {std::pair{"manufacturer", manufacturer}, std::pair{"product", product}}) {
-        if (!text.empty()) {
-            attributes += std::string("A: ") + name + "=" + std::string(text) + "\\n\n";
-        }
-    }
-    return attributes;
-}
-
 }  // namespace
 
 EmulatedBoard::EmulatedBoard(UsbTestbed& testbed, EmulatedBoardOptions options)
@@ -101,8 +88,8 @@ void EmulatedBoard::AddDevice(const BoardDescriptors* descriptors) {
     std::string descriptorsHex =
         BoardDescriptorsHex(vendorId, productId, !options_.product.empty());
     // The firmware names its maker beside its product; a blank chip names neither.
-    std::string strings = NameAttributes(
-        options_.product.empty() ? std::string_view() : kFirmwareManufacturer, options_.product);
+    std::string manufacturer(options_.product.empty() ? "" : kFirmwareManufacturer);
+    std::string product = options_.product;
     std::optional<BoardDescriptors> own;
     if (descriptors == nullptr) {
         const std::lock_guard lock(ownDescriptorsMutex_);
@@ -117,7 +104,8 @@ void EmulatedBoard::AddDevice(const BoardDescriptors* descriptors) {
         productId = static_cast<std::uint16_t>(device[10] | device[11] << 8);
         descriptorsHex =
             FormatHexBytes(device, "") + FormatHexBytes(descriptors->configuration, "");
-        strings = NameAttributes(descriptors->manufacturer, descriptors->product);
+        manufacturer = descriptors->manufacturer;
+        product = descriptors->product;
     }
     testbed_.AddDevices("P: " + sysPath_.substr(4) +
                         "\n"
@@ -144,8 +132,16 @@ void EmulatedBoard::AddDevice(const BoardDescriptors* descriptors) {
                         Hex4(vendorId) +
                         "\\n\n"
                         "A: idProduct=" +
-                        Hex4(productId) + "\\n\n" + strings + "H: descriptors=" + descriptorsHex +
-                        "\n");
+                        Hex4(productId) + "\\n\n" + "H: descriptors=" + descriptorsHex + "\n");
+    // The strings the kernel reads at enumeration and shows in sysfs (UTF-8, a newline after),
+    // where udev rules match them; a board without a string has no such attribute. They are the
+    // device's to choose, so they never go into the description above.
+    for (const auto& [name, text] :
+         {std::pair{"manufacturer", manufacturer}, std::pair{"product", product}}) {
+        if (!text.empty()) {
+            testbed_.SetAttribute(sysPath_, name, text + "\n");
+        }
+    }
     const std::string node = testbed_.RootDir() + devNode_;
     const unsigned mode = options_.denyAccess ? kDeniedMode : kOpenMode;
     if (!handler_.InstallGate(node, mode)) {
