@@ -18,9 +18,8 @@ namespace {
 constexpr unsigned kEpIrqAfterLoad = 0x03;  // endpoint 0 in and out
 constexpr std::uint8_t kLoaderLastSetup[8] = {0x40, 0xA0, 0x00, 0xE6, 0x00, 0x00, 0x01, 0x00};
 
-// Instructions each run may take. The start-up holds the disconnect for about 700,000. (The first
-// part of the start-up runs kEngineHandOverCycles instructions: as many cycles at the least.)
-constexpr unsigned kStartUpBudget = 2'000'000;
+// Instructions each run may take (the start-up's: kEngineStartUpBudget, its first part
+// kEngineHandOverCycles instructions, as many cycles at the least).
 constexpr unsigned kRequestBudget = 20'000;
 constexpr unsigned kResetBudget = 5'000;
 
@@ -171,7 +170,8 @@ std::string EngineStartUpCommands(const FirmwareImage& image) {
                // 6: USBCS, with CPUCS, the flags pending and the cycle count at the time; the
                // disconnect takes long.
                "break xram w " + UcsimHex(kUsbCs),
-               "commands " + std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kStartUpBudget),
+               "commands " + std::to_string(kUsbCsBreakpoint) + " " +
+                   UsbCsScript(kEngineStartUpBudget),
                // 7: the poll that ends the start-up, or a bus reset once URES is taken.
                "break xram r " + UcsimHex(kUsbIrq) + " 1 if (td)",
                "commands 7 " + PrintFlags(kStopTag),
@@ -190,7 +190,7 @@ std::string EngineStartUpCommands(const FirmwareImage& image) {
 
 std::string EngineStartUpRestCommands() {
     return UcsimLines({
-        UcsimStep(kStartUpBudget),
+        UcsimStep(kEngineStartUpBudget),
         "commands " + std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kRequestBudget),
     });
 }

@@ -79,6 +79,10 @@ inline constexpr unsigned kNoRamPattern = 0x5A;
 inline constexpr std::uint8_t kEngineUsbIrqAfterLoad = 0x77;  // SUDAV, SOF, SUTOK, URES, ...
 inline constexpr std::uint8_t kEngineUsbCsAfterLoad = 0x80;   // high speed
 
+// Instructions the start-up may take to its first look for a request (the disconnect is held for
+// about 700,000).
+inline constexpr unsigned kEngineStartUpBudget = 2'000'000;
+
 // How long the loader's last request, the write of CPUCS that lets the CPU run, may take to end
 // once the CPU runs: 2 ms, in cycles of the chip's at 12 MHz.
 inline constexpr unsigned kEngineHandOverCycles = 6'000;

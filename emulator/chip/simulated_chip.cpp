@@ -60,6 +60,20 @@ SimulatedChip::SimulatedChip(const FirmwareImage& image, const std::string& idle
     }
 }
 
+std::string SimulatedChip::WhyNotReady() const {
+    if (ready_) {
+        return {};
+    }
+    if (!ucsim_.CannotRun().empty()) {
+        return ucsim_.CannotRun() + " (is sdcc-ucsim installed?)";
+    }
+    if (!started_) {
+        return "s51 took no image";
+    }
+    return "the image did not look for a request within " + std::to_string(kEngineStartUpBudget) +
+           " instructions of its start";
+}
+
 void SimulatedChip::FinishStartUp() {
     if (!started_ || ready_) {
         return;

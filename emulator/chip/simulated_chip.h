@@ -54,6 +54,9 @@ public:
     void FinishStartUp();
 
     bool Ready() const { return ready_; }
+    // Why the image is not Ready(), in a few words: s51 could not be run (and then the hint that
+    // sdcc-ucsim brings it), or the image never got to look for a SETUP packet.
+    std::string WhyNotReady() const;
     // Whether endpoint 0 is the firmware's: RENUM set, and the board back on the bus since.
     bool TookEndpointZero() const { return reenumerated_ && (usbcs_ & kUsbCsDisconnect) == 0; }
 
