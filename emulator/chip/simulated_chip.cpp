@@ -60,6 +60,10 @@ SimulatedChip::SimulatedChip(const FirmwareImage& image, const std::string& idle
     }
 }
 
+bool SimulatedChip::TookEndpointZero() const {
+    return reenumerated_ && (usbcs_ & kDiscon) == 0;
+}
+
 std::string SimulatedChip::WhyNotReady() const {
     if (ready_) {
         return {};

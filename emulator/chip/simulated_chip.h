@@ -1,9 +1,10 @@
 // The FX2-class chip with a firmware image, simulated in ucsim: the 8051 runs the image, and the
-// USB engine's side of endpoint 0 is played from outside by the rules of usb_engine_rules.h. A
-// SETUP packet goes into SETUPDAT with SUDAV raised, the firmware runs until it has ended the
-// request and is back looking for the next one, and the reply is what it armed in EP0BUF, or a
-// stall, with the firmware's state block (firmware/state_layout.h) after it. A firmware that
-// breaks a rule gets its request failed with the rule's name.
+// USB engine's side of endpoint 0 is played from outside by the rules of usb_engine_rules.h
+// (engine_script.h says how). A SETUP packet goes into SETUPDAT with SUDAV raised (and a data
+// stage to the board into EP0BUF once the firmware arms it), the firmware runs until it ends the
+// request, and the reply is what it armed in EP0BUF, or a stall, with the firmware's state block
+// (firmware/state_layout.h) after it. The next packet comes as soon as a request ends, as a fast
+// host sends it. A firmware that breaks a rule gets its request failed with the rule's name.
 #pragma once
 
 #include <array>
@@ -58,7 +59,7 @@ public:
     // sdcc-ucsim brings it), or the image never got to look for a SETUP packet.
     std::string WhyNotReady() const;
     // Whether endpoint 0 is the firmware's: RENUM set, and the board back on the bus since.
-    bool TookEndpointZero() const { return reenumerated_ && (usbcs_ & kUsbCsDisconnect) == 0; }
+    bool TookEndpointZero() const;
 
     // Nothing if the simulation failed (s51 gone or not answering). dataOut: what the host sends
     // in a data stage to the board.
@@ -84,7 +85,6 @@ public:
     const std::vector<std::string>& ProtocolErrors() const { return protocolErrors_; }
 
 private:
-    static constexpr std::uint8_t kUsbCsDisconnect = 0x08;
     // Runs the commands and tracks the registers the trace shows.
     std::optional<EngineTrace> RunTraced(const std::string& commands);
     // USBCS written: the board leaves or rejoins the bus.
