@@ -123,8 +123,12 @@ void UcsimProcess::Stop() {
 
 std::optional<std::string> UcsimProcess::Run(const std::string& commands,
                                              std::chrono::milliseconds timeout) {
-    if (pid_ <= 0 || !WriteAll(input_, commands + std::string(kDoneCommand))) {
-        Stop();
+    if (pid_ <= 0) {
+        return std::nullopt;
+    }
+    if (!WriteAll(input_, commands + std::string(kDoneCommand))) {
+        // Gone already, maybe before it ran at all: what it said on its way out tells.
+        Ended("");
         return std::nullopt;
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -140,15 +144,29 @@ std::optional<std::string> UcsimProcess::Run(const std::string& commands,
         char buffer[4096];
         const ssize_t count = polled > 0 ? read(output_, buffer, sizeof buffer) : -1;
         if (count <= 0) {
-            if (output.starts_with(kCannotRun)) {
-                cannotRun_ = output.substr(0, output.find('\n'));
-            }
-            Stop();
+            Ended(std::move(output));
             return std::nullopt;
         }
         output.append(buffer, static_cast<std::size_t>(count));
     }
     return output;
+}
+
+void UcsimProcess::Ended(std::string output) {
+    // A child that ended has closed its end: the rest is there, then end of file. One that hangs
+    // is given a moment.
+    pollfd ready{output_, POLLIN, 0};
+    char buffer[512];
+    for (ssize_t count = 1; count > 0 && output.size() < kCannotRun.size() + 256;) {
+        count = poll(&ready, 1, 100) > 0 ? read(output_, buffer, sizeof buffer) : 0;
+        if (count > 0) {
+            output.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+    if (output.starts_with(kCannotRun)) {
+        cannotRun_ = output.substr(0, output.find('\n'));
+    }
+    Stop();
 }
 
 std::string FindUcsimIdleWaitLibrary() {

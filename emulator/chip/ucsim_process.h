@@ -31,6 +31,9 @@ public:
                                    std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 private:
+    // The simulator has gone or hung: notes why if it could not be run (its output up to now,
+    // and whatever it left), and stops it.
+    void Ended(std::string output);
     void Stop();
 
     pid_t pid_ = -1;
