@@ -42,13 +42,18 @@ fx2_firmware_mutant(string-of-31-characters-unchecked descriptors.c in-stage "in
 fx2_firmware_mutant(configuration-kept-over-bus-reset setup_requests.c bus-reset
   "a bus reset unconfigures the board"
   [[void setup_requests_bus_reset(void) { configuration = 0; }]] [[void setup_requests_bus_reset(void) {}]])
+# The register checks catch these four; the tests before them would only take time.
 fx2_firmware_mutant(ifconfig-read-modify-written ports.c after-load "IFCONFIG"
+  TESTS FirmwareChipTest.PortsArePlainInputsAndOutputsWhateverTheChipWasLeftWith
   [[IFCONFIG = IFCONFIG_PORTS;]] [[IFCONFIG &= ~0x03;]])
-fx2_firmware_mutant(portccfg-left-as-loaded ports.c after-load "PORTCCFG" [[    PORTCCFG = 0;
+fx2_firmware_mutant(portccfg-left-as-loaded ports.c after-load "PORTCCFG"
+  TESTS FirmwareChipTest.PortsArePlainInputsAndOutputsWhateverTheChipWasLeftWith [[    PORTCCFG = 0;
 ]] "")
-fx2_firmware_mutant(portecfg-left-as-loaded ports.c after-load "PORTECFG" [[    PORTECFG = 0;
+fx2_firmware_mutant(portecfg-left-as-loaded ports.c after-load "PORTECFG"
+  TESTS FirmwareChipTest.PortsArePlainInputsAndOutputsWhateverTheChipWasLeftWith [[    PORTECFG = 0;
 ]] "")
-fx2_firmware_mutant(sudptrctl-left-as-loaded main.c after-load "SUDPTRCTL" [[    SUDPTRCTL = SUDPTRCTL_SDPAUTO;
+fx2_firmware_mutant(sudptrctl-left-as-loaded main.c after-load "SUDPTRCTL"
+  TESTS FirmwareChipTest.PortsArePlainInputsAndOutputsWhateverTheChipWasLeftWith [[    SUDPTRCTL = SUDPTRCTL_SDPAUTO;
 ]] "")
 fx2_firmware_mutant(renum-never-set main.c renumeration "renumeration: the chip's core still answers"
   [[    USBCS |= USBCS_RENUM;
