@@ -188,11 +188,9 @@ std::string EngineStartUpCommands(const FirmwareImage& image) {
            });
 }
 
-std::string EngineStartUpRestCommands() {
-    return UcsimLines({
-        UcsimStep(kEngineStartUpBudget),
-        "commands " + std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kRequestBudget),
-    });
+std::string EngineStartUpRestCommands(bool atPoll) {
+    return (atPoll ? "" : UcsimStep(kEngineStartUpBudget) + "\n") + "commands " +
+           std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kRequestBudget) + "\n";
 }
 
 unsigned EngineInStageBytes(const SetupPacket& setup) {

@@ -91,8 +91,9 @@ inline constexpr unsigned kEngineHandOverCycles = 6'000;
 // part of the run from reset: at least kEngineHandOverCycles (or on to the firmware's first look
 // for a request, if it leaves the bus before that).
 std::string EngineStartUpCommands(const FirmwareImage& image);
-// The rest of the start-up: the run on to the firmware's first look for a request.
-std::string EngineStartUpRestCommands();
+// The rest of the start-up: the run on to the firmware's first look for a request, unless the
+// first part got there (atPoll).
+std::string EngineStartUpRestCommands(bool atPoll);
 // How many EP0BUF bytes the engine reads when the firmware arms the request's IN stage.
 unsigned EngineInStageBytes(const SetupPacket& setup);
 // A SETUP packet handed over: in SETUPDAT with SUDAV raised, HSNAK set; then the run through the

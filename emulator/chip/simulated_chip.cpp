@@ -54,15 +54,15 @@ SimulatedChip::SimulatedChip(const FirmwareImage& image, const std::string& idle
     : ucsim_(idleWaitLibrary) {
     usbcs_ = kEngineUsbCsAfterLoad;
     usbirq_ = kEngineUsbIrqAfterLoad;
-    started_ = RunTraced(EngineStartUpCommands(image)).has_value();
+    const auto first = RunTraced(EngineStartUpCommands(image));
+    started_ = first.has_value();
+    atPollAfterHandOver_ = first && first->waitsForHost;
     if (startUp == StartUp::Whole) {
         FinishStartUp();
     }
 }
 
-bool SimulatedChip::TookEndpointZero() const {
-    return reenumerated_ && (usbcs_ & kDiscon) == 0;
-}
+bool SimulatedChip::TookEndpointZero() const { return reenumerated_ && (usbcs_ & kDiscon) == 0; }
 
 std::string SimulatedChip::WhyNotReady() const {
     if (ready_) {
@@ -82,8 +82,8 @@ void SimulatedChip::FinishStartUp() {
     if (!started_ || ready_) {
         return;
     }
-    const auto trace = RunTraced(EngineStartUpRestCommands());
-    ready_ = trace && trace->waitsForHost;
+    const auto trace = RunTraced(EngineStartUpRestCommands(atPollAfterHandOver_));
+    ready_ = trace && (atPollAfterHandOver_ || trace->waitsForHost);
 }
 
 std::optional<EngineTrace> SimulatedChip::RunTraced(const std::string& commands) {

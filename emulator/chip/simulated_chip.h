@@ -113,7 +113,8 @@ private:
     EngineEvent disconnectedAt_;  // the write that last set DISCON
     std::vector<std::string> protocolErrors_;
     std::optional<std::string> unreportedError_;
-    bool started_ = false;  // s51 took the image and ran the first part of the start-up
+    bool started_ = false;              // s51 took the image and ran the first part of the start-up
+    bool atPollAfterHandOver_ = false;  // and the firmware looked for a request in that part
     bool handOverJudged_ = false;
     bool leftBusInHandOver_ = false;
 };
