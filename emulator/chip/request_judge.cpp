@@ -47,6 +47,25 @@ public:
         }
     }
 
+    RequestVerdict Finish() {
+        const bool answered = verdict_.ended && !verdict_.stalled;
+        if (answered && hasInStage_ && !armed_) {
+            Break(UsbRule::InStage,
+                  "the request ended without its IN stage armed: the host waits for it");
+        }
+        if (answered && hasOutStage_ && !outArmed_) {
+            Break(UsbRule::OutStage,
+                  "the request ended without EP0 armed for its data stage: the chip NAKs the "
+                  "host's data until EP0BCL is written, and the host times out");
+        } else if (answered && hasOutStage_ && !outReadSinceData_) {
+            Break(UsbRule::OutStage,
+                  "HSNAK cleared before the data stage's bytes were read from EP0BUF: the host "
+                  "takes them as handled");
+        }
+        return std::move(verdict_);
+    }
+
+private:
     void CountHigh(std::uint8_t value) {
         if (armed_) {
             Break(UsbRule::ByteCountOrder, "EP0BCH written after EP0BCL had armed the IN stage");
@@ -90,25 +109,6 @@ public:
         verdict_.ended = true;
     }
 
-    RequestVerdict Finish() {
-        const bool answered = verdict_.ended && !verdict_.stalled;
-        if (answered && hasInStage_ && !armed_) {
-            Break(UsbRule::InStage,
-                  "the request ended without its IN stage armed: the host waits for it");
-        }
-        if (answered && hasOutStage_ && !outArmed_) {
-            Break(UsbRule::OutStage,
-                  "the request ended without EP0 armed for its data stage: the chip NAKs the "
-                  "host's data until EP0BCL is written, and the host times out");
-        } else if (answered && hasOutStage_ && !outReadSinceData_) {
-            Break(UsbRule::OutStage,
-                  "HSNAK cleared before the data stage's bytes were read from EP0BUF: the host "
-                  "takes them as handled");
-        }
-        return std::move(verdict_);
-    }
-
-private:
     void Break(UsbRule rule, const std::string& what) {
         verdict_.broken.push_back(BrokenRule(rule, what));
     }
