@@ -30,18 +30,22 @@ set(FX2_SDCC_LINK_FLAGS --code-size ${FX2_FIRMWARE_CODE_SIZE} --xram-loc ${FX2_F
                         --xram-size ${fx2_xram_size} --iram-size 256)
 
 set(FX2_FIRMWARE_SOURCES main.c ports.c descriptors.c setup_requests.c)
+# The test build (FX2_TEST_BUILD) answers test requests beside the board's own: test_requests.h.
+set(FX2_FIRMWARE_TEST_SOURCES test_requests.c)
+set(FX2_FIRMWARE_TEST_FLAGS -DFX2_TEST_BUILD)
 set(FX2_FIRMWARE_HEADERS
     ${FX2_FIRMWARE_DIR}/fx2_registers.h ${FX2_FIRMWARE_DIR}/state_layout.h
     ${FX2_FIRMWARE_DIR}/ports.h ${FX2_FIRMWARE_DIR}/descriptors.h
-    ${FX2_FIRMWARE_DIR}/setup_requests.h ${PROJECT_SOURCE_DIR}/protocol/board_protocol.h
-    ${PROJECT_SOURCE_DIR}/protocol/mode_word.h)
+    ${FX2_FIRMWARE_DIR}/setup_requests.h ${FX2_FIRMWARE_DIR}/test_requests.h
+    ${PROJECT_SOURCE_DIR}/protocol/board_protocol.h ${PROJECT_SOURCE_DIR}/protocol/mode_word.h)
 
-# Compiles source (a C file of the firmware, or an altered copy of one) into object. Headers are
-# taken from firmware/ whatever folder the source is in.
+# Compiles source (a C file of the firmware, or an altered copy of one) into object, with any
+# further sdcc flags after them (FX2_FIRMWARE_TEST_FLAGS for the test build). Headers are taken
+# from firmware/ whatever folder the source is in.
 function(fx2_firmware_object source object)
   add_custom_command(
     OUTPUT ${object}
-    COMMAND ${FX2_SDCC} ${FX2_SDCC_FLAGS} -I${FX2_FIRMWARE_DIR} -c ${source} -o ${object}
+    COMMAND ${FX2_SDCC} ${FX2_SDCC_FLAGS} ${ARGN} -I${FX2_FIRMWARE_DIR} -c ${source} -o ${object}
     DEPENDS ${source} ${FX2_FIRMWARE_HEADERS}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     COMMENT "sdcc ${source}"
@@ -57,4 +61,38 @@ function(fx2_firmware_link image)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     COMMENT "Linking ${image}"
     VERBATIM)
+endfunction()
+
+# Writes DIR/FILE, a copy of firmware/FILE with the replacements the caller has set in
+# fx2_from_1 and fx2_to_1 up to fx2_from_COUNT and fx2_to_COUNT (variables, so that code with
+# semicolons passes whole; each FROM must appear in the file, or configuring stops), and, unless
+# IMAGE is empty, builds IMAGE from the test build's objects with that copy in place of FILE's.
+# The copy is rewritten only when it changes, so that an unchanged one is not built again.
+function(fx2_firmware_altered_image dir file count image)
+  set(source ${FX2_FIRMWARE_DIR}/${file})
+  file(READ ${source} text)
+  foreach(i RANGE 1 ${count})
+    string(FIND "${text}" "${fx2_from_${i}}" found)
+    if(found EQUAL -1)
+      message(FATAL_ERROR "${dir}: firmware/${file} no longer holds\n${fx2_from_${i}}")
+    endif()
+    string(REPLACE "${fx2_from_${i}}" "${fx2_to_${i}}" text "${text}")
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  set(altered ${dir}/${file})
+  set(before "")
+  if(EXISTS ${altered})
+    file(READ ${altered} before)
+  endif()
+  if(NOT before STREQUAL text)
+    file(WRITE ${altered} "${text}")
+  endif()
+  if(image STREQUAL "")
+    return()
+  endif()
+  get_filename_component(stem ${file} NAME_WE)
+  set(objects ${FX2_FIRMWARE_TEST_OBJECTS})
+  list(TRANSFORM objects REPLACE "^.*/${stem}\\.rel$" "${dir}/${stem}.rel")
+  fx2_firmware_object(${altered} ${dir}/${stem}.rel ${FX2_FIRMWARE_TEST_FLAGS})
+  fx2_firmware_link(${image} ${objects})
 endfunction()

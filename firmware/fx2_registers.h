@@ -28,8 +28,11 @@ __sfr __at(0x92) _XPAGE;
 #define CPUCS_CLKSPD_SHIFT 3
 #define CPUCS_CLKSPD_MASK 0x18
 
+/* Written outright: a firmware before this one may have left GSTATE (bit 2) set, which on the
+ * 100- and 128-pin parts gives PE0-2 to the GPIF's state instead of the port latch. 0x80 is the
+ * chip's reset value: ports, the internal 30 MHz interface clock, not driven out, no GSTATE. */
 #define IFCONFIG XREG(0xE601)
-#define IFCONFIG_IFCFG_MASK 0x03 /* 00: ports */
+#define IFCONFIG_PORTS 0x80
 
 /* Alternate functions of ports A, C and E: 0 makes every pin plain I/O. */
 #define PORTACFG XREG(0xE670)
@@ -48,13 +51,16 @@ __sfr __at(0x92) _XPAGE;
 #define USBCS_DISCON 0x08
 #define USBCS_RENUM 0x02 /* endpoint-0 requests go to the firmware, not the core */
 
-/* The IN stage's byte count: the high byte first, since writing the low byte arms the transfer. */
+/* The IN stage's byte count: the high byte first, since writing the low byte arms the transfer.
+ * For a data stage to the board, any write of EP0BCL arms EP0, and it then holds the count
+ * received. */
 #define EP0BCH XREG(0xE68A)
 #define EP0BCL XREG(0xE68B)
 
 #define EP0CS XREG(0xE6A0)
 #define EP0CS_HSNAK 0x80 /* write 1 to end the status stage */
 #define EP0CS_STALL 0x01 /* only together with HSNAK: a stall in the data or status stage */
+#define EP0CS_BUSY 0x02  /* an armed data stage to the board has not come in yet */
 
 /* SDPAUTO: the setup data pointer takes its length from the descriptor it points at. This
  * firmware answers through EP0BUF, but sets the register rather than trust what a firmware

@@ -98,7 +98,7 @@ void ports_set_mode(uint16_t word) {
     state.mode_word = word;
     /* Every interface value means ports: the only one this board has. Set outright, as a
      * firmware loaded before this one may have left alternate functions on. */
-    IFCONFIG &= ~IFCONFIG_IFCFG_MASK;
+    IFCONFIG = IFCONFIG_PORTS;
     PORTACFG = 0;
     PORTCCFG = 0;
     PORTECFG = 0;

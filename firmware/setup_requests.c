@@ -3,6 +3,9 @@
 #include "descriptors.h"
 #include "fx2_registers.h"
 #include "ports.h"
+#ifdef FX2_TEST_BUILD
+#include "test_requests.h"
+#endif
 
 /* Standard requests, by bmRequestType (direction and recipient) and bRequest. */
 #define TO_DEVICE 0x00
@@ -117,6 +120,11 @@ void setup_requests_answer(void) {
     value = SETUPDAT[2] | (uint16_t)SETUPDAT[3] << 8;
     index = SETUPDAT[4] | (uint16_t)SETUPDAT[5] << 8;
     length = SETUPDAT[6] | (uint16_t)SETUPDAT[7] << 8;
+#ifdef FX2_TEST_BUILD
+    if (test_requests_answer()) {
+        return;
+    }
+#endif
     if (request_type == BOARD_REQUEST_TYPE) {
         answer_vendor();
     } else if ((request_type & 0x60) == 0) {

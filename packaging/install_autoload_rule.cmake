@@ -13,13 +13,18 @@ set(FX2_FIRMWARE_INSTALLED "${datadir}/fx2-control/fx2-control-firmware.ihx")
 set(FX2_AUTOLOAD_RULE "${datadir}/fx2-control/${rule_name}")
 
 # Filled in a scratch folder of its own, not in the build tree: an install by root must not leave
-# a file there that a later install by the user cannot overwrite.
+# a file there that a later install by the user cannot overwrite. mktemp makes the folder anew,
+# for this user alone, and fails rather than take one that is there already: a name merely
+# unlikely could be made beforehand by another user, as a link to where the rule should not go.
 set(scratch_root "$ENV{TMPDIR}")
 if(NOT scratch_root)
   set(scratch_root /tmp)
 endif()
-string(RANDOM LENGTH 12 suffix)
-set(scratch "${scratch_root}/fx2-control-install-${suffix}")
+execute_process(COMMAND mktemp -d "${scratch_root}/fx2-control-install.XXXXXXXXXX"
+                OUTPUT_VARIABLE scratch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE made)
+if(NOT made EQUAL 0 OR NOT IS_DIRECTORY "${scratch}")
+  message(FATAL_ERROR "cannot make a scratch folder in ${scratch_root} for the udev rule")
+endif()
 configure_file("${FX2_AUTOLOAD_TEMPLATE}" "${scratch}/${rule_name}" @ONLY)
 
 # file(INSTALL) is what install(FILES) does: it honours DESTDIR and lists the file for the

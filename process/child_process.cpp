@@ -48,6 +48,11 @@ void WriteAll(int fd, const char* text, std::size_t size) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    // The parent's libraries ignore SIGPIPE, and an ignored signal stays ignored across exec: the
+    // child would meet a reader that has gone with a write error instead of ending quietly.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &standard, nullptr);
     if (launch.timerSlackNs != 0) {
         prctl(PR_SET_TIMERSLACK, launch.timerSlackNs, 0UL, 0UL, 0UL);
     }

@@ -32,7 +32,8 @@ struct ChildLaunch {
     std::string cannotRunPrefix;
 };
 
-// Returns the child's pid, or -1 if it could not fork. The child starts with no signal blocked.
+// Returns the child's pid, or -1 if it could not fork. The child starts with no signal blocked
+// and SIGPIPE at its default (ending the program), whatever the parent does with them.
 pid_t SpawnChild(const ChildLaunch& launch);
 
 // A wait status as shells report it: the exit code, or 128 + the signal that ended the child.

@@ -4,7 +4,8 @@
 # install packages.
 #   tools/demo.sh [ARGS...]         in a desktop session; ARGS go to fx2-control
 #   tools/demo.sh --vnc [ARGS...]   anywhere: the window is served by Qt's VNC platform on
-#                                   127.0.0.1 only, and the script says how to connect
+#                                   127.0.0.1 only, with no password (so to every user of this
+#                                   machine), and the script says how to connect
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +23,8 @@ demo.sh: there is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), 
 would have nowhere to appear. Nothing was installed or built. Either
   - run tools/demo.sh in a terminal of a desktop session, or
   - run tools/demo.sh --vnc, which shows the window through a VNC server that listens on
-    127.0.0.1 only, and tells how to connect to it.
+    127.0.0.1 only, without a password (any user of this machine can connect to it), and tells
+    how to connect to it.
 MESSAGE
   exit 1
 fi
@@ -51,8 +53,10 @@ for port in range(5900, 6000):
         print(port)
         break')
 cat <<MESSAGE
-demo.sh: the window is served by VNC on 127.0.0.1 port $port (display $((port - 5900))), without a
-password, to this machine only. Connect with a VNC viewer, for example:
+demo.sh: the window is served by VNC on 127.0.0.1 port $port (display $((port - 5900))). Qt's VNC
+server takes no password: every user of this machine can connect to it and see and use the
+window while it runs; nobody elsewhere can, unless given a tunnel. Connect with a VNC viewer,
+for example:
   vncviewer 127.0.0.1::$port        (Debian: sudo apt-get install tigervnc-viewer)
 From another computer, forward the port over SSH first, then connect there to 127.0.0.1::$port:
   ssh -L $port:127.0.0.1:$port $(id -un)@$(hostname)

@@ -3,7 +3,8 @@
 # its windows, then stops both. The display number is picked by Xvfb itself, so runs in parallel
 # do not collide.
 #   tools/run-on-xvfb.sh [--no-window-manager] COMMAND [ARGS...]
-# Exits with the command's status. The command sees DISPLAY and QT_QPA_PLATFORM=xcb.
+# Exits with the command's status. The command sees DISPLAY, XAUTHORITY (the display's cookie: no
+# other client may connect) and QT_QPA_PLATFORM=xcb.
 set -euo pipefail
 
 window_manager=openbox
@@ -45,10 +46,17 @@ read_ready_line() {
   printf '%s\n' "$line"
 }
 
+# Only who holds the cookie may connect: without -auth any user of this machine could read and
+# drive the test display. The server takes every cookie of its file whatever display an entry
+# names; the clients get theirs under the display number Xvfb picks.
+cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+: >"$scratch/server-auth"
+xauth -q -f "$scratch/server-auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+
 # -noreset: otherwise every new client connection costs a server reset.
 mkfifo "$scratch/xvfb-ready"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$scratch/xvfb-ready" \
-  2>"$scratch/xvfb.log" &
+Xvfb -displayfd 3 -auth "$scratch/server-auth" -noreset -nolisten tcp -screen 0 1280x1024x24 \
+  3>"$scratch/xvfb-ready" 2>"$scratch/xvfb.log" &
 pids+=($!)
 if ! display=$(read_ready_line "$scratch/xvfb-ready") || [ -z "$display" ]; then
   echo "run-on-xvfb: Xvfb did not start" >&2
@@ -56,6 +64,9 @@ if ! display=$(read_ready_line "$scratch/xvfb-ready") || [ -z "$display" ]; then
   exit 1
 fi
 export DISPLAY=":$display"
+export XAUTHORITY="$scratch/client-auth"
+: >"$XAUTHORITY"
+xauth -q -f "$XAUTHORITY" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
 export QT_QPA_PLATFORM=xcb
 
 if [ -n "$window_manager" ]; then

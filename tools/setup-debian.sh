@@ -30,12 +30,13 @@ packages=(
   # package (dpkg-shlibdeps and file work out its Depends; lintian judges it)
   appstream desktop-file-utils groff-base udev dpkg-dev file lintian
   # the board's firmware: compiler, 8051 simulator (its tests and fx2-virtual-board --firmware),
-  # the loader the udev rule runs; procps for the launcher test that finds the simulator
-  sdcc sdcc-ucsim fxload procps
+  # the loader the udev rule runs; procps for the launcher test that finds the simulator;
+  # usbutils for the test that reads a blank virtual board with lsusb
+  sdcc sdcc-ucsim fxload procps usbutils
   # the tests in a real kernel: qemu (TCG) with qboot (in qemu-system-data), the guest's
   # initramfs (busybox-static, kmod's modprobe and depmod, cpio); in the guest usbip, lsusb,
   # pyusb for the small-write loader
-  qemu-system-x86 qemu-system-data busybox-static kmod cpio usbip usbutils python3-usb
+  qemu-system-x86 qemu-system-data busybox-static kmod cpio usbip python3-usb
 )
 
 sudo_if_needed=()

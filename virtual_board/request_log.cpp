@@ -4,6 +4,28 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string_view>
+
+#include "text/hex_format.h"
+
+namespace {
+
+// The line as a terminal may show it: printable ASCII as it is, every other byte (and the
+// backslash, so that the escapes stay unambiguous) as \xNN. Strings a device chose reach the log.
+std::string Printable(std::string_view line) {
+    std::string text;
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            text += c;
+        } else {
+            text += "\\x" + FormatHex(byte, 2);
+        }
+    }
+    return text;
+}
+
+}  // namespace
 
 RequestLog::RequestLog(int output, std::size_t capacity)
     : output_(output), capacity_(capacity), readyFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
@@ -31,7 +53,7 @@ void RequestLog::Push(const std::string& line) {
                " lines of the log dropped here: standard output was not read in time)\n";
         droppedSinceNote_ = 0;
     }
-    text += line;
+    text += Printable(line);
     text += '\n';
     if (queued_.empty()) {
         const ssize_t count = output_.Write(text);

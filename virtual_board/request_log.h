@@ -29,7 +29,8 @@ public:
     // False if the kernel gave no eventfd: the log cannot be used.
     bool Usable() const { return readyFd_ >= 0; }
 
-    // From any thread; waits for nothing but the log's own short lock.
+    // From any thread; waits for nothing but the log's own short lock. What is not printable
+    // ASCII in the line goes out as \xNN.
     void Push(const std::string& line);
 
     // For the launcher's main thread: what to wait for (lines queued, or room for them), and

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "emulator/chip/string_descriptor.h"
+
 namespace {
 
 constexpr std::uint8_t kLoadRequest = 0xA0;
@@ -22,6 +24,8 @@ BoardAnswer Replied(std::vector<std::uint8_t> data) {
     return {RequestOutcome::Replied, std::move(data), false, {}, false};
 }
 
+BoardAnswer NoAnswer() { return {RequestOutcome::NoAnswer, {}, false, {}, false}; }
+
 // A GET_DESCRIPTOR request's data stage, or nothing if the firmware did not answer it.
 std::optional<std::vector<std::uint8_t>> Descriptor(SimulatedChip& chip, std::uint16_t value,
                                                     std::uint16_t index, std::uint16_t length) {
@@ -32,79 +36,107 @@ std::optional<std::vector<std::uint8_t>> Descriptor(SimulatedChip& chip, std::ui
     return reply->data;
 }
 
-// A string descriptor's UTF-16 text, taken as ASCII.
+// A string as the kernel reads it at enumeration: empty when the index is 0 or the firmware
+// gives none.
 std::string StringText(SimulatedChip& chip, std::uint8_t index) {
-    std::string text;
     const auto descriptor =
         index == 0 ? std::nullopt : Descriptor(chip, kStringDescriptor | index, kUsEnglish, 255);
-    if (descriptor && descriptor->size() >= 2) {
-        for (std::size_t i = 2; i + 1 < descriptor->size(); i += 2) {
-            text += static_cast<char>((*descriptor)[i]);
-        }
-    }
-    return text;
+    return descriptor ? StringDescriptorText(*descriptor) : std::string();
 }
 
 }  // namespace
 
 BlankChip::BlankChip(std::string idleWaitLibrary, std::uint8_t portAPins)
-    : idleWaitLibrary_(std::move(idleWaitLibrary)), ram_(kChipRamEnd), loaded_(kChipRamEnd) {
+    : idleWaitLibrary_(std::move(idleWaitLibrary)),
+      ram_(kChipDataRamEnd),
+      loaded_(kChipDataRamEnd) {
     ports_.portAPins = portAPins;
 }
 
 void BlankChip::SetPortAPins(std::uint8_t pins) {
     ports_.portAPins = pins;
-    if (firmware_) {
-        firmware_->SetPortAPins(pins);
+    if (running_) {
+        running_->SetPortAPins(pins);
     }
 }
 
 BoardAnswer BlankChip::AnswerWrite(const SetupPacket& setup, std::span<const std::uint8_t> data) {
-    return firmware_ ? AnswerAsFirmware(setup) : AnswerAsCore(setup, data);
+    if (setup.request == kLoadRequest &&
+        (setup.requestType == kToDevice || setup.requestType == kFromDevice)) {
+        return AnswerLoad(setup, data);
+    }
+    if (!firmwareHasEndpointZero_) {
+        return core_.Answer(setup);
+    }
+    // The firmware's requests wait (the core NAKs them) while its CPU is held.
+    return running_ && !handedOver_ ? AnswerAsFirmware(setup, data) : NoAnswer();
 }
 
-BoardAnswer BlankChip::AnswerAsCore(const SetupPacket& setup,
-                                    std::span<const std::uint8_t> dataOut) {
-    if (setup.request != kLoadRequest) {
-        return BoardAnswer::Stall();
-    }
+BoardAnswer BlankChip::AnswerLoad(const SetupPacket& setup, std::span<const std::uint8_t> dataOut) {
     const unsigned address = setup.value;
     const unsigned end = address + setup.length;
-    const bool inRam = end <= kChipRamEnd;
     const bool isCpucs = address == kCpucs && setup.length == 1;
-    if (!inRam && !isCpucs) {
+    if (!InChipRam(address, end) && !isCpucs) {
         return BoardAnswer::Stall();
     }
     if (setup.requestType == kFromDevice) {
         if (isCpucs) {
             return Replied({static_cast<std::uint8_t>(cpuHeld_ ? kCpuReset : 0)});
         }
+        // A running firmware may have written there itself.
+        if (running_) {
+            if (auto bytes = running_->ReadXram(address, setup.length)) {
+                return Replied(std::move(*bytes));
+            }
+        }
         return Replied({ram_.begin() + address, ram_.begin() + end});
     }
-    if (setup.requestType != kToDevice || dataOut.size() != setup.length) {
+    if (dataOut.size() != setup.length) {
         return BoardAnswer::Stall();
     }
-    BoardAnswer answer = Replied({});
     if (isCpucs) {
-        const bool held = (dataOut[0] & kCpuReset) != 0;
-        answer.reenumerates = cpuHeld_ && !held;
-        released_ = released_ || answer.reenumerates;
-        cpuHeld_ = held;
-    } else {
-        std::copy(dataOut.begin(), dataOut.end(), ram_.begin() + address);
-        std::fill(loaded_.begin() + address, loaded_.begin() + end, true);
+        return SetCpuReset((dataOut[0] & kCpuReset) != 0);
     }
+    std::copy(dataOut.begin(), dataOut.end(), ram_.begin() + address);
+    std::fill(loaded_.begin() + address, loaded_.begin() + end, true);
+    if (running_) {
+        running_->WriteXram(address, dataOut);
+    }
+    return Replied({});
+}
+
+// Held, the CPU stops: the image it ran is gone from the simulation (what it wrote to RAM with
+// it). Let run, it starts before the write's status stage: the image runs for as long as that
+// stage may take, and a firmware that has left the bus by then has made the write fail (a real
+// host sees an error; here it is a stall). The board shows itself anew all the same.
+BoardAnswer BlankChip::SetCpuReset(bool held) {
+    const bool released = cpuHeld_ && !held;
+    cpuHeld_ = held;
+    if (held) {
+        running_.reset();
+        return Replied({});
+    }
+    if (!released) {
+        return Replied({});
+    }
+    running_ = std::make_unique<SimulatedChip>(LoadedImage(), idleWaitLibrary_,
+                                               SimulatedChip::StartUp::HandOver);
+    handedOver_ = true;
+    running_->SetPortAPins(ports_.portAPins);
+    BoardAnswer answer = running_->LeftBusInHandOver() ? BoardAnswer::Stall() : Replied({});
+    answer.reenumerates = true;
     return answer;
 }
 
-BoardAnswer BlankChip::AnswerAsFirmware(const SetupPacket& setup) {
-    const auto reply = firmware_->Setup(setup);
+BoardAnswer BlankChip::AnswerAsFirmware(const SetupPacket& setup,
+                                        std::span<const std::uint8_t> dataOut) {
+    const auto reply = running_->Setup(setup, dataOut);
     if (reply) {
         ports_.latches = reply->state.latches;
         ports_.modeWord = reply->state.modeWord;
     }
     if (reply && !reply->answered) {
-        return {RequestOutcome::NoAnswer, {}, false, {}, false};
+        return NoAnswer();
     }
     if (!reply || !reply->protocolError.empty() || reply->stalled) {
         return BoardAnswer::Stall();
@@ -114,7 +146,7 @@ BoardAnswer BlankChip::AnswerAsFirmware(const SetupPacket& setup) {
 
 FirmwareImage BlankChip::LoadedImage() const {
     FirmwareImage image;
-    for (unsigned address = 0; address < kChipRamEnd; ++address) {
+    for (unsigned address = 0; address < kChipDataRamEnd; ++address) {
         if (!loaded_[address]) {
             continue;
         }
@@ -128,31 +160,31 @@ FirmwareImage BlankChip::LoadedImage() const {
 }
 
 std::optional<BoardDescriptors> BlankChip::Reenumerate() {
-    if (!released_ || cpuHeld_ || firmware_) {
+    if (!running_ || !handedOver_) {
         return std::nullopt;
     }
-    released_ = false;
-    auto chip = std::make_unique<SimulatedChip>(LoadedImage(), idleWaitLibrary_);
-    if (!chip->Ready() || !chip->TookEndpointZero()) {
+    handedOver_ = false;
+    running_->FinishStartUp();
+    if (!running_->Ready() || !running_->TookEndpointZero()) {
+        // What stands on the bus stays: the core, or a firmware that took it over before.
         return std::nullopt;
     }
-    chip->SetPortAPins(ports_.portAPins);
+    firmwareHasEndpointZero_ = true;
     BoardDescriptors descriptors;
-    const auto device = Descriptor(*chip, kDeviceDescriptor, 0, 18);
-    const auto header = Descriptor(*chip, kConfigurationDescriptor, 0, 9);
+    const auto device = Descriptor(*running_, kDeviceDescriptor, 0, 18);
+    const auto header = Descriptor(*running_, kConfigurationDescriptor, 0, 9);
     if (!device || device->size() != 18 || !header || header->size() != 9) {
         return std::nullopt;
     }
     const auto configuration =
-        Descriptor(*chip, kConfigurationDescriptor, 0,
+        Descriptor(*running_, kConfigurationDescriptor, 0,
                    static_cast<std::uint16_t>((*header)[2] | (*header)[3] << 8));
     if (!configuration) {
         return std::nullopt;
     }
     descriptors.device = *device;
     descriptors.configuration = *configuration;
-    descriptors.manufacturer = StringText(*chip, (*device)[kManufacturerIndex]);
-    descriptors.product = StringText(*chip, (*device)[kProductIndex]);
-    firmware_ = std::move(chip);
+    descriptors.manufacturer = StringText(*running_, (*device)[kManufacturerIndex]);
+    descriptors.product = StringText(*running_, (*device)[kProductIndex]);
     return descriptors;
 }

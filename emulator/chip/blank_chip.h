@@ -1,9 +1,11 @@
 // A blank chip of the family, as it comes without an EEPROM: its CPU held in reset and its USB
-// core answering the one request a loader needs, 0xA0, which writes (bmRequestType 0x40) or
-// reads (0xC0) the on-chip RAM at wValue, or CPUCS at 0xE600, whose bit 0 holds the CPU in
-// reset. Every other request stalls. When the loader lets the CPU run, the loaded image runs in
-// the simulated chip; once that firmware has taken endpoint 0 over (RENUM and a disconnect), it
-// answers every request, with descriptors of its own.
+// core answering endpoint 0 by itself (chip_core.h), with the one request a loader needs, 0xA0,
+// which writes (bmRequestType 0x40) or reads (0xC0) the on-chip RAM at wValue (0x0000 to 0x3FFF
+// and 0xE000 to 0xE1FF), or CPUCS at 0xE600, whose bit 0 holds the CPU in reset. The core answers
+// 0xA0 whatever the firmware does, so a loaded board can be loaded again. When the loader lets
+// the CPU run, the loaded image runs in the simulated chip; once that firmware has taken
+// endpoint 0 over (RENUM and a disconnect), it answers every other request, with descriptors of
+// its own.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/chip/chip_core.h"
 #include "emulator/chip/firmware_image.h"
 #include "emulator/chip/simulated_chip.h"
 #include "emulator/model/board_behaviour.h"
@@ -26,22 +29,30 @@ public:
     BoardAnswer AnswerWrite(const SetupPacket& setup, std::span<const std::uint8_t> data) override;
     void SetPortAPins(std::uint8_t pins) override;
     BoardPorts Ports() const override { return ports_; }
+    std::optional<BoardDescriptors> Descriptors() const override { return ChipCore::Descriptors(); }
 
-    // After the loader has let the CPU run: runs the loaded image and, if the firmware takes the
-    // bus over, enumerates it. Nothing while the chip's core still answers (nothing loaded, or
-    // a firmware that never re-enumerates), and for every later call.
+    // After the loader has let the CPU run: runs the loaded image on and, if the firmware takes
+    // the bus over, enumerates it. Nothing if the chip shows itself as it was (nothing loaded,
+    // or a firmware that never re-enumerates), and for every later call.
     std::optional<BoardDescriptors> Reenumerate() override;
 
 private:
-    BoardAnswer AnswerAsCore(const SetupPacket& setup, std::span<const std::uint8_t> dataOut);
-    BoardAnswer AnswerAsFirmware(const SetupPacket& setup);
+    BoardAnswer AnswerLoad(const SetupPacket& setup, std::span<const std::uint8_t> dataOut);
+    BoardAnswer AnswerAsFirmware(const SetupPacket& setup, std::span<const std::uint8_t> dataOut);
+    BoardAnswer SetCpuReset(bool held);
     FirmwareImage LoadedImage() const;
 
     const std::string idleWaitLibrary_;
-    std::vector<std::uint8_t> ram_;
-    std::vector<bool> loaded_;  // which bytes of ram_ the loader wrote
+    ChipCore core_;
+    std::vector<std::uint8_t> ram_;  // as the loader wrote it (addressed as on the chip)
+    std::vector<bool> loaded_;       // which bytes of ram_ the loader wrote
     bool cpuHeld_ = true;
-    bool released_ = false;  // the loader let the CPU run and it has not been run yet
-    std::unique_ptr<SimulatedChip> firmware_;  // once it has taken endpoint 0 over
+    // The image while the CPU runs: let run by the loader (through the hand-over, until
+    // Reenumerate runs it on), then running.
+    std::unique_ptr<SimulatedChip> running_;
+    bool handedOver_ = false;  // running_ has run through the hand-over only
+    // The firmware took endpoint 0 over (RENUM): the core answers only 0xA0 from then on, even
+    // while the CPU is held again (the register keeps its value).
+    bool firmwareHasEndpointZero_ = false;
     BoardPorts ports_;
 };

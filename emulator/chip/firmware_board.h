@@ -17,6 +17,8 @@ public:
     // False if the image did not start in the simulator; the board then stops at its first
     // request.
     bool Ready() const { return chip_.Ready(); }
+    // Why it is not Ready(): SimulatedChip::WhyNotReady.
+    std::string WhyNotReady() const { return chip_.WhyNotReady(); }
 
     // A stall when the firmware breaks a rule of the chip, and for replies that are not the 2
     // bytes of the board's vendor requests (only standard requests have others, and the

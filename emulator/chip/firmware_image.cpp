@@ -23,7 +23,13 @@ constexpr unsigned kLinearAddressRecord = 0x04;
 constexpr unsigned kStartLinearRecord = 0x05;
 constexpr std::size_t kBytesPerRecord = 16;
 
-std::string Address(unsigned address) { return "0x" + FormatHex(address, 4); }
+// An address from a file: up to 16 bits of record address above 32 bits of extended address.
+std::string Address(std::uint64_t address) {
+    const auto high = static_cast<std::uint32_t>(address >> 32);
+    return "0x" + (high != 0
+                       ? FormatHex(high, 1) + FormatHex(static_cast<std::uint32_t>(address), 8)
+                       : FormatHex(static_cast<std::uint32_t>(address), 4));
+}
 
 std::optional<std::vector<std::uint8_t>> HexBytes(std::string_view digits) {
     if (digits.size() % 2 != 0) {
@@ -136,12 +142,13 @@ FirmwareImageOrError ParseFirmwareImage(const std::string& text) {
         Record& record = std::get<Record>(parsed);
         switch (record.type) {
             case kDataRecord: {
-                const unsigned first = upperAddress + record.address;
-                const unsigned end = first + static_cast<unsigned>(record.data.size());
-                if (end > kChipRamEnd) {
+                const std::uint64_t first = std::uint64_t{upperAddress} + record.address;
+                const std::uint64_t end = first + record.data.size();
+                if (!record.data.empty() && !InChipRam(first, end)) {
                     return where + "data at " + Address(first) + " to " + Address(end - 1) +
                            " lies outside the chip's RAM (" + Address(0) + " to " +
-                           Address(kChipRamEnd - 1) + ")";
+                           Address(kChipRamEnd - 1) + ", " + Address(kChipDataRamFirst) + " to " +
+                           Address(kChipDataRamEnd - 1) + ")";
                 }
                 if (!record.data.empty()) {
                     image.segments.push_back(

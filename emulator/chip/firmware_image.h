@@ -8,9 +8,19 @@
 #include <variant>
 #include <vector>
 
-// The chip's on-chip RAM, which a loader fills and the firmware runs from: 16 KB on the larger
-// parts. (The firmware of this project keeps to the 8 KB of the smaller ones: state_layout.h.)
+// The chip's on-chip RAM, which a loader fills: program and data memory from 0, 16 KB on the
+// larger parts (the firmware of this project keeps to the 8 KB of the smaller ones:
+// state_layout.h), and 512 bytes of data memory at 0xE000.
 constexpr unsigned kChipRamEnd = 0x4000;
+constexpr unsigned kChipDataRamFirst = 0xE000;
+constexpr unsigned kChipDataRamEnd = 0xE200;
+
+// Whether the bytes from first up to end (past the last) lie in one part of that RAM. Wide
+// enough for any address an image file can name, so that no sum wraps around into the RAM.
+constexpr bool InChipRam(std::uint64_t first, std::uint64_t end) {
+    return first < end &&
+           (end <= kChipRamEnd || (first >= kChipDataRamFirst && end <= kChipDataRamEnd));
+}
 // Far more than 16 KB of data takes as Intel HEX; a file past this is not an image for the chip.
 constexpr std::size_t kMaxImageFileBytes = 1 << 20;
 

@@ -1,17 +1,20 @@
 // The FX2-class chip with a firmware image, simulated in ucsim: the 8051 runs the image, and the
-// USB engine's side of endpoint 0 is played from outside by the rules of usb_engine_rules.h. A
-// SETUP packet goes into SETUPDAT with SUDAV raised, the firmware runs until it has ended the
-// request and is back looking for the next one, and the reply is what it armed in EP0BUF, or a
-// stall, with the firmware's state block (firmware/state_layout.h) after it. A firmware that
-// breaks a rule gets its request failed with the rule's name.
+// USB engine's side of endpoint 0 is played from outside by the rules of usb_engine_rules.h
+// (engine_script.h says how). A SETUP packet goes into SETUPDAT with SUDAV raised (and a data
+// stage to the board into EP0BUF once the firmware arms it), the firmware runs until it ends the
+// request, and the reply is what it armed in EP0BUF, or a stall, with the firmware's state block
+// (firmware/state_layout.h) after it. The next packet comes as soon as a request ends, as a fast
+// host sends it. A firmware that breaks a rule gets its request failed with the rule's name.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "emulator/chip/engine_script.h"
 #include "emulator/chip/firmware_image.h"
 #include "emulator/chip/ucsim_process.h"
 #include "emulator/model/setup_packet.h"
@@ -36,16 +39,32 @@ struct ChipReply {
 
 class SimulatedChip {
 public:
-    // Runs the image from reset until it first looks for a SETUP packet. Ready() tells whether
-    // it got there.
-    SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary);
+    // How far the image runs from reset when the chip is made: on until it first looks for a
+    // SETUP packet, or only as long as a loader's last request may take to end (FinishStartUp
+    // then runs the rest).
+    enum class StartUp { Whole, HandOver };
+
+    // Runs the image from reset (the loader having let the CPU run). Ready() tells whether it
+    // got to its first look for a SETUP packet.
+    SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary,
+                  StartUp startUp = StartUp::Whole);
+    // After StartUp::HandOver: whether the firmware left the bus before the loader's write of
+    // CPUCS could have had its status stage (the rule hand-over).
+    bool LeftBusInHandOver() const { return leftBusInHandOver_; }
+    // After StartUp::HandOver: runs on until the firmware first looks for a SETUP packet.
+    void FinishStartUp();
 
     bool Ready() const { return ready_; }
+    // Why the image is not Ready(), in a few words: s51 could not be run (and then the hint that
+    // sdcc-ucsim brings it), or the image never got to look for a SETUP packet.
+    std::string WhyNotReady() const;
     // Whether endpoint 0 is the firmware's: RENUM set, and the board back on the bus since.
-    bool TookEndpointZero() const { return reenumerated_ && (usbcs_ & kUsbCsDisconnect) == 0; }
+    bool TookEndpointZero() const;
 
-    // Nothing if the simulation failed (s51 gone or not answering).
-    std::optional<ChipReply> Setup(const SetupPacket& setup);
+    // Nothing if the simulation failed (s51 gone or not answering). dataOut: what the host sends
+    // in a data stage to the board.
+    std::optional<ChipReply> Setup(const SetupPacket& setup,
+                                   std::span<const std::uint8_t> dataOut = {});
     // A reset on the bus: URES raised, and the firmware run until it has taken it (or for a
     // while, if it takes no notice). False if the simulation failed.
     bool BusReset();
@@ -53,6 +72,11 @@ public:
     void SetPortAPins(std::uint8_t pins) { portAPins_ = pins; }
     // A byte of external data memory, such as a USB engine register.
     std::optional<std::uint8_t> Xram(unsigned address);
+    // External data memory first to first + count - 1 (below 0x4000 the one RAM that holds
+    // program and data, as on the chip).
+    std::optional<std::vector<std::uint8_t>> ReadXram(unsigned first, unsigned count);
+    // False if the simulation failed.
+    bool WriteXram(unsigned first, std::span<const std::uint8_t> bytes);
     // A special function register, such as a port's data or output-enable register.
     std::optional<std::uint8_t> Sfr(std::uint8_t address);
     // Whether the firmware has written nothing where the 8 KB parts have no RAM.
@@ -61,21 +85,36 @@ public:
     const std::vector<std::string>& ProtocolErrors() const { return protocolErrors_; }
 
 private:
-    static constexpr std::uint8_t kUsbCsDisconnect = 0x08;
-    struct Trace;
-    std::optional<Trace> RunTraced(const std::string& commands);
-    void TrackUsbcs(std::uint8_t value, unsigned flagsAtWrite);
+    // Runs the commands and tracks the registers the trace shows.
+    std::optional<EngineTrace> RunTraced(const std::string& commands);
+    // USBCS written: the board leaves or rejoins the bus.
+    void TrackUsbcs(const EngineEvent& write);
+    void JudgeHandOver(const EngineEvent& write);
+    // A rule broken outside a request's run, or in a register no request judges: the next
+    // reply (or the running one's, once it ends) carries the first such.
+    void BreakBetweenRequests(std::string error);
+    void ReportBetweenRequests(ChipReply& reply);
+    // Whether the firmware may be handed a SETUP packet now; reply carries the rules broken.
+    bool AcceptsSetup(ChipReply& reply);
+    std::string RequestCommands(const SetupPacket& setup, std::span<const std::uint8_t> dataOut);
+    std::optional<EngineTrace> RunRequest(const std::string& commands);
     void Fail(ChipReply& reply, std::string error);
 
     UcsimProcess ucsim_;
     bool ready_ = false;
     std::uint8_t portAPins_ = 0;
     std::optional<std::uint8_t> appliedPortAPins_;
-    std::optional<unsigned> armedDumpLength_;  // how many EP0BUF bytes the arming script reads
+    unsigned armedBytes_ = 0;   // how many EP0BUF bytes the arming of this run's IN stage reads
+    std::string armingScript_;  // what the EP0BCL breakpoint does, as last set
     // The engine's registers as the firmware last left them.
     std::uint8_t usbirq_ = 0;
     std::uint8_t usbcs_ = 0;
     bool reenumerated_ = false;
+    EngineEvent disconnectedAt_;  // the write that last set DISCON
     std::vector<std::string> protocolErrors_;
-    std::size_t reportedErrors_ = 0;  // how many of them a reply has carried
+    std::optional<std::string> unreportedError_;
+    bool started_ = false;              // s51 took the image and ran the first part of the start-up
+    bool atPollAfterHandOver_ = false;  // and the firmware looked for a request in that part
+    bool handOverJudged_ = false;
+    bool leftBusInHandOver_ = false;
 };

@@ -24,6 +24,8 @@ namespace {
 // a time.)
 constexpr std::string_view kDoneCommand = "let 5183497\n";
 constexpr std::string_view kDoneLine = "\n5183497\n";
+// What the child says on its way out when s51 cannot be run.
+constexpr std::string_view kCannotRun = "cannot run s51: ";
 
 // The environment as it is, but for umockdev's: a preload that redirects /dev and /sys would
 // follow s51 into files that are not its own.
@@ -88,13 +90,14 @@ UcsimProcess::UcsimProcess(const std::string& idleWaitLibrary) {
     child.standardError = fromChild[1];
     // A simulator left behind would hold its pipes and the chip's state for nobody.
     child.deathSignal = SIGKILL;
-    child.cannotRunPrefix = "cannot run s51: ";
+    child.cannotRunPrefix = std::string(kCannotRun);
     pid_ = SpawnChild(child);
     close(toChild[0]);
     close(fromChild[1]);
     input_ = toChild[1];
     output_ = fromChild[0];
     if (pid_ < 0) {
+        cannotRun_ = "cannot start s51: " + std::string(strerrordesc_np(errno));
         Stop();
     }
 }
@@ -120,8 +123,12 @@ void UcsimProcess::Stop() {
 
 std::optional<std::string> UcsimProcess::Run(const std::string& commands,
                                              std::chrono::milliseconds timeout) {
-    if (pid_ <= 0 || !WriteAll(input_, commands + std::string(kDoneCommand))) {
-        Stop();
+    if (pid_ <= 0) {
+        return std::nullopt;
+    }
+    if (!WriteAll(input_, commands + std::string(kDoneCommand))) {
+        // Gone already, maybe before it ran at all: what it said on its way out tells.
+        Ended("");
         return std::nullopt;
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -137,12 +144,29 @@ std::optional<std::string> UcsimProcess::Run(const std::string& commands,
         char buffer[4096];
         const ssize_t count = polled > 0 ? read(output_, buffer, sizeof buffer) : -1;
         if (count <= 0) {
-            Stop();
+            Ended(std::move(output));
             return std::nullopt;
         }
         output.append(buffer, static_cast<std::size_t>(count));
     }
     return output;
+}
+
+void UcsimProcess::Ended(std::string output) {
+    // A child that ended has closed its end: the rest is there, then end of file. One that hangs
+    // is given a moment.
+    pollfd ready{output_, POLLIN, 0};
+    char buffer[512];
+    for (ssize_t count = 1; count > 0 && output.size() < kCannotRun.size() + 256;) {
+        count = poll(&ready, 1, 100) > 0 ? read(output_, buffer, sizeof buffer) : 0;
+        if (count > 0) {
+            output.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+    if (output.starts_with(kCannotRun)) {
+        cannotRun_ = output.substr(0, output.find('\n'));
+    }
+    Stop();
 }
 
 std::string FindUcsimIdleWaitLibrary() {

@@ -20,6 +20,10 @@ public:
     UcsimProcess(const UcsimProcess&) = delete;
     UcsimProcess& operator=(const UcsimProcess&) = delete;
 
+    // Why s51 could not be run at all ("cannot run s51: No such file or directory"); empty if
+    // it ran, or has not been found missing yet (a Run tells).
+    const std::string& CannotRun() const { return cannotRun_; }
+
     // Runs the commands (one a line, each ending in a newline) and returns everything s51 printed
     // meanwhile; nothing if s51 has gone or did not finish them within the timeout, in which
     // case it is ended and every later call returns nothing too.
@@ -27,9 +31,13 @@ public:
                                    std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 private:
+    // The simulator has gone or hung: notes why if it could not be run (its output up to now,
+    // and whatever it left), and stops it.
+    void Ended(std::string output);
     void Stop();
 
     pid_t pid_ = -1;
+    std::string cannotRun_;
     int input_ = -1;   // s51's console input
     int output_ = -1;  // s51's standard output and error
 };

@@ -3,6 +3,10 @@
 // register does, what the simulated chip does about it, and the firmware fault it catches; a
 // broken rule fails the request and is reported by the rule's name. tests/firmware/mutants/ holds
 // a firmware fault for each rule and shows the firmware tests catch it.
+//
+// A rule models what the chip does, so that a firmware it fails would misbehave on a real board,
+// except the few marked as conventions: stricter than the chip, they hold this project's firmware
+// to a habit that matters on the chip only in a case it does not meet (their reports say so).
 #pragma once
 
 #include <string_view>
@@ -13,10 +17,14 @@ enum class UsbRule {
     RequestEnd,
     ByteCountOrder,
     InStage,
+    NoDataStage,
+    OutStage,
     StallClears,
     BusReset,
     AfterLoad,
     Renumeration,
+    HandOver,
+    DisconnectPulse,
     StaleFlags,
     SmallRam,
 };
@@ -24,6 +32,7 @@ enum class UsbRule {
 struct UsbRuleText {
     UsbRule id;
     std::string_view name;  // as protocol errors name it
+    bool convention;        // stricter than the chip
     std::string_view registers;
     std::string_view rule;
     std::string_view chipDoes;
@@ -31,60 +40,107 @@ struct UsbRuleText {
 };
 
 inline constexpr UsbRuleText kUsbRules[] = {
-    {UsbRule::WriteOneToClear, "write-1-to-clear", "USBIRQ, EPIRQ",
+    {UsbRule::WriteOneToClear, "write-1-to-clear", false, "USBIRQ, EPIRQ",
      "a bit clears when 1 is written to it; a bit written 0 stays",
      "keeps each register's true value and puts it back after every write",
      "USBIRQ &= ~SUDAV: it writes 0 to SUDAV, which stays set, and 1 to every other flag it "
      "read as set, which it clears (caught by setup-while-sudav)"},
-    {UsbRule::SetupWhileSudav, "setup-while-sudav", "USBIRQ.SUDAV",
-     "a SETUP packet raises SUDAV; the firmware clears it before the next one can come",
-     "checks SUDAV when it hands over each SETUP packet",
-     "SUDAV never cleared, or cleared by a read-modify-write: the same request is answered twice"},
-    {UsbRule::RequestEnd, "request-end", "EP0CS",
-     "a request ends with one write of HSNAK, or of HSNAK|STALL for a stall",
-     "ends the request at that write; any other value, or a second write, is an error",
-     "a stall written as STALL alone: the status stage never ends, the host times out"},
-    {UsbRule::ByteCountOrder, "byte-count-order", "EP0BCH, EP0BCL",
-     "writing EP0BCL arms the IN stage with EP0BCH:EP0BCL bytes, so EP0BCH comes first",
+    {UsbRule::SetupWhileSudav, "setup-while-sudav", false, "USBIRQ.SUDAV",
+     "a SETUP packet raises SUDAV; the next one may come as soon as a request's status stage is "
+     "over, so the firmware clears SUDAV before it ends the request",
+     "sends the next SETUP packet as soon as a request ends (the end stops the run, and the next "
+     "run starts with the packet in place); checks SUDAV when each packet comes, and that the "
+     "firmware does not clear it after the end",
+     "SUDAV never cleared, cleared by a read-modify-write, or cleared only after the answer: the "
+     "same request is answered twice, or the next one is lost"},
+    {UsbRule::RequestEnd, "request-end", false, "EP0CS",
+     "a request ends with a write of HSNAK, or of HSNAK|STALL for a stall; the next SETUP packet "
+     "may come at once, so a later write acts on it; a write of neither changes nothing",
+     "ends the request at the first write that sets HSNAK or STALL; judges any other such write "
+     "as one on the next request; takes no notice of a write of 0",
+     "a stall written as STALL alone (the status stage never ends, the host times out); EP0CS "
+     "written again after the end (the next request ends unanswered)"},
+    {UsbRule::ByteCountOrder, "byte-count-order", true, "EP0BCH, EP0BCL",
+     "writing EP0BCL arms the IN stage with EP0BCH:EP0BCL bytes, so EP0BCH comes first; the "
+     "order matters only while EP0BCH holds something other than 0, which it does only after a "
+     "long reply through the setup data pointer (a convention, stricter than the chip)",
      "takes the count when EP0BCL is written; EP0BCL before EP0BCH in a request is an error",
      "EP0BCL written before EP0BCH: the transfer goes out with the high byte left from before"},
-    {UsbRule::InStage, "in-stage", "EP0BCL, EP0BUF",
+    {UsbRule::InStage, "in-stage", false, "EP0BCL, EP0BUF",
      "the armed IN stage sends that many bytes of EP0BUF, at most 64 and at most wLength, once "
      "a request; a full 64-byte packet when the host asked for more needs a zero-length packet",
      "sends the EP0BUF bytes as they are when EP0BCL is written; checks the count against the "
      "request",
-     "a reply longer than wLength, an IN stage for a request without one, no data for an IN "
-     "request, a full packet with nothing after it"},
-    {UsbRule::StallClears, "stall-clears", "EP0CS.STALL",
+     "a reply longer than wLength, no data for an IN request, a full packet with nothing after "
+     "it, an IN stage armed after the end (it goes out as the next request's)"},
+    {UsbRule::NoDataStage, "no-data-stage", true, "EP0BCL",
+     "a request without a data stage needs no arming; what the chip does with an IN stage armed "
+     "then is not documented (it may go out as the next request's data): this firmware never "
+     "arms one (a convention, stricter than the chip)",
+     "fails a request whose firmware writes EP0BCL when wLength is 0",
+     "an IN stage armed for a request without a data stage"},
+    {UsbRule::OutStage, "out-stage", false, "EP0BCL, EP0CS.BUSY, EP0BUF, EP0CS.HSNAK",
+     "the chip NAKs a data stage to the board until the firmware arms EP0 with a write of "
+     "EP0BCL; the bytes are in EP0BUF, and their count in EP0BCL, once BUSY clears; the firmware "
+     "clears HSNAK only once it has read them",
+     "arming sets BUSY; the data comes in at the firmware's next read of EP0CS, which clears "
+     "BUSY; checks EP0BUF is not read before that, and HSNAK not cleared before it is read",
+     "EP0 never armed (the host times out), EP0BUF read without waiting for BUSY (old bytes), "
+     "HSNAK cleared before the bytes were read"},
+    {UsbRule::StallClears, "stall-clears", false, "EP0CS.STALL",
      "a stall lasts until the next SETUP packet, which clears it and sets HSNAK",
      "clears STALL and sets HSNAK with each SETUP packet",
-     "a firmware that clears the stall itself writes EP0CS before its answer (caught by "
-     "request-end)"},
-    {UsbRule::BusReset, "bus-reset", "USBIRQ.URES",
+     "none of its own: a firmware that clears the stall itself (EP0CS = 0) does no harm on the "
+     "chip, and none here (a harmless mutant shows it)"},
+    {UsbRule::BusReset, "bus-reset", false, "USBIRQ.URES",
      "a bus reset raises URES; the host then enumerates the board again",
      "raises URES on demand and lets the firmware run until it clears it",
      "a configuration kept over a bus reset (caught by the firmware tests' requests)"},
-    {UsbRule::AfterLoad, "after-load", "USB and port registers",
+    {UsbRule::AfterLoad, "after-load", false, "USB and port registers",
      "a load resets only the CPU: the registers hold what the loader and any firmware before "
      "left there",
      "starts with the loader's last SETUP, SUDAV and other flags raised, alternate port "
-     "functions on, SUDPTRCTL cleared, stale bytes in EP0BUF",
+     "functions on, IFCONFIG as a GPIF firmware leaves it (EE: GSTATE set), SUDPTRCTL "
+     "cleared, stale bytes in EP0BUF",
      "a firmware that relies on reset values (caught by the firmware tests' register checks)"},
-    {UsbRule::Renumeration, "renumeration", "USBCS.RENUM, USBCS.DISCON",
+    {UsbRule::Renumeration, "renumeration", false, "USBCS.RENUM, USBCS.DISCON",
      "endpoint 0 reaches the firmware only once RENUM is set; the host sees the firmware's own "
      "descriptors only after a disconnect",
      "refuses to hand a SETUP packet to a firmware that has not set RENUM and pulsed DISCON",
      "RENUM never set, or no DISCON pulse: the host keeps talking to the chip's core"},
-    {UsbRule::StaleFlags, "stale-flags", "USBIRQ, EPIRQ at reconnect",
+    {UsbRule::HandOver, "hand-over", false, "USBCS.DISCON after CPUCS",
+     "the loader's last request, the write of 0 to CPUCS, lets the CPU run before its status "
+     "stage: a board that leaves the bus before that stage fails the write, and the loader with "
+     "it",
+     "bounds the time from reset to the first write that sets DISCON from below (chip_time.h) "
+     "and wants 2 ms; the blank chip runs the image that long before it completes the write, "
+     "and fails the write if the firmware has left the bus",
+     "a disconnect at once after reset: `fxload ... && fx2-control` stops at fxload's error"},
+    {UsbRule::DisconnectPulse, "disconnect-pulse", false, "USBCS.DISCON",
+     "the host sees the board leave only if it stays off the bus long enough: at least 10 ms",
+     "counts the cycles between the writes that set and release DISCON and bounds their time on "
+     "the chip from below (chip_time.h), at the CPU clock of CPUCS",
+     "a disconnect pulse too short: the host never sees the board go, and keeps the loader's "
+     "descriptors"},
+    {UsbRule::StaleFlags, "stale-flags", false, "USBIRQ, EPIRQ at reconnect",
      "every flag pending when DISCON is released dates from before, from the loader",
      "checks both registers are clear when the firmware reconnects",
      "flags not cleared before reconnecting: the loader's SUDAV is taken for a new request"},
-    {UsbRule::SmallRam, "small-ram", "RAM 0x2000 to 0xDFFF",
+    {UsbRule::SmallRam, "small-ram", false, "RAM 0x2000 to 0xDFFF",
      "the 8 KB parts with the same IDs have no RAM there",
-     "fills it with a pattern at the start; SimulatedChip::UsesOnlySmallRam tells whether the "
+     "fills it with a pattern at the start; SimulatedChip::KeptToSmallRam tells whether the "
      "firmware wrote there",
      "data or the state block placed above 0x1FFF"},
 };
+
+constexpr bool IsConvention(UsbRule rule) {
+    for (const UsbRuleText& text : kUsbRules) {
+        if (text.id == rule) {
+            return text.convention;
+        }
+    }
+    return false;
+}
 
 constexpr std::string_view RuleName(UsbRule rule) {
     for (const UsbRuleText& text : kUsbRules) {

@@ -47,8 +47,8 @@ struct BoardAnswer {
 };
 
 // What a host reads from a device when it enumerates it: the device descriptor, the
-// configuration descriptor with all that follows it, and the strings these name (empty when
-// there are none).
+// configuration descriptor with all that follows it, and the strings these name as the kernel
+// shows them (UTF-8, any character; empty when there are none).
 struct BoardDescriptors {
     std::vector<std::uint8_t> device;
     std::vector<std::uint8_t> configuration;
@@ -71,6 +71,9 @@ public:
     // After an answer that said it re-enumerates: the descriptors the board now shows, once it
     // is ready to show them; nothing if it stays as it was.
     virtual std::optional<BoardDescriptors> Reenumerate() { return std::nullopt; }
+    // The descriptors the board shows when it is plugged in, for a board that has its own
+    // (a blank chip); nothing: the emulated board's usual ones.
+    virtual std::optional<BoardDescriptors> Descriptors() const { return std::nullopt; }
     // What the outside world puts on port A's pins from now on.
     virtual void SetPortAPins(std::uint8_t pins) = 0;
     virtual BoardPorts Ports() const = 0;

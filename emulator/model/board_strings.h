@@ -30,6 +30,7 @@ public:
         return board_->AnswerWrite(setup, data);
     }
     std::optional<BoardDescriptors> Reenumerate() override;
+    std::optional<BoardDescriptors> Descriptors() const override { return board_->Descriptors(); }
     void SetPortAPins(std::uint8_t pins) override { board_->SetPortAPins(pins); }
     BoardPorts Ports() const override { return board_->Ports(); }
     // Its strings come from memory; the rest is the wrapped board's business.

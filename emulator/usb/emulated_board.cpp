@@ -27,7 +27,8 @@ std::string Hex4(std::uint16_t number) { return FormatHex(number, 4, HexLetters:
 
 UsbfsBoardHandler::Settings HandlerSettings(
     const EmulatedBoardOptions& options, std::function<void(unsigned)> leaveBus,
-    std::function<void(const BoardDescriptors&)> reenumerate) {
+    std::function<void(const BoardDescriptors&)> reenumerate,
+    std::function<void(std::optional<BoardDescriptors>)> poweredUp) {
     UsbfsBoardHandler::Settings settings;
     UsbfsBoardHandler::PowerUp board = options.makeBehaviour;
     if (!board) {
@@ -35,9 +36,11 @@ UsbfsBoardHandler::Settings HandlerSettings(
     }
     // It names itself as the firmware does; the faults, which the handler puts around it, strike
     // the string requests too, as a broken board would fail them.
-    settings.powerUp = [board, strings = BoardStrings(options.product)](
-                           std::uint8_t pins) -> std::unique_ptr<BoardBehaviour> {
-        return std::make_unique<BoardWithStrings>(board(pins), strings);
+    settings.powerUp = [board, strings = BoardStrings(options.product),
+                        poweredUp](std::uint8_t pins) -> std::unique_ptr<BoardBehaviour> {
+        auto made = std::make_unique<BoardWithStrings>(board(pins), strings);
+        poweredUp(made->Descriptors());
+        return made;
     };
     settings.portAPins = options.portAPins;
     settings.faults = options.faults;
@@ -45,19 +48,6 @@ UsbfsBoardHandler::Settings HandlerSettings(
     settings.leaveBus = std::move(leaveBus);
     settings.reenumerate = std::move(reenumerate);
     return settings;
-}
-
-// The strings the kernel reads at enumeration and shows in sysfs, where udev rules match them; a
-// board without a string has no such attribute.
-std::string NameAttributes(std::string_view manufacturer, std::string_view product) {
-    std::string attributes;
-    for (const auto& [name, text] :
-         {std::pair{"manufacturer", manufacturer}, std::pair{"product", product}}) {
-        if (!text.empty()) {
-            attributes += std::string("A: ") + name + "=" + std::string(text) + "\\n\n";
-        }
-    }
-    return attributes;
 }
 
 }  // namespace
@@ -69,7 +59,11 @@ EmulatedBoard::EmulatedBoard(UsbTestbed& testbed, EmulatedBoardOptions options)
       devNode_("/dev/bus/usb/001/" + ThreeDigits(options.hubPort + 1)),
       handler_(HandlerSettings(
           options, [this](unsigned plug) { LeaveBus(plug); },
-          [this](const BoardDescriptors& descriptors) { ShowAnew(descriptors); })) {
+          [this](const BoardDescriptors& descriptors) { ShowAnew(descriptors); },
+          [this](std::optional<BoardDescriptors> descriptors) {
+              const std::lock_guard lock(ownDescriptorsMutex_);
+              ownDescriptors_ = std::move(descriptors);
+          })) {
     // The handler must be in place before the node appears, so that no client opens a node
     // without it.
     testbed_.AttachIoctl(devNode_, handler_.IoctlBase());
@@ -94,16 +88,24 @@ void EmulatedBoard::AddDevice(const BoardDescriptors* descriptors) {
     std::string descriptorsHex =
         BoardDescriptorsHex(vendorId, productId, !options_.product.empty());
     // The firmware names its maker beside its product; a blank chip names neither.
-    std::string strings = NameAttributes(
-        options_.product.empty() ? std::string_view() : kFirmwareManufacturer, options_.product);
+    std::string manufacturer(options_.product.empty() ? "" : kFirmwareManufacturer);
+    std::string product = options_.product;
+    std::optional<BoardDescriptors> own;
+    if (descriptors == nullptr) {
+        const std::lock_guard lock(ownDescriptorsMutex_);
+        own = ownDescriptors_;
+        descriptors = own ? &*own : nullptr;
+    }
     if (descriptors != nullptr) {
-        // Re-enumerated: the board now shows what its new firmware says of itself.
+        // Descriptors of the board's own (a blank chip's core), or re-enumerated: what its new
+        // firmware says of itself.
         const auto& device = descriptors->device;
         vendorId = static_cast<std::uint16_t>(device[8] | device[9] << 8);
         productId = static_cast<std::uint16_t>(device[10] | device[11] << 8);
         descriptorsHex =
             FormatHexBytes(device, "") + FormatHexBytes(descriptors->configuration, "");
-        strings = NameAttributes(descriptors->manufacturer, descriptors->product);
+        manufacturer = descriptors->manufacturer;
+        product = descriptors->product;
     }
     testbed_.AddDevices("P: " + sysPath_.substr(4) +
                         "\n"
@@ -130,8 +132,16 @@ void EmulatedBoard::AddDevice(const BoardDescriptors* descriptors) {
                         Hex4(vendorId) +
                         "\\n\n"
                         "A: idProduct=" +
-                        Hex4(productId) + "\\n\n" + strings + "H: descriptors=" + descriptorsHex +
-                        "\n");
+                        Hex4(productId) + "\\n\n" + "H: descriptors=" + descriptorsHex + "\n");
+    // The strings the kernel reads at enumeration and shows in sysfs (UTF-8, a newline after),
+    // where udev rules match them; a board without a string has no such attribute. They are the
+    // device's to choose, so they never go into the description above.
+    for (const auto& [name, text] :
+         {std::pair{"manufacturer", manufacturer}, std::pair{"product", product}}) {
+        if (!text.empty()) {
+            testbed_.SetAttribute(sysPath_, name, text + "\n");
+        }
+    }
     const std::string node = testbed_.RootDir() + devNode_;
     const unsigned mode = options_.denyAccess ? kDeniedMode : kOpenMode;
     if (!handler_.InstallGate(node, mode)) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,8 @@ public:
     }
 
 private:
-    // With the board's own descriptors once it has re-enumerated; else the usual ones.
+    // With the descriptors given (the board re-enumerated), or those the board has of its own,
+    // or else the usual ones.
     void AddDevice(const BoardDescriptors* descriptors = nullptr);
     void RemoveDevice();  // with plugMutex_ held
     void LeaveBus(unsigned plug);
@@ -79,6 +81,10 @@ private:
 
     UsbTestbed& testbed_;
     const EmulatedBoardOptions options_;
+    // The descriptors the board behind it shows of its own at power-up (BoardBehaviour::
+    // Descriptors), set by the handler's board thread at each re-plug.
+    std::mutex ownDescriptorsMutex_;
+    std::optional<BoardDescriptors> ownDescriptors_;
     const std::string sysPath_;
     const std::string devNode_;
     UsbfsBoardHandler handler_;

@@ -59,6 +59,12 @@ bool UsbTestbed::AddDevices(const std::string& description) {
     return Succeeded(added, error, "cannot add a device");
 }
 
+void UsbTestbed::SetAttribute(const std::string& sysPath, const std::string& name,
+                              const std::string& value) {
+    const std::lock_guard lock(mutex_);
+    umockdev_testbed_set_attribute(testbed_, sysPath.c_str(), name.c_str(), value.c_str());
+}
+
 void UsbTestbed::RemoveDevice(const std::string& sysPath) {
     const std::lock_guard lock(mutex_);
     umockdev_testbed_remove_device(testbed_, sysPath.c_str());

@@ -25,6 +25,10 @@ public:
     // writes umockdev's own reason to standard error, so that a broken testbed is not mistaken
     // for a missing board.
     bool AddDevices(const std::string& description);  // umockdev's record format
+    // Writes the attribute file NAME of the device as it is: text that comes from a device (its
+    // strings) goes in this way, never into a description, whose lines and names it could make.
+    void SetAttribute(const std::string& sysPath, const std::string& name,
+                      const std::string& value);
     void RemoveDevice(const std::string& sysPath);
     void SendUevent(const std::string& sysPath, const std::string& action);
     bool AttachIoctl(const std::string& devNode, _UMockdevIoctlBase* handler);

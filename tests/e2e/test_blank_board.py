@@ -56,11 +56,15 @@ class Fx2ctlOnALoadedBlankBoard(unittest.TestCase):
             # fx2ctl's lines go to a file: the launcher's request log shares standard output.
             printed = os.path.join(folder, "printed")
             # The firmware comes back on the bus a moment after fxload has its last answer.
-            script = (f"exec >{printed}; {fx2ctl} list && "
-                      f"{FXLOAD} -t fx2lp -I {installed_firmware()} -D {DEVICE_NODE} && "
+            load = f"{FXLOAD} -t fx2lp -I {installed_firmware()} -D {DEVICE_NODE}"
+            # Loaded again, the board is away until the new firmware is back: a read fails
+            # meanwhile.
+            script = (f"exec >{printed}; {fx2ctl} list && {load} && "
                       f"tries=0; until {fx2ctl} list | grep -q 'fx2-control board$'; do "
                       f"tries=$((tries + 1)); [ $tries -lt 100 ] || exit 9; sleep 0.1; done; "
-                      f"{fx2ctl} list && {fx2ctl} write B 0x1F D 200 && {fx2ctl} read A B")
+                      f"{fx2ctl} list && {fx2ctl} write B 0x1F D 200 && {fx2ctl} read A B && "
+                      f"{load} && tries=0; until {fx2ctl} read B 2>/dev/null; do "
+                      f"tries=$((tries + 1)); [ $tries -lt 100 ] || exit 8; sleep 0.1; done")
             result = subprocess.run(
                 [installed_program("fx2-virtual-board"), "--blank", "--port-a", "5A", "--",
                  "sh", "-c", script],
@@ -68,13 +72,34 @@ class Fx2ctlOnALoadedBlankBoard(unittest.TestCase):
             with open(printed, encoding="utf-8") as lines:
                 output = lines.read().splitlines()
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        # The second load starts the firmware afresh: port B an input again, no longer 0x1F.
         self.assertEqual(output, ["0  1-1  04b4:8613  -",
                                   "0  1-1  04b4:8613  fx2-control board",
                                   "0x5A",
-                                  "0x1F"])
+                                  "0x1F",
+                                  "0x00"])
+        self.assertEqual(sum(line.startswith("re-enumerated as")
+                             for line in result.stdout.splitlines()), 2, result.stdout)
         ports = [r for r in board_log.requests(result.stdout.splitlines())
                  if r.code == board_log.WRITE_PORT_REQUEST]
         self.assertEqual([(w.index, w.value) for w in ports], [(1, 0x1F), (3, 200)])
+
+
+class LsusbOnABlankBoard(unittest.TestCase):
+    """What a blank chip's core answers by itself is enough for lsusb -v: no strings, a
+    configuration with alternate settings, the device's status."""
+
+    @unittest.skipUnless(shutil.which("lsusb"), "lsusb is not installed (usbutils)")
+    def test_lsusb_lists_the_cores_descriptors(self):
+        result = subprocess.run(
+            [installed_program("fx2-virtual-board"), "--blank", "--", "lsusb", "-v", "-d",
+             "04b4:8613"],
+            capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        fields = [" ".join(line.split()[:2]) for line in result.stdout.splitlines()]
+        for field in ["bDeviceClass 255", "iManufacturer 0", "iProduct 0", "iSerial 0",
+                      "bAlternateSetting 2", "Device Status:"]:
+            self.assertIn(field, fields, result.stdout)
 
 
 if __name__ == "__main__":

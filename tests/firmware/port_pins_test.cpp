@@ -84,7 +84,7 @@ TEST_F(FirmwareChipTest, PinsFollowTheModeWordAndTheLatches) {
 }
 
 // A loader resets only the CPU: the simulated chip starts with a firmware's alternate functions
-// and the FIFO interface left on, and SUDPTRCTL cleared. The firmware sets them itself.
+// and the GPIF left on, and SUDPTRCTL cleared. The firmware sets them itself.
 TEST_F(FirmwareChipTest, PortsArePlainInputsAndOutputsWhateverTheChipWasLeftWith) {
     struct Register {
         std::string_view name;
@@ -93,7 +93,8 @@ TEST_F(FirmwareChipTest, PortsArePlainInputsAndOutputsWhateverTheChipWasLeftWith
         std::uint8_t value;
     };
     constexpr Register kRegisters[] = {
-        {"IFCONFIG's interface: ports", 0xE601, 0x03, 0x00},
+        // GSTATE (bit 2) would give PE0-2 to the GPIF's state on the larger parts.
+        {"IFCONFIG's interface: ports, GSTATE off", 0xE601, 0x07, 0x00},
         {"PORTACFG", 0xE670, 0xFF, 0x00},
         {"PORTCCFG", 0xE671, 0xFF, 0x00},
         {"PORTECFG", 0xE672, 0xFF, 0x00},

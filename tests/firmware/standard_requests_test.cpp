@@ -18,22 +18,6 @@ struct RequestCase {
     bool afterBusReset = false;
 };
 
-std::string Show(const std::optional<ChipReply>& reply) {
-    if (!reply) {
-        return "simulation failed";
-    }
-    if (!reply->protocolError.empty()) {
-        return "protocol error: " + reply->protocolError;
-    }
-    if (!reply->answered) {
-        return "no answer";
-    }
-    if (reply->stalled) {
-        return "stall";
-    }
-    return FormatHexBytes(reply->data, " ");
-}
-
 constexpr std::string_view kDevice = "12 01 00 02 FF FF FF 40 B4 04 13 86 01 00 01 02 00 01";
 constexpr std::string_view kConfiguration = "09 02 12 00 01 01 00 80 32 09 04 00 00 00 FF FF FF 00";
 constexpr std::string_view kProduct =
@@ -87,7 +71,7 @@ TEST_F(FirmwareChipTest, AnswersWhatAHostAsksAndStallsTheRest) {
         if (request.afterBusReset) {
             ASSERT_TRUE(chip.BusReset()) << request.what;
         }
-        EXPECT_EQ(Show(chip.Setup(request.setup)), request.reply) << request.what;
+        EXPECT_EQ(ShowChipReply(chip.Setup(request.setup)), request.reply) << request.what;
     }
 }
 
@@ -101,7 +85,7 @@ TEST_F(FirmwareChipTest, TheEmulatedBoardsStringsAreTheFirmwares) {
         const BoardAnswer answer = emulated.Answer(request);
         const std::string shown =
             answer.outcome == RequestOutcome::Stalled ? "stall" : FormatHexBytes(answer.data, " ");
-        EXPECT_EQ(Show(chip.Setup(request)), shown) << "string " << index;
+        EXPECT_EQ(ShowChipReply(chip.Setup(request)), shown) << "string " << index;
     }
 }
 

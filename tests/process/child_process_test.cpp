@@ -51,6 +51,29 @@ TEST(SpawnChild, GivesTheChildItsArgumentsEnvironmentSlackAndNoBlockedSignal) {
     EXPECT_EQ(status, 7);
 }
 
+// Libraries of the parent's (GLib's, umockdev's) ignore SIGPIPE; a child that inherited that would
+// meet a reader that has gone (`fx2ctl watch A | head -1`) with a write error instead of ending
+// quietly, as it does outside the launcher.
+TEST(SpawnChild, TheChildEndsBySigpipeWhateverTheParentIgnores) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    sigaction(SIGPIPE, &ignore, &before);
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    close(ends[0]);  // nobody reads
+    ChildLaunch launch;
+    launch.command = {"yes"};
+    launch.standardOutput = ends[1];
+    launch.standardError = ends[1];
+    const pid_t pid = SpawnChild(launch);
+    close(ends[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    sigaction(SIGPIPE, &before, nullptr);
+    EXPECT_EQ(ExitStatusOf(status), 128 + SIGPIPE);
+}
+
 TEST(SpawnChild, AProgramThatCannotRunSaysWhyAndExits127) {
     ChildLaunch launch;
     launch.command = {"/nonexistent/program"};

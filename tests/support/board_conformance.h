@@ -1,5 +1,6 @@
-// The conformance run of board_protocol.h against any implementation of the board: one failure
-// for each step whose reply or resulting state differs, named after the step.
+// The conformance run of emulator/model/board_rules.h (BoardProtocolSteps) against any
+// implementation of the board: one failure for each step whose reply or resulting state differs,
+// named after the step.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -50,6 +50,12 @@ class BadImages(unittest.TestCase):
                 (huge, "the file holds 209715200 bytes"),
                 (file("outside.ihx", good + record(0x4000, b"\x00\x01") + END),
                  "line 2: data at 0x4000 to 0x4001 lies outside the chip's RAM"),
+                (file("past-data-ram.ihx", good + record(0xE1FF, b"\x00\x01") + END),
+                 "line 2: data at 0xE1FF to 0xE200 lies outside the chip's RAM"),
+                # An extended address that wraps the sum around 32 bits back into the RAM.
+                (file("wrapped.ihx", good + record(0, b"\xff\xff", 4) +
+                      record(0xFFF8, bytes(8)) + END),
+                 "line 3: data at 0xFFFFFFF8 to 0xFFFFFFFF lies outside the chip's RAM"),
                 (file("checksum.ihx", good[:-3] + "00\n" + END), "line 1: bad checksum"),
                 (file("short.ihx", ":0400000080FE\n" + END), "line 1: the record announces 4"),
                 (file("no-end.ihx", good), "no end-of-file record"),

@@ -48,6 +48,15 @@ class ExitStatusAndEnvironment(unittest.TestCase):
         self.assertIn("libumockdev-preload", result.stdout)
         self.assertIn("002", result.stdout.split())
 
+    def test_a_reader_that_goes_ends_the_program_quietly_as_outside(self):
+        script = "yes | head -1 >/dev/null; echo ${PIPESTATUS[0]}"
+        outside = subprocess.run(["bash", "-c", script], capture_output=True, text=True,
+                                 timeout=RUN_TIMEOUT)
+        inside = launch([], ["bash", "-c", script])
+        self.assertEqual(outside.stdout.split()[-1], str(128 + signal.SIGPIPE))
+        self.assertEqual(inside.stdout.split()[-1], outside.stdout.split()[-1], inside.stderr)
+        self.assertNotIn("Broken pipe", inside.stderr)
+
     def test_bad_options_exit_2_without_running_anything(self):
         result = launch(["--fault", "1:melt"], ["sh", "-c", "echo ran"])
         self.assertEqual(result.returncode, 2)

@@ -59,6 +59,18 @@ TEST(RequestLog, WritesEachLineAtOnceWhileTheOutputHasRoom) {
     EXPECT_EQ(log.Finish(std::chrono::milliseconds(0)), 0u);
 }
 
+// A line carries strings a device chose (the product of a re-enumerated board): nothing in it may
+// reach the terminal as a control sequence, and a backslash of its own is not taken for one of
+// the escapes.
+TEST(RequestLog, WritesWhatIsNotPrintableAsHexadecimal) {
+    SmallPipe output;
+    RequestLog log(output.WriteEnd(), 2);
+    log.Push(
+        "a\nb\x1B[2J c\x7F d\x9B"
+        "31m caf\xC3\xA9 \\x41 ~");
+    EXPECT_EQ(output.Drain(), "a\\x0Ab\\x1B[2J c\\x7F d\\x9B31m caf\\xC3\\xA9 \\x5Cx41 ~\n");
+}
+
 TEST(RequestLog, QueuesWhatAFullOutputCannotTakeThenDropsAndSaysHowMany) {
     SmallPipe output;
     output.Fill();

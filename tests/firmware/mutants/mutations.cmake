@@ -2,37 +2,31 @@
 # of the firmware, and what catches it: a rule of the simulated chip (by the name it reports,
 # emulator/chip/usb_engine_rules.h), a check of the firmware tests, or the build itself.
 #
-#   fx2_firmware_mutant(NAME FILE CAUGHT-BY OUTPUT-PATTERN FROM TO [FROM TO ...])
+#   fx2_firmware_mutant(NAME FILE CAUGHT-BY OUTPUT-PATTERN [TESTS GTEST-FILTER] FROM TO [FROM TO ...])
 #
 # FROM must appear in firmware/FILE; the build stops if it no longer does. CAUGHT-BY "build"
-# means the altered file must not compile; otherwise firmware_tests runs on the altered image and
-# must fail with OUTPUT-PATTERN in its output.
+# means the altered file must not compile; otherwise firmware_tests runs on the altered image (of
+# the test build: the board's firmware with firmware/test_requests.c) and must fail with
+# OUTPUT-PATTERN in its output. TESTS runs only the tests the filter names, where only they can
+# catch it.
 
-# The four of the firmware review.
+# Faults on a real chip. The four of the first firmware review:
 fx2_firmware_mutant(sudav-never-cleared main.c setup-while-sudav "setup-while-sudav: "
   [[            USBIRQ = USBIRQ_SUDAV;
 ]] "")
 fx2_firmware_mutant(sudav-cleared-by-read-modify-write main.c setup-while-sudav "setup-while-sudav: "
   [[USBIRQ = USBIRQ_SUDAV;]] [[USBIRQ &= ~USBIRQ_SUDAV;]])
+fx2_firmware_mutant(sudav-cleared-after-answering main.c setup-while-sudav "setup-while-sudav: "
+  [[            USBIRQ = USBIRQ_SUDAV;
+            setup_requests_answer();]]
+  [[            setup_requests_answer();
+            USBIRQ = USBIRQ_SUDAV;]])
 fx2_firmware_mutant(stall-without-hsnak setup_requests.c request-end "request-end: EP0CS written 01"
   [[EP0CS = EP0CS_HSNAK | EP0CS_STALL;]] [[EP0CS = EP0CS_STALL;]])
-fx2_firmware_mutant(count-low-byte-first setup_requests.c byte-count-order
-  "byte-count-order: EP0BCL written before EP0BCH"
-  [[        EP0BCH = 0;
-        EP0BCL = length < count ? (uint8_t)length : count;]]
-  [[        EP0BCL = length < count ? (uint8_t)length : count;
-        EP0BCH = 0;]])
 
 # One for each other rule.
-fx2_firmware_mutant(stall-cleared-by-firmware setup_requests.c request-end "request-end: EP0CS written 00"
-  [[void setup_requests_answer(void) {]] [[void setup_requests_answer(void) {
-    EP0CS = 0;]])
 fx2_firmware_mutant(reply-longer-than-asked setup_requests.c in-stage "in-stage: [0-9]+ bytes armed for a request of wLength"
   [[EP0BCL = length < count ? (uint8_t)length : count;]] [[EP0BCL = count;]])
-fx2_firmware_mutant(in-stage-without-data-stage setup_requests.c in-stage "in-stage: 0 bytes armed for a request without an IN stage"
-  [[    if (length != 0) {
-        EP0BCH = 0;]] [[    {
-        EP0BCH = 0;]])
 fx2_firmware_mutant(buffer-filled-after-arming setup_requests.c in-stage
   "device status"
   [[    EP0BUF[0] = low;
@@ -48,11 +42,18 @@ fx2_firmware_mutant(string-of-31-characters-unchecked descriptors.c in-stage "in
 fx2_firmware_mutant(configuration-kept-over-bus-reset setup_requests.c bus-reset
   "a bus reset unconfigures the board"
   [[void setup_requests_bus_reset(void) { configuration = 0; }]] [[void setup_requests_bus_reset(void) {}]])
-fx2_firmware_mutant(portccfg-left-as-loaded ports.c after-load "PORTCCFG" [[    PORTCCFG = 0;
+# The register checks catch these four; the tests before them would only take time.
+fx2_firmware_mutant(ifconfig-read-modify-written ports.c after-load "IFCONFIG"
+  TESTS FirmwareChipTest.PortsArePlainInputsAndOutputsWhateverTheChipWasLeftWith
+  [[IFCONFIG = IFCONFIG_PORTS;]] [[IFCONFIG &= ~0x03;]])
+fx2_firmware_mutant(portccfg-left-as-loaded ports.c after-load "PORTCCFG"
+  TESTS FirmwareChipTest.PortsArePlainInputsAndOutputsWhateverTheChipWasLeftWith [[    PORTCCFG = 0;
 ]] "")
-fx2_firmware_mutant(portecfg-left-as-loaded ports.c after-load "PORTECFG" [[    PORTECFG = 0;
+fx2_firmware_mutant(portecfg-left-as-loaded ports.c after-load "PORTECFG"
+  TESTS FirmwareChipTest.PortsArePlainInputsAndOutputsWhateverTheChipWasLeftWith [[    PORTECFG = 0;
 ]] "")
-fx2_firmware_mutant(sudptrctl-left-as-loaded main.c after-load "SUDPTRCTL" [[    SUDPTRCTL = SUDPTRCTL_SDPAUTO;
+fx2_firmware_mutant(sudptrctl-left-as-loaded main.c after-load "SUDPTRCTL"
+  TESTS FirmwareChipTest.PortsArePlainInputsAndOutputsWhateverTheChipWasLeftWith [[    SUDPTRCTL = SUDPTRCTL_SDPAUTO;
 ]] "")
 fx2_firmware_mutant(renum-never-set main.c renumeration "renumeration: the chip's core still answers"
   [[    USBCS |= USBCS_RENUM;
@@ -60,6 +61,11 @@ fx2_firmware_mutant(renum-never-set main.c renumeration "renumeration: the chip'
 fx2_firmware_mutant(no-disconnect-pulse main.c renumeration "renumeration: the chip's core still answers"
   [[    USBCS |= USBCS_DISCON;
 ]] "")
+fx2_firmware_mutant(disconnect-without-hand-over main.c hand-over "hand-over: DISCON set"
+  [[    wait_milliseconds(HAND_OVER_MS);
+]] "")
+fx2_firmware_mutant(disconnect-pulse-of-5-ms main.c disconnect-pulse "disconnect-pulse: DISCON held"
+  [[#define DISCONNECT_MS 500]] [[#define DISCONNECT_MS 5]])
 fx2_firmware_mutant(flags-kept-at-reconnect main.c stale-flags "stale-flags: USBIRQ 77 and EPIRQ 03"
   [[    USBIRQ = IRQ_ALL;
     EPIRQ = IRQ_ALL;
@@ -69,3 +75,39 @@ fx2_firmware_mutant(epirq-kept-at-reconnect main.c stale-flags "stale-flags: USB
 ]] "")
 fx2_firmware_mutant(state-block-above-8k ports.c small-ram "the firmware wrote above 0x1FFF"
   [[__at(STATE_ADDRESS)]] [[__at(0x3FF0)]])
+
+# The data stage to the board, on the test build's request (firmware/test_requests.c).
+fx2_firmware_mutant(out-data-read-without-waiting test_requests.c out-stage
+  "out-stage: EP0BUF read before the data came" TESTS TestBuildChipTest.*
+  [[    while (EP0CS & EP0CS_BUSY) {
+    }
+    kept_count = EP0BCL;]] [[    kept_count = SETUPDAT[6];]])
+fx2_firmware_mutant(out-data-acknowledged-before-reading test_requests.c out-stage
+  "out-stage: HSNAK cleared before the data stage's bytes were read" TESTS TestBuildChipTest.*
+  [[    kept_count = EP0BCL;]] [[    kept_count = EP0BCL;
+    EP0CS = EP0CS_HSNAK;]])
+fx2_firmware_mutant(out-stage-never-armed test_requests.c out-stage
+  "out-stage: the request ended without EP0 armed" TESTS TestBuildChipTest.*
+  [[    EP0BCL = 0;
+    while]] [[    while]])
+
+# Conventions of this project's, stricter than the chip (usb_engine_rules.h): caught here, but
+# harmless on a real board in the cases it meets.
+fx2_firmware_mutant(count-low-byte-first setup_requests.c byte-count-order
+  "byte-count-order: EP0BCL written before EP0BCH"
+  [[        EP0BCH = 0;
+        EP0BCL = length < count ? (uint8_t)length : count;]]
+  [[        EP0BCL = length < count ? (uint8_t)length : count;
+        EP0BCH = 0;]])
+fx2_firmware_mutant(in-stage-without-data-stage setup_requests.c no-data-stage
+  "no-data-stage: 0 bytes armed for a request without a data stage"
+  [[    if (length != 0) {
+        EP0BCH = 0;]] [[    {
+        EP0BCH = 0;]])
+
+# Harmless on the chip, and so here: the tests that would catch it pass. The stall a firmware
+# clears itself at the start of each request was already cleared by the SETUP packet.
+fx2_firmware_mutant(stall-cleared-by-firmware setup_requests.c harmless "" TESTS
+  FirmwareChipTest.AnswersWhatAHostAsksAndStallsTheRest
+  [[void setup_requests_answer(void) {]] [[void setup_requests_answer(void) {
+    EP0CS = 0;]])

@@ -1,0 +1,23 @@
+// The chip's USB core answering endpoint 0 by itself, as it does while no firmware has taken
+// endpoint 0 over (RENUM clear): the standard requests a host needs, from the core's own tables.
+// A blank chip shows itself with them: IDs 04b4:8613, class FF/FF/FF, no strings, one
+// configuration whose interface has alternate settings. (The load request 0xA0, which the core
+// answers whatever the firmware does, is the blank chip's business: it holds the RAM.)
+#pragma once
+
+#include <cstdint>
+
+#include "emulator/model/board_behaviour.h"
+
+class ChipCore {
+public:
+    // The device and configuration descriptors the core enumerates with; no strings.
+    static BoardDescriptors Descriptors();
+
+    // GET_DESCRIPTOR for the device and its configuration, GET_STATUS, SET_CONFIGURATION,
+    // GET_CONFIGURATION and SET_INTERFACE; a stall for every other request.
+    BoardAnswer Answer(const SetupPacket& setup);
+
+private:
+    std::uint8_t configuration_ = 0;
+};

@@ -1,0 +1,114 @@
+// How the chip's USB engine is played in s51, and what the run tells of it.
+//
+// ucsim models a plain 8051 whose registers are plain memory, so every engine register the rules
+// concern (usb_engine_rules.h) has a write breakpoint whose script prints the value written (a
+// trace line "0x1AAAAVV": address AAAA, value VV), applies the register's rule (USBIRQ and
+// EPIRQ: write 1 to clear) and runs on. The write of EP0CS that ends a request stops the run
+// ("0x2IIEE", with USBIRQ and EPIRQ): a host may send the next SETUP packet as soon as the status
+// stage is over, and here always does, so the next request's packet and its SUDAV are in place
+// before the firmware runs another instruction. What the firmware still does for the last
+// request (its tail) is the start of the next run, up to its first read of USBIRQ, its poll
+// ("0x6000000"). The start-up and a bus reset stop at the poll instead. The host reads the trace
+// and judges it by the rules.
+//
+// s51's variables have two letters:
+//   uk ui ue us uh ul uc  CPUCS, USBIRQ, EPIRQ, USBCS, EP0BCH, EP0BCL, EP0CS, reached through
+//                         the "usb" address space, which maps the same memory without
+//                         breakpoints
+//   ti te              USBIRQ and EPIRQ as the chip holds them
+//   td                 stop at the next poll (the start-up, or a bus reset once URES is taken)
+//   tp                 the next poll is to be marked in the trace
+//   tr                 a bus reset is running
+//   ta tb              an OUT data stage is armed and has not come yet; it has come and EP0BUF
+//                      has not been read since
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "emulator/chip/firmware_image.h"
+#include "emulator/model/setup_packet.h"
+#include "firmware/state_layout.h"
+
+enum class EngineEventKind {
+    Write,       // the firmware wrote a register
+    OutDataIn,   // the host's data stage to the board came into EP0BUF, and BUSY cleared
+    BufferRead,  // the firmware read EP0BUF while an OUT data stage was armed or in it
+};
+
+// What the firmware did to the engine, and what the engine did, in the order of the run.
+struct EngineEvent {
+    EngineEventKind kind = EngineEventKind::Write;
+    unsigned address = 0;  // Write: the register
+    // Write: the value written; BufferRead: 1 if the data had not come yet (BUSY set).
+    std::uint8_t value = 0;
+    std::vector<std::uint8_t> armed;  // EP0BCL: the EP0BUF bytes read as it was written
+    unsigned flags = 0;               // USBCS: USBIRQ << 8 | EPIRQ at the write
+    std::uint8_t cpucs = 0;           // USBCS: CPUCS (the CPU's clock) at the write
+    // USBCS: machine cycles of the classic 8051 since reset, modulo kEngineCyclesModulo.
+    unsigned cycles = 0;
+};
+
+// What the cycle count of a write is taken modulo: no span between two writes that matters
+// comes near it (16.7 million cycles, over 5 s).
+inline constexpr unsigned kEngineCyclesModulo = 1U << 24;
+
+struct EngineTrace {
+    std::vector<EngineEvent> events;
+    // How many of the events came before the firmware's first poll: the tail of the last
+    // request. All of them if it never polled.
+    std::size_t beforePoll = 0;
+    // The run stopped where the firmware waits for the host: the end of a request, or (in the
+    // start-up and a bus reset) its poll.
+    bool waitsForHost = false;
+    std::optional<unsigned> flags;  // USBIRQ << 8 | EPIRQ once the run stopped
+    std::string output;             // everything s51 printed
+};
+
+// Where the 8 KB parts that share the chip's IDs have no RAM (from the end of theirs to the
+// engine's registers), and the pattern the simulated chip fills it with, so that a write there
+// shows.
+inline constexpr unsigned kNoRamFirst = STATE_RAM_END;
+inline constexpr unsigned kNoRamEnd = 0xE000;
+inline constexpr unsigned kNoRamPattern = 0x5A;
+
+// The registers as a loader leaves them.
+inline constexpr std::uint8_t kEngineUsbIrqAfterLoad = 0x77;  // SUDAV, SOF, SUTOK, URES, ...
+inline constexpr std::uint8_t kEngineUsbCsAfterLoad = 0x80;   // high speed
+
+// Instructions the start-up may take to its first look for a request (the disconnect is held for
+// about 700,000).
+inline constexpr unsigned kEngineStartUpBudget = 2'000'000;
+
+// How long the loader's last request, the write of CPUCS that lets the CPU run, may take to end
+// once the CPU runs: 2 ms, in cycles of the chip's at 12 MHz.
+inline constexpr unsigned kEngineHandOverCycles = 6'000;
+
+// The image, the registers as a loader leaves them, the engine's breakpoints, and the first
+// part of the run from reset: at least kEngineHandOverCycles (or on to the firmware's first look
+// for a request, if it leaves the bus before that).
+std::string EngineStartUpCommands(const FirmwareImage& image);
+// The rest of the start-up: the run on to the firmware's first look for a request, unless the
+// first part got there (atPoll).
+std::string EngineStartUpRestCommands(bool atPoll);
+// How many EP0BUF bytes the engine reads when the firmware arms the request's IN stage.
+unsigned EngineInStageBytes(const SetupPacket& setup);
+// A SETUP packet handed over: in SETUPDAT with SUDAV raised, HSNAK set; then the run through the
+// last request's tail and this one's answer, to its end. dataOut: the data stage to the board,
+// which comes into EP0BUF once the firmware has armed EP0 (EP0BCL) and looks at BUSY (reads
+// EP0CS). armingScript: the script the EP0BCL breakpoint has, set anew only when this request
+// needs another.
+std::string EngineRequestCommands(const SetupPacket& setup, std::span<const std::uint8_t> dataOut,
+                                  std::string& armingScript);
+// The run of a request on after a stop the chip would not have made.
+std::string EngineRunOnCommands();
+// URES raised, and the run until the firmware has taken it (or for a while).
+std::string EngineBusResetCommands();
+// For a run that did not stop at the poll: prints the flags all the same.
+std::string EngineAskFlagsCommands();
+
+// The trace of a run's output; armedBytes: EngineInStageBytes of the run's request.
+EngineTrace ParseEngineTrace(std::string output, unsigned armedBytes);
