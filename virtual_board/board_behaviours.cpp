@@ -42,7 +42,7 @@ std::string BoardBehaviours::Prepare(const LauncherOptions& options) {
         auto chip = std::make_unique<FirmwareBoard>(image_, idleWaitLibrary_, options.portA);
         if (!chip->Ready()) {
             return "the firmware image " + options.firmware +
-                   " did not start in s51 (is sdcc-ucsim installed?)";
+                   " did not start in s51: " + chip->WhyNotReady();
         }
         firmware_.push_back(std::move(chip));
     }

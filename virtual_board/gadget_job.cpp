@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "emulator/chip/chip_core.h"
 #include "emulator/gadget/gadget_board.h"
 #include "emulator/gadget/gadgetfs_mount.h"
 #include "emulator/gadget/kernel_modules.h"
@@ -75,7 +76,11 @@ int RunGadgetJob(const LauncherOptions& options) {
     settings.powerUp = [powerUp, strings = BoardStrings(board.product)](std::uint8_t pins) {
         return std::make_unique<BoardWithStrings>(powerUp(pins), strings);
     };
-    settings.descriptors = PowerUpDescriptors(options.vendorId, options.productId, board.product);
+    // gadgetfs answers the descriptor requests itself: a blank chip's are its core's own tables,
+    // as the testbed shows them; the others the firmware's.
+    settings.descriptors =
+        options.blank ? ChipCore::Descriptors()
+                      : PowerUpDescriptors(options.vendorId, options.productId, board.product);
     settings.portAPins = options.portA;
     settings.faults = options.faults;
     settings.observer = [&log](const BoardEvent& event) { log.Push(FormatBoardEvent(event)); };

@@ -127,9 +127,10 @@ void DefineOptions(CLI::App& app, LauncherOptions& options) {
               options.firmware = text;
           });
     flag("--blank", options.blank,
-         "attach a blank chip: it answers only a loader's requests (0xA0), and\n"
-         "once the loader lets its CPU run (fxload does), the loaded firmware runs\n"
-         "in a simulated chip, comes back on the bus and answers");
+         "attach a blank chip: its core answers a loader's requests (0xA0) and\n"
+         "the standard ones from its own tables, and once the loader lets its CPU\n"
+         "run (fxload does), the loaded firmware runs in a simulated chip, comes\n"
+         "back on the bus and answers");
     value("--boards", "N",
           "attach N boards (1 to 16), at bus-port paths 1-1 to 1-N, each with\n"
           "its own state; with more than one, each log line starts \"board K: \"\n"
