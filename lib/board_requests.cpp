@@ -2,20 +2,16 @@
 #include <string>
 
 #include "board/mode_setting.h"
-#include "call_reasons.h"
-#include "error_codes.h"
-#include "fx2control.h"
-#include "open_boards.h"
-#include "platform/last_error.h"
+#include "board_access.h"
 #include "text/hex_format.h"
 
 namespace {
 
 using fx2lib::CallReasons;
+using fx2lib::OnOpenBoard;
+using fx2lib::PortName;
 
 std::string Hex(unsigned value, int digits) { return "0x" + FormatHex(value, digits); }
-
-std::string PortName(unsigned port) { return std::string("port ") + static_cast<char>('A' + port); }
 
 // Checks what every request takes; 0 or the failure, said.
 int CheckPort(CallReasons& reasons, unsigned port) {
@@ -25,40 +21,6 @@ int CheckPort(CallReasons& reasons, unsigned port) {
     return reasons.Fail(FX2_ERROR_INVALID_ARGUMENT, "port " + std::to_string(port) +
                                                         " does not exist: ports are 0 to 4 (A "
                                                         "to E)");
-}
-
-// Runs request (a call of one of UsbBoard's methods, -1 on failure) on the open board behind
-// token. what() names the request for the sentence when the driver gives none; it is only made
-// on failure, as a read loop should cost no more than the transfer.
-template <typename Name, typename Request>
-int OnOpenBoard(CallReasons& reasons, fx2_board* token, Name what, Request request) {
-    const auto opened = fx2lib::FindOpenBoard(token);
-    if (opened == nullptr) {
-        return reasons.Fail(FX2_ERROR_INVALID_ARGUMENT,
-                            what() +
-                                " failed: the board is not open (it was closed, or never "
-                                "opened)");
-    }
-    const std::lock_guard lock(opened->mutex);
-    if (opened->closed) {
-        return reasons.Fail(FX2_ERROR_INVALID_ARGUMENT,
-                            what() + " failed: the board was closed meanwhile");
-    }
-    if (opened->gone) {
-        return reasons.Fail(FX2_ERROR_GONE, what() +
-                                                " failed: the board is gone (unplugged); "
-                                                "close it and open it again");
-    }
-    if (request(opened->board) >= 0) {
-        return FX2_OK;
-    }
-    const int code = fx2lib::ErrorOfLastError(GetLastError());
-    if (code == FX2_ERROR_GONE) {
-        opened->gone = true;
-    }
-    return reasons.Fail(code, what() + " failed: " +
-                                  (code == FX2_ERROR_REFUSED ? std::string("the board refused it")
-                                                             : fx2_strerror(code)));
 }
 
 }  // namespace
