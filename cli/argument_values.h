@@ -19,3 +19,10 @@ std::optional<std::uint16_t> ParseModeWordArgument(const std::string& text);
 
 // A whole number from 1 up, decimal digits only: --interval's milliseconds and --count's lines.
 std::optional<std::uint32_t> ParsePositiveArgument(const std::string& text);
+
+// A line's level: 1, on, high, true, active or 0, off, low, false, inactive (either case).
+std::optional<unsigned> ParseLevelArgument(const std::string& text);
+
+// A period in nanoseconds: a whole number of milliseconds ("10"), or with its unit: "500us",
+// "10ms", "2s". 0 is a period too.
+std::optional<std::uint64_t> ParsePeriodArgument(const std::string& text);

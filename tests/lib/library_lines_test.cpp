@@ -13,6 +13,7 @@
 
 #include "tests/support/emulated_board.h"
 #include "tests/support/library_board.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/wire_requests.h"
 
 namespace {
@@ -26,25 +27,6 @@ constexpr unsigned B0 = FX2_LINE(FX2_PORT_B, 0);
 constexpr unsigned B1 = FX2_LINE(FX2_PORT_B, 1);
 constexpr unsigned B7 = FX2_LINE(FX2_PORT_B, 7);
 constexpr unsigned D7 = FX2_LINE(FX2_PORT_D, 7);
-
-// A folder of the test's own, gone with it.
-struct ScratchFolder {
-    std::filesystem::path path;
-    ScratchFolder() {
-        std::string name = (std::filesystem::temp_directory_path() / "fx2-lines-XXXXXX").string();
-        path = mkdtemp(name.data());
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(path); }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string Write(const std::string& name, const std::string& text) const {
-        const std::filesystem::path file = path / name;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << text;
-        return file.string();
-    }
-};
 
 struct Names {
     fx2_line_names* names = nullptr;
@@ -159,9 +141,7 @@ TEST(LibraryLines, EveryBadLineOfANamesFileIsNamedWithItsNumber) {
 // The default file sits where configuration lives; absent, there are just no names.
 TEST(LibraryLines, WithoutAPathTheNamesComeFromTheConfigurationFolderIfThereAreAny) {
     const ScratchFolder scratch;
-    const char* before = getenv("XDG_CONFIG_HOME");
-    const std::string kept = before != nullptr ? before : "";
-    setenv("XDG_CONFIG_HOME", scratch.path.c_str(), 1);
+    const ScopedVariable configHome("XDG_CONFIG_HOME", scratch.path.string());
     {
         const Names none(nullptr);
         EXPECT_EQ(none.status, FX2_OK) << fx2_last_reason();
@@ -180,11 +160,6 @@ TEST(LibraryLines, WithoutAPathTheNamesComeFromTheConfigurationFolderIfThereAreA
         EXPECT_EQ(bad.status, FX2_ERROR_INVALID_ARGUMENT);
         EXPECT_THAT(fx2_last_reason(),
                     HasSubstr(scratch.path.string() + "/fx2-control/lines.conf:1: bad LINE"));
-    }
-    if (before != nullptr) {
-        setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
-    } else {
-        unsetenv("XDG_CONFIG_HOME");
     }
 }
 
