@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/fx2ctl.h"
+#include "tests/cli/fx2ctl_in_process.h"
 #include "tests/support/emulated_board.h"
 #include "tests/support/pins_by_read.h"
 #include "tests/support/scratch_folder.h"
@@ -23,22 +24,6 @@ using Step = PinScript::Step;
 
 const SetupPacket kWindowMode = Mode(0x0954);
 constexpr const char* kSeconds = R"([0-9]+\.[0-9]{9})";
-
-struct Ran {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Ran Fx2ctl(const Words& words) {
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    Ran ran;
-    ran.status = RunFx2ctl(words, nullptr);
-    ran.out = ::testing::internal::GetCapturedStdout();
-    ran.err = ::testing::internal::GetCapturedStderr();
-    return ran;
-}
 
 // The names of this setup, where the configuration folder says, for each test.
 class Fx2ctlLines : public ::testing::Test {

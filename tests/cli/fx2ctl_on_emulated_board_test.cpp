@@ -16,6 +16,7 @@
 #include "cli/fx2ctl.h"
 #include "emulator/model/board_model.h"
 #include "protocol/board_protocol.h"
+#include "tests/cli/fx2ctl_in_process.h"
 #include "tests/support/dac_capability_drop.h"
 #include "tests/support/emulated_board.h"
 #include "tests/support/pins_by_read.h"
@@ -32,22 +33,6 @@ using Words = std::vector<std::string>;
 
 constexpr const char* kTime =
     R"(20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9][0-9][0-9])";
-
-struct Ran {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Ran Fx2ctl(const Words& words, const char* boardVariable = nullptr) {
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    Ran ran;
-    ran.status = RunFx2ctl(words, boardVariable);
-    ran.out = ::testing::internal::GetCapturedStdout();
-    ran.err = ::testing::internal::GetCapturedStderr();
-    return ran;
-}
 
 const SetupPacket kWindowMode = Mode(0x0954);
 
