@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "call_reasons.h"
 #include "error_codes.h"
@@ -54,18 +55,50 @@ inline std::string PortName(unsigned port) {
     return std::string("port ") + static_cast<char>('A' + port);
 }
 
+// Reads of ports as the library takes them. The board's code computes a value from what its
+// reply buffer holds, the previous request's bytes where the board sent fewer: a caller of the
+// library gets no value made that way, and a short reply is a failure, said as one.
+class WholeReads {
+public:
+    // The port's value, or -1 with the last error set.
+    std::int32_t Read(UsbBoard& usb, unsigned port) {
+        const std::int32_t read = usb.ReadPort(static_cast<std::uint8_t>(port));
+        if (read >= 0 && usb.bytesReturned < sizeof usb.reply) {
+            shortReply_ = usb.bytesReturned;
+            SetLastError(ERROR_IO_DEVICE);
+            return -1;
+        }
+        return read;
+    }
+
+    // code, as OnOpenBoard returned it after requests that made the reads; what failed is named
+    // by what when it was a short reply.
+    int Outcome(CallReasons& reasons, int code, const std::string& what) const {
+        if (!shortReply_) {
+            return code;
+        }
+        return reasons.Fail(
+            code, what + " failed: the board answered with " + std::to_string(*shortReply_) +
+                      " of the " + std::to_string(sizeof(UsbBoard::reply)) + " bytes of its reply");
+    }
+
+private:
+    std::optional<DWORD> shortReply_;
+};
+
 // Reads each of ports once, in order, with the board to itself; onRead(port, value) has each
 // value as soon as its read has returned.
 template <typename OnRead>
-int ReadPorts(CallReasons& reasons, fx2_board* token, const std::vector<unsigned>& ports,
+int ReadPorts(CallReasons& reasons, fx2_board* token, std::span<const unsigned> ports,
               OnRead onRead) {
     std::string step = "reading " + PortName(ports.front());
-    return OnOpenBoard(
+    WholeReads reads;
+    const int code = OnOpenBoard(
         reasons, token, [&] { return step; },
         [&](UsbBoard& usb) {
             for (const unsigned port : ports) {
                 step = "reading " + PortName(port);
-                const std::int32_t read = usb.ReadPort(static_cast<std::uint8_t>(port));
+                const std::int32_t read = reads.Read(usb, port);
                 if (read < 0) {
                     return -1;
                 }
@@ -73,6 +106,7 @@ int ReadPorts(CallReasons& reasons, fx2_board* token, const std::vector<unsigned
             }
             return 0;
         });
+    return reads.Outcome(reasons, code, step);
 }
 
 }  // namespace fx2lib

@@ -61,13 +61,7 @@ extern "C" int fx2_read_port(fx2_board* board, unsigned int port, unsigned int* 
     if (value == nullptr) {
         return reasons.Fail(FX2_ERROR_INVALID_ARGUMENT, "fx2_read_port got NULL for the value");
     }
-    return OnOpenBoard(
-        reasons, board, [&] { return "reading " + PortName(port); },
-        [&](UsbBoard& usb) {
-            const std::int32_t read = usb.ReadPort(static_cast<std::uint8_t>(port));
-            if (read >= 0) {
-                *value = static_cast<unsigned>(read);
-            }
-            return read;
-        });
+    const unsigned ports[] = {port};
+    return fx2lib::ReadPorts(reasons, board, ports,
+                             [&](unsigned, unsigned read) { *value = read; });
 }

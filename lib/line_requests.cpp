@@ -26,15 +26,16 @@ int ReadAndWritePorts(CallReasons& reasons, fx2_board* board, const unsigned* li
                       std::size_t count, NewValue newValue) {
     const std::vector<unsigned> ports = fx2lib::PortsOfLines(lines, count);
     std::string step = "reading " + PortName(ports.front());
+    fx2lib::WholeReads reads;
     // The whole of it with the board to itself: a port read and written meanwhile by another
     // thread would lose that thread's write.
-    return OnOpenBoard(
+    const int code = OnOpenBoard(
         reasons, board, [&] { return step; },
         [&](UsbBoard& usb) {
             for (const unsigned port : ports) {
                 const auto wire = static_cast<std::uint8_t>(port);
                 step = "reading " + PortName(port);
-                const std::int32_t read = usb.ReadPort(wire);
+                const std::int32_t read = reads.Read(usb, port);
                 if (read < 0) {
                     return -1;
                 }
@@ -46,6 +47,7 @@ int ReadAndWritePorts(CallReasons& reasons, fx2_board* board, const unsigned* li
             }
             return 0;
         });
+    return reads.Outcome(reasons, code, step);
 }
 
 }  // namespace

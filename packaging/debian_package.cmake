@@ -89,6 +89,8 @@ set(CPACK_DEBIAN_VIRTUAL_BOARD_PACKAGE_SUGGESTS "sdcc-ucsim, fxload")
 set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-fx2control)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 set(CPACK_COMPONENT_PYTHON_DEPENDS library)
+# The module is built for Debian 12's python3 alone: its file name says 3.11's ABI.
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3 (>= 3.11), python3 (<< 3.12)")
 set(CPACK_COMPONENT_PYTHON_DESCRIPTION
     "Python module for FX2-based USB input/output boards
 import fx2control opens a USB input/output board built on an FX2-class USB

@@ -90,6 +90,17 @@ status=0
     test_open_close test_desktop_identity) || status=$?
 (cd tests/lib && FX2_STAGE_DIR=/usr PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m unittest \
   test_library_example) || status=$?
+# The Python module as installed: a read from python3 -c under the installed launcher, then its
+# tests of the module itself and of each call's request against /usr.
+if [[ " ${names[*]} " == *" python3-fx2control "* ]]; then
+  read_a=$(fx2-virtual-board --port-a 5A -- /usr/bin/python3 -c \
+    'import fx2control; print(hex(fx2control.open().read("A")))' | grep -v ' | mode=') || true
+  echo "installed: python3 -c \"fx2control.open().read('A')\" under fx2-virtual-board --port-a 5A: $read_a"
+  [ "$read_a" = 0x5a ] || status=1
+  (cd tests/python && FX2_STAGE_DIR=/usr FX2_PYTHON_DIR=lib/python3/dist-packages \
+    PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -q -p no:cacheprovider \
+    test_installed_module.py test_requests.py) || status=$?
+fi
 
 DEBIAN_FRONTEND=noninteractive "${sudo_if_needed[@]}" apt-get remove -y -qq "${names[@]}" >"$scratch/apt.log" 2>&1 ||
   { cat "$scratch/apt.log"; exit 1; }

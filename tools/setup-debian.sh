@@ -23,12 +23,19 @@ packages=(
   libxcb1-dev
   # the request-path benchmark
   libbenchmark-dev
+  # the Python module: built for Debian's python3, tested with pytest, its type hints checked by
+  # mypy; its benchmark compares it with pyusb
+  python3-dev python3-pytest python3-mypy python3-usb
   # packaging checks: desktop files, manual pages, the udev rules run by udevadm, and the Debian
   # package (dpkg-shlibdeps and file work out its Depends; lintian judges it)
   appstream desktop-file-utils groff-base udev dpkg-dev file lintian
   # the board's firmware: compiler, 8051 simulator (its tests and fx2-virtual-board --firmware),
   # the loader the udev rule runs; procps for the launcher test that finds the simulator
   sdcc sdcc-ucsim fxload procps
+  # the tests in a real kernel: qemu (TCG) with qboot (in qemu-system-data), the guest's
+  # initramfs (busybox-static, kmod's modprobe and depmod, cpio); in the guest usbip, lsusb,
+  # pyusb for the small-write loader
+  qemu-system-x86 qemu-system-data busybox-static kmod cpio usbip usbutils python3-usb
 )
 
 sudo_if_needed=()

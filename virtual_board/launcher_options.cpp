@@ -141,6 +141,10 @@ void DefineOptions(CLI::App& app, LauncherOptions& options) {
               }
               options.boards = *number;
           });
+    flag("--gadget", options.gadget,
+         "put the board on this system's own USB stack (the kernel's dummy_hcd\n"
+         "and gadgetfs), for every program; without COMMAND, until interrupted.\n"
+         "Needs root; one board");
     app.set_help_flag("-h,--help", "print this help and exit");
     flag("--version", options.version, "print the version and exit");
     // The first word that is no option starts the command: what follows is the command's own.
@@ -156,6 +160,21 @@ std::string FirstUnknownOption(const CLI::App& app) {
         if (word != "--") {
             return word;
         }
+    }
+    return {};
+}
+
+// gadgetfs serves one device, and on the system's stack udev's rules say who may open it.
+std::string WhatGadgetCannotDo(const LauncherOptions& options) {
+    if (options.boards > 1) {
+        return "--gadget serves one board (gadgetfs serves one device)";
+    }
+    if (options.noBoard) {
+        return "--gadget and --no-board exclude each other";
+    }
+    if (options.denyPermission) {
+        return "--gadget and --deny-permission exclude each other: udev's rules decide who "
+               "may open the board";
     }
     return {};
 }
@@ -194,6 +213,8 @@ ParsedOptions ParseLauncherOptions(const std::vector<std::string>& arguments) {
         parsed.error =
             "--blank and --firmware exclude each other: a blank board gets its "
             "firmware from a loader";
+    } else if (parsed.options.gadget) {
+        parsed.error = WhatGadgetCannotDo(parsed.options);
     }
     return parsed;
 }

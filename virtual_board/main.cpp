@@ -1,4 +1,5 @@
-// fx2-virtual-board: runs a program with emulated boards attached at the USB device-file level.
+// fx2-virtual-board: runs a program with emulated boards attached at the USB device-file level,
+// or (--gadget) puts the board on the system's own USB stack.
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include "emulator/usb/usb_testbed.h"
 #include "virtual_board/attached_boards.h"
 #include "virtual_board/board_behaviours.h"
+#include "virtual_board/gadget_job.h"
 #include "virtual_board/launcher_options.h"
 #include "virtual_board/leftover_guard.h"
 #include "virtual_board/program_start.h"
@@ -56,6 +58,9 @@ int main(int argc, char** argv) {
         return *status;
     }
     const LauncherOptions& options = parsed.options;
+    if (options.gadget) {
+        return RunGadgetJob(options);
+    }
 
     // umockdev starts threads of its own; they must not take the signals the session waits for.
     BlockSessionSignals();

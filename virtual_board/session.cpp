@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "emulator/usb/emulated_board.h"
+#include "emulator/model/pluggable_board.h"
 #include "process/child_process.h"
 #include "virtual_board/request_log.h"
 #include "virtual_board/terminal_commands.h"
@@ -41,8 +41,8 @@ sigset_t SessionSignals() {
 void Say(const std::string& text) { std::fprintf(stderr, "fx2-virtual-board: %s\n", text.c_str()); }
 
 // The board a command names, or null after saying why there is none.
-EmulatedBoard* ChosenBoard(const TerminalCommand& command,
-                           const std::vector<EmulatedBoard*>& boards) {
+PluggableBoard* ChosenBoard(const TerminalCommand& command,
+                            const std::vector<PluggableBoard*>& boards) {
     if (boards.empty()) {
         Say("no board is attached (--no-board)");
         return nullptr;
@@ -57,7 +57,7 @@ EmulatedBoard* ChosenBoard(const TerminalCommand& command,
 }
 
 void Execute(const TerminalCommand& command, const std::string& line,
-             const std::vector<EmulatedBoard*>& boards) {
+             const std::vector<PluggableBoard*>& boards) {
     using Kind = TerminalCommand::Kind;
     if (command.kind == Kind::kNothing) {
         return;
@@ -69,7 +69,7 @@ void Execute(const TerminalCommand& command, const std::string& line,
         std::fputs(kTerminalCommandHelp, stderr);
         return;
     }
-    EmulatedBoard* board = ChosenBoard(command, boards);
+    PluggableBoard* board = ChosenBoard(command, boards);
     if (board == nullptr) {
         return;
     }
@@ -98,7 +98,7 @@ void Execute(const TerminalCommand& command, const std::string& line,
 }
 
 // Reads what the terminal has and runs each complete line; false once the terminal has closed.
-bool ReadTerminal(TerminalLines& lines, const std::vector<EmulatedBoard*>& boards) {
+bool ReadTerminal(TerminalLines& lines, const std::vector<PluggableBoard*>& boards) {
     char buffer[4096];
     const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
     if (count <= 0) {
@@ -142,8 +142,9 @@ int OpenSessionSignals() {
 
 int RunSession(const SessionParts& parts) {
     const pid_t program = parts.program;
+    const bool hasProgram = program > 0;
     // Without a pidfd (a kernel before 5.3) the program's end is looked for every 100 ms.
-    const int programFd = static_cast<int>(syscall(SYS_pidfd_open, program, 0));
+    const int programFd = hasProgram ? static_cast<int>(syscall(SYS_pidfd_open, program, 0)) : -1;
     RequestLog& log = *parts.log;
     TerminalLines terminal;
     bool terminalOpen = true;
@@ -155,11 +156,12 @@ int RunSession(const SessionParts& parts) {
                           {parts.signalFd, POLLIN, 0},
                           {terminalOpen ? STDIN_FILENO : -1, POLLIN, 0},
                           log.Wait()};
-        if (poll(waits, 4, PollTimeout(programFd >= 0, killAt)) < 0 && errno != EINTR) {
+        if (poll(waits, 4, PollTimeout(programFd >= 0 || !hasProgram, killAt)) < 0 &&
+            errno != EINTR) {
             Say(std::string("poll failed: ") + strerrordesc_np(errno));
             break;
         }
-        if (programFd < 0 || waits[0].revents != 0) {
+        if (hasProgram && (programFd < 0 || waits[0].revents != 0)) {
             const pid_t ended = waitpid(program, &waitStatus, programFd < 0 ? WNOHANG : 0);
             if (ended == program || (ended < 0 && errno != EINTR)) {
                 break;
@@ -168,6 +170,9 @@ int RunSession(const SessionParts& parts) {
         if (waits[1].revents != 0) {
             signalfd_siginfo info{};
             if (read(parts.signalFd, &info, sizeof info) == sizeof info) {
+                if (!hasProgram) {
+                    break;  // the boards served until now; the signal ends it
+                }
                 kill(program, static_cast<int>(info.ssi_signo));
                 if (!killAt && !killed) {
                     killAt = Clock::now() + kProgramGracePeriod;

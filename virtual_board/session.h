@@ -8,7 +8,7 @@
 #include <chrono>
 #include <vector>
 
-class EmulatedBoard;
+class PluggableBoard;
 class RequestLog;
 
 // How long a program has to end after a signal that should end it, before SIGKILL.
@@ -22,11 +22,21 @@ void BlockSessionSignals();
 int OpenSessionSignals();
 
 struct SessionParts {
-    pid_t program = -1;
-    int signalFd = -1;                   // from OpenSessionSignals
-    std::vector<EmulatedBoard*> boards;  // board N at index N - 1; none with --no-board
+    // From any board type's list, such as the testbed's EmulatedBoard.
+    template <typename Board>
+    SessionParts(pid_t programPid, int signals, const std::vector<Board*>& numbered,
+                 RequestLog* requestLog)
+        : program(programPid),
+          signalFd(signals),
+          boards(numbered.begin(), numbered.end()),
+          log(requestLog) {}
+
+    pid_t program = -1;                   // -1: none; the session then runs until a signal
+    int signalFd = -1;                    // from OpenSessionSignals
+    std::vector<PluggableBoard*> boards;  // board N at index N - 1; none with --no-board
     RequestLog* log = nullptr;
 };
 
-// Returns the program's exit status as ExitStatusOf gives it.
+// Returns the program's exit status as ExitStatusOf gives it; without a program, 0 once a
+// signal has ended the session.
 int RunSession(const SessionParts& parts);

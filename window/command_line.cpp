@@ -140,9 +140,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         const std::string value = parser.value(QStringLiteral("board")).toStdString();
         const auto selector = ParseBoardSelector(value);
         if (!selector) {
-            return Failure(QStringLiteral("bad --board '%1': expected a board's index, such as 0, "
-                                          "or its bus and port path, such as 1-1.4")
-                               .arg(QString::fromStdString(value)));
+            return Failure(
+                QStringLiteral("bad --board '%1': expected %2")
+                    .arg(QString::fromStdString(value), QString::fromUtf8(kBoardSelectorForm)));
         }
         run.board = BoardChoice{*selector, "--board " + value};
     }

@@ -9,6 +9,7 @@
 #include "ui_tform1.h"
 #include "window/edit_key_filter.h"
 #include "window/handler_guard.h"
+#include "window/label_text.h"
 #include "window/message_box.h"
 #include "window/window_font.h"
 #include "window/window_placement.h"
@@ -31,6 +32,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), layout_(std::make_unique<Ui::
     // A .ui font carries a single family and a point size; the window needs a fallback list and
     // a height in pixels.
     setFont(WindowFont());
+    // In this face "PD" carries its ink 15.8 px past its pen position, and the layout gives its
+    // label 15: the right 0.8 px of the D were cut at every scale, and at the scale factor 2 the
+    // D's whole right stroke, which is crisp there.
+    KeepLabelTextWhole(Label1);
+    KeepLabelTextWhole(Label2);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     // The layout's size is the window's outer size, frame included, as the window manager will

@@ -13,7 +13,8 @@
 
 #include "emulator/model/board_event.h"
 #include "emulator/model/board_faults.h"
-#include "emulator/usb/board_strings.h"
+#include "emulator/model/board_strings.h"
+#include "emulator/model/pluggable_board.h"
 #include "emulator/usb/usb_testbed.h"
 #include "emulator/usb/usbfs_board_handler.h"
 
@@ -34,11 +35,11 @@ struct EmulatedBoardOptions {
     std::size_t keptEvents = 10'000;
 };
 
-class EmulatedBoard {
+class EmulatedBoard : public PluggableBoard {
 public:
     // Plugs the board in. The testbed must outlive it.
     explicit EmulatedBoard(UsbTestbed& testbed, EmulatedBoardOptions options = {});
-    ~EmulatedBoard();
+    ~EmulatedBoard() override;
     EmulatedBoard(const EmulatedBoard&) = delete;
     EmulatedBoard& operator=(const EmulatedBoard&) = delete;
 
@@ -48,14 +49,14 @@ public:
     std::string PortPath() const;
 
     // Callable from any thread while programs use the board.
-    void SetPortAPins(std::uint8_t pins);
+    void SetPortAPins(std::uint8_t pins) override;
     // Like pulling the cable: requests in flight fail, the device disappears (with a "remove"
     // uevent) and handles already open stay dead even after a re-plug.
-    void Unplug();
+    void Unplug() override;
     // Plugs it in again, at the same address, freshly powered: latches and mode word as at
     // power-up, port A's pins as the outside world set them.
-    void Replug();
-    bool Plugged() const;
+    void Replug() override;
+    bool Plugged() const override;
 
     BoardPorts Ports() const { return handler_.Ports(); }
     std::vector<BoardEvent> Events() const { return handler_.Events(); }

@@ -13,7 +13,7 @@
 #include <exception>
 #include <future>
 
-#include "text/hex_format.h"
+#include "emulator/model/board_service.h"
 
 namespace {
 
@@ -32,18 +32,6 @@ bool IsOneOf(unsigned long request, std::initializer_list<unsigned long> request
 }
 
 bool ToHost(const SetupPacket& setup) { return (setup.requestType & 0x80) != 0; }
-
-// Whatever a board throws ends its work as a board that stops answering would.
-BoardAnswer AnswerOf(BoardBehaviour& board, const SetupPacket& setup,
-                     const std::vector<std::uint8_t>& data) {
-    try {
-        return data.empty() ? board.Answer(setup) : board.AnswerWrite(setup, data);
-    } catch (const std::exception& error) {
-        return BoardAnswer::Stopped(std::string("the board's behaviour failed: ") + error.what());
-    } catch (...) {
-        return BoardAnswer::Stopped("the board's behaviour failed");
-    }
-}
 
 }  // namespace
 
@@ -314,11 +302,9 @@ BoardAnswer UsbfsBoardHandler::Answer(std::optional<std::uint64_t> urbId, const 
             completed_.push_back(*found);
             inFlight_.erase(found);
         }
-    } else if (answer.outcome == RequestOutcome::Replied ||
-               answer.outcome == RequestOutcome::ShortReply) {
+    } else {
         // The host gave up waiting (or the board was pulled): the board answered all the same.
-        const std::size_t count = std::min(answer.data.size(), std::size_t{setup.length});
-        event.reply.assign(answer.data.begin(), answer.data.begin() + static_cast<long>(count));
+        event.reply = ReplyOnTheWire(setup, answer);
     }
     ports_ = ports;
     event.ports = ports_;
@@ -351,7 +337,7 @@ void UsbfsBoardHandler::Reenumerate(unsigned plug) {
         }
         ports = board_.Ports();
     }
-    if (!descriptors || descriptors->device.size() < 12) {
+    if (!descriptors || !Enumerable(*descriptors)) {
         return;
     }
     {
@@ -370,10 +356,7 @@ void UsbfsBoardHandler::Reenumerate(unsigned plug) {
     const std::lock_guard lock(mutex_);
     ports_ = ports;
     BoardEvent event = StateEvent(BoardEventKind::Reenumerated);
-    const auto& device = descriptors->device;
-    event.reason = FormatHex(static_cast<std::uint32_t>(device[8] | device[9] << 8), 4) + ":" +
-                   FormatHex(static_cast<std::uint32_t>(device[10] | device[11] << 8), 4) +
-                   (descriptors->product.empty() ? "" : " \"" + descriptors->product + "\"");
+    event.reason = ShownAs(*descriptors);
     Record(event);
 }
 
@@ -386,9 +369,9 @@ void UsbfsBoardHandler::Deliver(const Urb& urb, const BoardAnswer& answer, Board
     } else if (answer.outcome == RequestOutcome::Replied ||
                answer.outcome == RequestOutcome::ShortReply) {
         // wLength is the host's word; the URB's buffer is what it really gave.
-        const std::size_t count =
-            std::min({answer.data.size(), std::size_t{event.setup.length}, room});
-        event.reply.assign(answer.data.begin(), answer.data.begin() + static_cast<long>(count));
+        event.reply = ReplyOnTheWire(event.setup, answer);
+        event.reply.resize(std::min(event.reply.size(), room));
+        const std::size_t count = event.reply.size();
         std::memcpy(static_cast<std::uint8_t*>(transfer->buffer) + kSetupSize, event.reply.data(),
                     count);
         transfer->actual_length = static_cast<int>(count);

@@ -1,6 +1,6 @@
 """docs/architecture.md against the build: its table of what each library and program links is
-the build's link graph, nothing but the window reaches Qt, and fx2ctl includes nothing of the
-project but the library's public header."""
+the build's link graph, nothing but the window reaches Qt, and fx2ctl and the Python module
+include nothing of the project but the library's public header."""
 
 import os
 import re
@@ -71,17 +71,21 @@ class Architecture(unittest.TestCase):
             with self.subTest(target=target):
                 self.assertFalse(reaches(build, target, "Qt6::"))
 
-    def test_fx2ctl_includes_nothing_of_ours_but_the_public_header(self):
-        folder = os.path.join(SOURCE, "cli")
-        for name in sorted(os.listdir(folder)):
-            if not name.endswith((".cpp", ".h")):
-                continue
-            with open(os.path.join(folder, name)) as source:
-                for number, line in enumerate(source, 1):
-                    included = re.match(r'\s*#\s*include\s*"([^"]+)"', line)
-                    if included:
-                        self.assertTrue(included.group(1).startswith("cli/"),
-                                        f"cli/{name}:{number} includes {included.group(1)}")
+    def test_the_librarys_users_include_nothing_of_ours_but_its_header(self):
+        # fx2ctl names its own files from the top of the tree, the Python module from its folder.
+        for folder, own in (("cli", lambda name: name.startswith("cli/")),
+                            ("python", lambda name: "/" not in name)):
+            path = os.path.join(SOURCE, folder)
+            for name in sorted(os.listdir(path)):
+                if not name.endswith((".cpp", ".c", ".h")):
+                    continue
+                with open(os.path.join(path, name)) as source:
+                    for number, line in enumerate(source, 1):
+                        included = re.match(r'\s*#\s*include\s*"([^"]+)"', line)
+                        if included:
+                            self.assertTrue(own(included.group(1)),
+                                            f"{folder}/{name}:{number} includes "
+                                            f"{included.group(1)}")
 
 
 if __name__ == "__main__":

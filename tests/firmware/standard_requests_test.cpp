@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "emulator/model/board_model.h"
-#include "emulator/usb/board_strings.h"
+#include "emulator/model/board_strings.h"
 #include "tests/firmware/firmware_chip.h"
 #include "text/hex_format.h"
 

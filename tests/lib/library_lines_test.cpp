@@ -234,19 +234,45 @@ TEST(LibraryLines, WhatCannotBeSentIsRefusedBeforeAnythingIs) {
     EXPECT_THAT(emulated.Requests(), IsEmpty()) << emulated.Log();
 }
 
-TEST(LibraryLines, AFailedWriteNamesThePortAndTheValue) {
-    EmulatedBoardOptions options;
-    options.faults.stallOn = 3;
-    EmulatedBoardForTest emulated(options);
-    const Opened opened;
-    ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
-    ASSERT_EQ(fx2_set_mode(opened.board, FX2_MODE_WORD_DEFAULT), FX2_OK);
+TEST(LibraryLines, AFailedRequestNamesItsPortAndAShortReplyIsOne) {
     const Lines lines = {B0};
     const unsigned level = 1;
-    EXPECT_EQ(fx2_set_lines(opened.board, lines.data(), &level, 1), FX2_ERROR_REFUSED);
-    EXPECT_STREQ(fx2_last_reason(), "writing 0x01 to port B failed: the board refused it");
-    EXPECT_EQ(emulated.Requests(),
-              (std::vector<SetupPacket>{Mode(0x0954), Read(1), Write(1, 0x01)}));
+    unsigned read = 9;
+    const struct {
+        std::optional<unsigned> BoardFaults::*fault;
+        unsigned request;  // after the mode word
+        std::function<int(fx2_board*)> call;
+        int status;
+        const char* reason;
+    } cases[] = {
+        {&BoardFaults::stallOn, 3,
+         [&](fx2_board* board) { return fx2_set_lines(board, lines.data(), &level, 1); },
+         FX2_ERROR_REFUSED, "writing 0x01 to port B failed: the board refused it"},
+        {&BoardFaults::shortReplyOn, 2,
+         [&](fx2_board* board) { return fx2_set_lines(board, lines.data(), &level, 1); },
+         FX2_ERROR_IO, "reading port B failed: the board answered with 1 of the 2 bytes"},
+        {&BoardFaults::shortReplyOn, 2,
+         [&](fx2_board* board) { return fx2_get_lines(board, lines.data(), 1, &read); },
+         FX2_ERROR_IO, "reading port B failed: the board answered with 1 of the 2 bytes"},
+        {&BoardFaults::shortReplyOn, 2,
+         [&](fx2_board* board) {
+             fx2_monitor* monitor = nullptr;
+             return fx2_monitor_start(board, lines.data(), 1, FX2_EDGES_BOTH, 0, 0, &monitor);
+         },
+         FX2_ERROR_IO, "reading port B failed: the board answered with 1 of the 2 bytes"},
+    };
+    for (const auto& c : cases) {
+        EmulatedBoardOptions options;
+        options.faults.*c.fault = c.request;
+        EmulatedBoardForTest emulated(options);
+        const Opened opened;
+        ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
+        ASSERT_EQ(fx2_set_mode(opened.board, FX2_MODE_WORD_DEFAULT), FX2_OK);
+        EXPECT_EQ(c.call(opened.board), c.status) << c.reason;
+        EXPECT_THAT(fx2_last_reason(), ::testing::StartsWith(c.reason));
+        EXPECT_EQ(read, 9u);
+        EXPECT_EQ(emulated.Requests().size(), c.request) << emulated.Log();
+    }
 }
 
 }  // namespace

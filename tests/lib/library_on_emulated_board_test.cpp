@@ -132,14 +132,21 @@ TEST(Library, EachFailureHasItsCodeAndSentence) {
         std::optional<unsigned> BoardFaults::*fault;
         int code;
         const char* reason;
+        std::size_t driverLines;  // a refusal or a short reply is the board's answer, not a fault
     } cases[] = {
-        {&BoardFaults::stallOn, FX2_ERROR_REFUSED, "reading port A failed: the board refused it"},
+        {&BoardFaults::stallOn, FX2_ERROR_REFUSED, "reading port A failed: the board refused it",
+         0},
         {&BoardFaults::noAnswerOn, FX2_ERROR_TIMEOUT,
          "the USB board 04b4:8613 (bus 001, device 002) did not answer vendor request 0x03 within "
-         "50 ms"},
+         "50 ms",
+         1},
         {&BoardFaults::unplugAfter, FX2_ERROR_GONE,
          "the USB board 04b4:8613 (bus 001, device 002) is gone (unplugged?): vendor request 0x03 "
-         "failed"},
+         "failed",
+         1},
+        // Not the value the board code would make of the previous reply's second byte.
+        {&BoardFaults::shortReplyOn, FX2_ERROR_IO,
+         "reading port A failed: the board answered with 1 of the 2 bytes of its reply", 0},
     };
     for (const auto& c : cases) {
         // The first read goes through; the fault is on the second (or after it, for an unplug).
@@ -153,8 +160,7 @@ TEST(Library, EachFailureHasItsCodeAndSentence) {
         EXPECT_EQ(fx2_read_port(opened.board, FX2_PORT_A, &value), c.code) << c.reason;
         EXPECT_EQ(value, 7u);  // left alone
         EXPECT_STREQ(fx2_last_reason(), c.reason);
-        // The driver's own sentences reach the handler; a refusal is the board's answer, not one.
-        EXPECT_EQ(driver.lines.size(), c.code == FX2_ERROR_REFUSED ? 0u : 1u);
+        EXPECT_EQ(driver.lines.size(), c.driverLines) << c.reason;
     }
 }
 

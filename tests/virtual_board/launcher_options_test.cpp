@@ -37,6 +37,7 @@ TEST(LauncherOptions, ReadsEveryOptionInBothSpellings) {
     EXPECT_TRUE(options.version);
     EXPECT_EQ(options.boards, 3u);
     EXPECT_TRUE(ParseLauncherOptions({"--blank"}).options.blank);
+    EXPECT_TRUE(ParseLauncherOptions({"--gadget", "--blank"}).options.gadget);
 }
 
 TEST(LauncherOptions, TheCommandStartsAfterDashDashOrAtTheFirstWordThatIsNoOption) {
@@ -114,6 +115,10 @@ TEST(LauncherOptions, RejectsWhatItCannotUseNamingTheOption) {
         {{"--boards", "two"}, "--boards"},
         {{"--blank", "--firmware", "board.ihx"}, "--blank"},
         {{"--blank=1"}, "blank"},
+        // gadgetfs serves one device, and udev's rules say who may open it.
+        {{"--gadget", "--boards", "2"}, "--gadget"},
+        {{"--gadget", "--no-board"}, "--gadget"},
+        {{"--deny-permission", "--gadget"}, "--gadget"},
     };
     for (const Case& c : cases) {
         const std::string error = ParseLauncherOptions(c.arguments).error;

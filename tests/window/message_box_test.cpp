@@ -5,8 +5,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
-#include <QWindow>
 #include <stdexcept>
 
 #include "tests/window/window_fixture.h"
@@ -37,15 +35,8 @@ TEST_F(MessageBoxes, TheRealBoxIsPlainModalCentredAndTitledWithTheProgramsName) 
     SeenBox seen;
     const QPoint screenCentre = form->screen()->geometry().center();
     QElapsedTimer shownAt;
-    // The box blocks in its own event loop; this timer looks at it from inside that loop and
-    // presses OK. It polls until the handler has returned, so no box can leave the test hanging.
-    QTimer inspector;
-    inspector.setInterval(10);
-    QObject::connect(&inspector, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->windowHandle() || !box->windowHandle()->isExposed()) {
-            return;
-        }
+    // The box blocks in its own event loop; it is looked at from inside that loop, and OK pressed.
+    const auto look = [&](QMessageBox* box) {
         // Under a window manager the box is centred again once its frame is known.
         if (!shownAt.isValid()) {
             shownAt.start();
@@ -71,10 +62,9 @@ TEST_F(MessageBoxes, TheRealBoxIsPlainModalCentredAndTitledWithTheProgramsName) 
         seen.frameCentre = box->frameGeometry().center();
         seen.family = QFontInfo(box->font()).family();
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
-    inspector.start();
-    QTest::mouseClick(form->Button2, Qt::LeftButton);  // nothing is open: the close fails
-    inspector.stop();
+    };
+    // Nothing is open: the close fails.
+    LookAtMessageBoxWhile([&] { QTest::mouseClick(form->Button2, Qt::LeftButton); }, look);
 
     ASSERT_TRUE(seen.seen);
     EXPECT_EQ(seen.title, QGuiApplication::applicationDisplayName());

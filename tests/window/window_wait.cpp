@@ -1,7 +1,9 @@
 #include "tests/window/window_wait.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -72,4 +74,19 @@ bool WaitForExposed(QWidget* widget) {
 bool WaitForActive(QWidget* widget) {
     QWindow* window = TopLevelWindow(widget);
     return WaitForWindowEvent(window, [window] { return window->isActive(); });
+}
+
+void LookAtMessageBoxWhile(const std::function<void()>& show,
+                           const std::function<void(QMessageBox* box)>& look) {
+    QTimer inspector;
+    inspector.setInterval(10);
+    QObject::connect(&inspector, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr && box->windowHandle() != nullptr && box->windowHandle()->isExposed()) {
+            look(box);
+        }
+    });
+    inspector.start();
+    show();
+    inspector.stop();
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 
+class QMessageBox;
 class QWidget;
 class QWindow;
 
@@ -20,3 +21,9 @@ bool WaitForWindowEvent(QWindow* window, const std::function<bool()>& done,
 bool WaitForExposed(QWidget* widget);
 // The widget's top-level window has the keyboard focus of the window system.
 bool WaitForActive(QWidget* widget);
+
+// Runs show, which opens a modal message box and waits in it, and meanwhile hands the box to look
+// every 10 ms once the box is on the screen, until look closes it. Polling finds a box however
+// late it comes, so no box can leave a test hanging.
+void LookAtMessageBoxWhile(const std::function<void()>& show,
+                           const std::function<void(QMessageBox* box)>& look);

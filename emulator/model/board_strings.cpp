@@ -1,4 +1,4 @@
-#include "emulator/usb/board_strings.h"
+#include "emulator/model/board_strings.h"
 
 namespace {
 

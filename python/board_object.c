@@ -1,0 +1,283 @@
+/* A Board holds the library's board and hands each request to it with the GIL released, so that
+ * other threads run while one waits for the board (up to the driver's timeout of one second).
+ *
+ * A request method checks its arguments (TypeError, ValueError: nothing is sent), then hands a
+ * Request and the library call that takes it to SendRequest. */
+#include "board_object.h"
+
+#include <fx2control.h>
+
+#include "arguments.h"
+#include "errors.h"
+
+typedef struct {
+    PyObject ob_base;
+    /* NULL once closed. */
+    fx2_board* board;
+    /* Requests under way, each on a thread that let the GIL go. The library's board must not be
+     * closed under them: close() then leaves it to the last of them. */
+    unsigned int requests;
+    fx2_board* close_after_requests;
+    /* How the script chose it, "board=1", or None for the first. */
+    PyObject* chosen;
+} BoardObject;
+
+static PyTypeObject BoardType;
+
+/* What one request takes and gives back. */
+struct Request {
+    unsigned int port;
+    /* The value written or read, the mode word sent. */
+    unsigned int value;
+};
+
+/* One of the library's request calls, made with the GIL let go: it may touch nothing of Python. */
+typedef int (*LibraryCall)(fx2_board* board, struct Request* request);
+
+/* Makes call on the open board with the GIL let go. 1, or 0 with the exception raised: ValueError
+ * on a closed board, or the library's failure. */
+static int SendRequest(BoardObject* self, LibraryCall call, struct Request* request) {
+    fx2_board* board = self->board;
+    if (board == NULL) {
+        PyErr_SetString(PyExc_ValueError, "the board is closed");
+        return 0;
+    }
+    ++self->requests;
+    /* Py_BEGIN_ALLOW_THREADS and Py_END_ALLOW_THREADS, written out for clang-format. */
+    PyThreadState* waiting = PyEval_SaveThread();
+    const int code = call(board, request);
+    PyEval_RestoreThread(waiting);
+    if (code != FX2_OK) {
+        /* Before anything else calls the library on this thread: the reason is the thread's. */
+        RaiseFailure(code);
+    }
+    if (--self->requests == 0 && self->close_after_requests != NULL) {
+        /* Closed meanwhile, and nothing else is under way on it: fx2_close does not wait. */
+        fx2_close(self->close_after_requests);
+        self->close_after_requests = NULL;
+    }
+    return code == FX2_OK;
+}
+
+static int ReadPort(fx2_board* board, struct Request* request) {
+    return fx2_read_port(board, request->port, &request->value);
+}
+
+static int WritePort(fx2_board* board, struct Request* request) {
+    return fx2_write_port(board, request->port, request->value);
+}
+
+static int SetMode(fx2_board* board, struct Request* request) {
+    return fx2_set_mode(board, request->value);
+}
+
+static PyObject* Board_read(PyObject* object, PyObject* port_given) {
+    struct Request request = {0, 0};
+    if (!PortArgument(port_given, &request.port) ||
+        !SendRequest((BoardObject*)object, ReadPort, &request)) {
+        return NULL;
+    }
+    return PyLong_FromUnsignedLong(request.value);
+}
+
+static PyObject* Board_write(PyObject* object, PyObject* const* args, Py_ssize_t count) {
+    if (count != 2) {
+        return PyErr_Format(PyExc_TypeError, "write() takes a port and a value (%zd given)", count);
+    }
+    struct Request request = {0, 0};
+    if (!PortArgument(args[0], &request.port) || !ValueArgument(args[1], &request.value) ||
+        !SendRequest((BoardObject*)object, WritePort, &request)) {
+        return NULL;
+    }
+    Py_RETURN_NONE;
+}
+
+static PyObject* Board_set_mode(PyObject* object, PyObject* word_given) {
+    struct Request request = {0, 0};
+    if (!ModeWordArgument(word_given, &request.value) ||
+        !SendRequest((BoardObject*)object, SetMode, &request)) {
+        return NULL;
+    }
+    return PyLong_FromUnsignedLong(request.value);
+}
+
+static PyObject* Board_close(PyObject* object, PyObject* unused) {
+    (void)unused;
+    BoardObject* self = (BoardObject*)object;
+    fx2_board* board = self->board;
+    self->board = NULL;
+    if (board != NULL && self->requests > 0) {
+        self->close_after_requests = board;
+    } else if (board != NULL) {
+        PyThreadState* waiting = PyEval_SaveThread();
+        fx2_close(board);
+        PyEval_RestoreThread(waiting);
+    }
+    Py_RETURN_NONE;
+}
+
+static PyObject* Board_enter(PyObject* object, PyObject* unused) {
+    (void)unused;
+    if (((BoardObject*)object)->board == NULL) {
+        PyErr_SetString(PyExc_ValueError, "the board is closed");
+        return NULL;
+    }
+    return Py_NewRef(object);
+}
+
+static PyObject* Board_exit(PyObject* object, PyObject* const* args, Py_ssize_t count) {
+    (void)args;
+    (void)count;
+    return Board_close(object, NULL);
+}
+
+static PyObject* Board_get_closed(PyObject* object, void* unused) {
+    (void)unused;
+    return PyBool_FromLong(((BoardObject*)object)->board == NULL);
+}
+
+static PyObject* Board_repr(PyObject* object) {
+    BoardObject* self = (BoardObject*)object;
+    const char* state = self->board == NULL ? "closed" : "open";
+    if (self->chosen == Py_None) {
+        return PyUnicode_FromFormat("<fx2control.Board board=None %s>", state);
+    }
+    return PyUnicode_FromFormat("<fx2control.Board %U %s>", self->chosen, state);
+}
+
+static void Board_dealloc(PyObject* object) {
+    BoardObject* self = (BoardObject*)object;
+    /* A request under way holds its board object, so none is left here. */
+    fx2_close(self->board);
+    Py_XDECREF(self->chosen);
+    Py_TYPE(object)->tp_free(object);
+}
+
+static PyMethodDef board_methods[] = {
+    {"read", Board_read, METH_O,
+     "read($self, port, /)\n--\n\n"
+     "Reads a port and returns its value: the pins of an input port, the value of an\n"
+     "output port. port is 'A' to 'E' (either case) or 0 to 4. The board answers with two\n"
+     "bytes, and the value is high * 256 + low, as the fx2-control window computes it:\n"
+     "0 to 255 from our boards.\n\n"
+     "Raises NoAnswer, Refused, Gone or Error when the request fails; ValueError or\n"
+     "TypeError for a bad port, and on a closed board, before anything is sent."},
+    {"write", (PyCFunction)(void (*)(void))Board_write, METH_FASTCALL,
+     "write($self, port, value, /)\n--\n\n"
+     "Puts value (an int, 0 to 255) out on port ('A' to 'E', either case, or 0 to 4).\n"
+     "Only a port that the mode word makes an output drives its pins; the board keeps\n"
+     "the value for the others.\n\n"
+     "Raises NoAnswer, Refused, Gone or Error when the request fails; ValueError or\n"
+     "TypeError for a bad port or value, and on a closed board, before anything is sent."},
+    {"set_mode", Board_set_mode, METH_O,
+     "set_mode($self, word, /)\n--\n\n"
+     "Sends the operating-mode word and returns it: which ports are outputs, the CPU\n"
+     "clock. word is 0 to 0xFFFF with bit 13 clear; 0x0954 is what the fx2-control\n"
+     "window sends (ports B to E outputs, port A an input, 48 MHz). open() sends it\n"
+     "already unless told mode=None.\n\n"
+     "Raises as read() does."},
+    {"close", Board_close, METH_NOARGS,
+     "close($self, /)\n--\n\n"
+     "Closes the board. Closing again does nothing; any request afterwards raises\n"
+     "ValueError. A with block closes it at its end, and so does collecting the object.\n"
+     "A request another thread has under way finishes first."},
+    {"__enter__", Board_enter, METH_NOARGS,
+     "__enter__($self, /)\n--\n\nThe board itself, for a with block; ValueError once closed."},
+    {"__exit__", (PyCFunction)(void (*)(void))Board_exit, METH_FASTCALL,
+     "__exit__($self, exc_type, exc_value, traceback, /)\n--\n\nCloses the board."},
+    {NULL, NULL, 0, NULL},
+};
+
+static PyGetSetDef board_attributes[] = {
+    {"closed", Board_get_closed, NULL, "True once the board is closed.", NULL},
+    {NULL, NULL, NULL, NULL, NULL},
+};
+
+static PyTypeObject BoardType = {
+    PyVarObject_HEAD_INIT(NULL, 0).tp_name = "fx2control.Board",
+    .tp_basicsize = sizeof(BoardObject),
+    .tp_dealloc = Board_dealloc,
+    .tp_repr = Board_repr,
+    .tp_flags = Py_TPFLAGS_DEFAULT,
+    .tp_doc =
+        "An open board, as fx2control.open() returns it; use it in a with block.\n\n"
+        "Each request is one USB control transfer that the board answers within the\n"
+        "driver's timeout of one second; while it waits, other threads run. A board may\n"
+        "be used from several threads: their requests take turns.",
+    .tp_methods = board_methods,
+    .tp_getset = board_attributes,
+};
+
+int AddBoardType(PyObject* module) {
+    if (PyType_Ready(&BoardType) < 0) {
+        return -1;
+    }
+    return PyModule_AddObjectRef(module, "Board", (PyObject*)&BoardType);
+}
+
+const char open_doc[] =
+    "open(board=None, mode=0x0954)\n--\n\n"
+    "Opens a board, sends it the mode word and returns it as a Board:\n\n"
+    "    with fx2control.open() as b:\n"
+    "        b.write('B', 0x1F)\n"
+    "        print(hex(b.read('A')))\n\n"
+    "board chooses it: None, the board that the environment variable FX2_CONTROL_BOARD\n"
+    "names, else the first; an int, the board of that index in list_boards(); a str, the\n"
+    "board plugged in where that bus and port path says ('1-1.4'), which stays the same\n"
+    "when the board is plugged into the same socket again.\n\n"
+    "mode is the operating-mode word sent as fx2ctl and the fx2-control window send it:\n"
+    "0x0954 (the default) makes ports B to E outputs and port A an input; None sends none.\n\n"
+    "Raises NoBoard when no board is there, AccessDenied when its device file may not be\n"
+    "opened (install the udev rule), Refused or NoAnswer when it does not take the mode\n"
+    "word (the board is closed again), Error for other failures; ValueError or TypeError\n"
+    "for a bad argument, before any board is looked for.";
+
+PyObject* OpenBoard(PyObject* module, PyObject* args, PyObject* keywords) {
+    (void)module;
+    static char* names[] = {"board", "mode", NULL};
+    PyObject* board_given = Py_None;
+    PyObject* mode_given = NULL;
+    if (!PyArg_ParseTupleAndKeywords(args, keywords, "|OO:open", names, &board_given,
+                                     &mode_given)) {
+        return NULL;
+    }
+    unsigned int word = FX2_MODE_WORD_DEFAULT;
+    const int send_mode = mode_given != Py_None;
+    if (mode_given != NULL && send_mode && !ModeWordArgument(mode_given, &word)) {
+        return NULL;
+    }
+    char selector_text[FX2_SELECTOR_TEXT];
+    const char* selector = NULL;
+    PyObject* chosen = NULL;
+    if (!BoardArgument(board_given, selector_text, &selector, &chosen)) {
+        return NULL;
+    }
+    const char* description = chosen != NULL ? PyUnicode_AsUTF8(chosen) : NULL;
+    BoardObject* self = PyObject_New(BoardObject, &BoardType);
+    if (self == NULL || (chosen != NULL && description == NULL)) {
+        Py_XDECREF(self);
+        Py_XDECREF(chosen);
+        return NULL;
+    }
+    self->board = NULL;
+    self->requests = 0;
+    self->close_after_requests = NULL;
+    self->chosen = chosen != NULL ? chosen : Py_NewRef(Py_None);
+
+    fx2_board* board = NULL;
+    PyThreadState* waiting = PyEval_SaveThread();
+    int code = fx2_open_described(selector, description, &board);
+    if (code == FX2_OK && send_mode) {
+        code = fx2_set_mode(board, word);
+    }
+    PyEval_RestoreThread(waiting);
+    if (code != FX2_OK) {
+        RaiseFailure(code);
+        /* A board that did not take its mode word; NULL when the open failed. */
+        fx2_close(board);
+        Py_DECREF(self);
+        return NULL;
+    }
+    self->board = board;
+    return (PyObject*)self;
+}

@@ -1,0 +1,70 @@
+"""The board as the kernel enumerates it, and udevd applying the project's access rule."""
+
+from guest_board import (BOARD_IDS, LAUNCHER, SOURCE, Board, check, devnode, install_rule,
+                         run, usb_devices)
+
+ACCESS_RULE = "60-fx2-control.rules"
+
+
+def install_access_rule():
+    install_rule(ACCESS_RULE, (SOURCE / "packaging" / ACCESS_RULE).read_text())
+
+
+def udev_tags(node):
+    """The tags udevd gave the device, as udevadm info shows them (E: TAGS=:seat:uaccess:)."""
+    info = run(["udevadm", "info", "--query=property", f"--name={node}"], check_status=0).stdout
+    for line in info.splitlines():
+        if line.startswith("TAGS="):
+            return set(line[len("TAGS="):].strip(":").split(":"))
+    return set()
+
+
+def enumeration():
+    with Board("--port-a", "5A") as board:
+        folder = board.device(product="fx2-control board")
+        check((folder / "manufacturer").read_text().strip() == "fx2-control",
+              "the kernel read no manufacturer string")
+        listed = run(["lsusb", "-d", ":".join(BOARD_IDS)], check_status=0).stdout
+        check(":".join(BOARD_IDS) in listed, "lsusb does not list the board")
+        verbose = run(["lsusb", "-v", "-d", ":".join(BOARD_IDS)], check_status=0).stdout
+        check("fx2-control board" in verbose, "lsusb -v shows no product string")
+        check("bInterfaceClass       255" in verbose, "lsusb -v shows no vendor interface")
+    loaded = open("/proc/modules").read()
+    check("gadgetfs" not in loaded and "dummy_hcd" not in loaded,
+          "the launcher left its kernel modules loaded")
+
+
+def udev_rule_tags_the_board():
+    install_access_rule()
+    with Board() as board:
+        node = devnode(board.device())
+        check("uaccess" in udev_tags(node), f"udevd did not tag {node} uaccess")
+
+
+def udev_rule_leaves_other_ids():
+    install_access_rule()
+    other = ("1234", "5678")
+    with Board("--usb-id", ":".join(other), ids=other) as board:
+        node = devnode(board.device())
+        check("uaccess" not in udev_tags(node), f"udevd tagged {node} with other IDs uaccess")
+        check(not usb_devices(BOARD_IDS), "a board with the default IDs is there too")
+
+
+def gadget_job_says_what_it_lacks():
+    as_user = run(["setpriv", "--reuid=1000", "--regid=1000", "--clear-groups", LAUNCHER,
+                   "--gadget"])
+    check(as_user.returncode == 1 and "needs root" in as_user.stderr,
+          "an ordinary user is not told that --gadget needs root")
+    with Board() as board:
+        board.device()
+        second = run([LAUNCHER, "--gadget"], timeout=20)
+        check(second.returncode == 1 and "gadgetfs is in use" in second.stderr,
+              "a second board is not told that gadgetfs is in use")
+
+
+TESTS = [
+    ("enumeration", enumeration, 40),
+    ("udev_rule_tags_the_board", udev_rule_tags_the_board, 30),
+    ("udev_rule_leaves_other_ids", udev_rule_leaves_other_ids, 30),
+    ("gadget_job_says_what_it_lacks", gadget_job_says_what_it_lacks, 30),
+]
