@@ -2,9 +2,10 @@
  * the mode word and read port A with two control transfers, as fx2ctl does through all of its
  * layers. What fx2ctl's benchmark measures it against.
  *   bare_libusb_board read       prints port A once
- *   bare_libusb_board watch MS   reads port A every MS milliseconds until SIGTERM ends it,
- *                                printing the time and value at first and at each change;
- *                                closes the board then, as fx2ctl watch does
+ *   bare_libusb_board watch MS   reads port A every MS milliseconds (0: one read after the
+ *                                other, without a pause) until SIGTERM ends it, printing the
+ *                                time and value at first and at each change; closes the
+ *                                board then, as fx2ctl watch does
  * Exits 1 if the board cannot be opened or a transfer fails. */
 #include <libusb.h>
 #include <signal.h>
@@ -55,6 +56,10 @@ static int watch(libusb_device_handle* handle, long interval_ms) {
         if (value != shown) {
             print_change(value);
             shown = value;
+        }
+        /* MS 0: as fast as the board answers, with nothing between the reads. */
+        if (interval_ms == 0) {
+            continue;
         }
         /* Keeps to the beat as fx2ctl watch does: after a read that took longer than the
          * interval, the next comes at once and the beat starts from there. */

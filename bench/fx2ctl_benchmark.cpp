@@ -5,7 +5,11 @@
 //  2. The cost of one read inside "fx2ctl watch A --interval 1" against the same loop on bare
 //     libusb: the CPU time each child used while the board answered some thousands of reads,
 //     less what the program uses to start, per read; medians over rounds taken in turn.
-// Usage: fx2ctl_benchmark [RUNS [ROUNDS [READS]]]  (defaults 200, 5, 2000)
+//  3. How fast "fx2ctl mon A0 --interval 0" reads against the same loop on bare libusb without
+//     a pause: reads per second of wall time while the board answered READS reads, counted
+//     once each child had made its first hundred; medians over rounds taken in turn.
+// Usage: fx2ctl_benchmark [RUNS [ROUNDS [READS]]]  (defaults 200, 5, 2000; RUNS 0 measures the
+// third alone)
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -72,6 +76,53 @@ double Median(std::vector<double> values) {
 // Reads the board answered; the emulated board counts them as they come.
 std::atomic<unsigned> reads{0};
 
+// When the board answered two of them (the observer stamps them on the board's own thread, as
+// the reads come, so that the main thread's waking up does not count).
+struct ReadStamps {
+    std::atomic<unsigned> from{0};
+    std::atomic<unsigned> to{0};
+    std::atomic<std::int64_t> fromNs{0};
+    std::atomic<std::int64_t> toNs{0};
+};
+ReadStamps stamps;
+
+void StampRead(unsigned read) {
+    const auto now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+            .count();
+    if (read == stamps.from) {
+        stamps.fromNs = now;
+    }
+    if (read == stamps.to) {
+        stamps.toNs = now;
+    }
+}
+
+// Reads per second of a child that reads without a pause, over count reads after its first
+// `skip`; it is then ended with SIGTERM.
+double ReadsPerSecond(const std::vector<std::string>& command, int output, unsigned skip,
+                      unsigned count) {
+    reads = 0;
+    stamps.fromNs = 0;
+    stamps.toNs = 0;
+    stamps.from = skip;
+    stamps.to = skip + count;
+    const auto started = Clock::now();
+    const pid_t pid = Start(command, output);
+    const auto giveUp = Clock::now() + std::chrono::seconds(count / 100 + 10);
+    while (stamps.toNs == 0 && Clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(pid, SIGTERM);
+    const Outcome outcome = Finish(pid, started);
+    if (stamps.toNs == 0 || outcome.status != 0) {
+        std::fprintf(stderr, "%s: %u reads, exit status %d\n", command.front().c_str(),
+                     reads.load(), outcome.status);
+        std::exit(1);
+    }
+    return count / (static_cast<double>(stamps.toNs - stamps.fromNs) / 1e9);
+}
+
 // A watching child, ended once the board has answered `count` reads; its CPU time per read
 // beyond its start-up.
 double CpuPerRead(const std::vector<std::string>& command, int output, unsigned count,
@@ -96,6 +147,27 @@ double CpuPerRead(const std::vector<std::string>& command, int output, unsigned 
     return (outcome.cpuMs - startUpCpuMs) / (done - 1);
 }
 
+void MeasureMonReads(int rounds, unsigned count, int output) {
+    constexpr unsigned kSkipped = 100;
+    const std::vector<std::string> mon = {FX2CTL_PROGRAM, "mon", "A0", "--interval", "0"};
+    const std::vector<std::string> bare = {BARE_LIBUSB_PROGRAM, "watch", "0"};
+    std::vector<double> monRates;
+    std::vector<double> bareRates;
+    for (int i = 0; i < rounds; ++i) {
+        monRates.push_back(ReadsPerSecond(mon, output, kSkipped, count));
+        bareRates.push_back(ReadsPerSecond(bare, output, kSkipped, count));
+    }
+    const double monRate = Median(monRates);
+    const double bareRate = Median(bareRates);
+    std::printf(
+        "reads without a pause, reads per second of wall time over %u reads after the first "
+        "%u,\nmedian of %d rounds taken in turn:\n",
+        count, kSkipped, rounds);
+    std::printf("  fx2ctl mon --interval 0  %7.0f /s\n", monRate);
+    std::printf("  bare libusb              %7.0f /s\n", bareRate);
+    std::printf("  ratio                    %7.3f  (target >= 0.95)\n", monRate / bareRate);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +182,7 @@ int main(int argc, char** argv) {
     EmulatedBoard board(testbed, options);
     board.SetObserver([](const BoardEvent& event) {
         if (event.kind == BoardEventKind::Request && event.setup.request == 3) {
-            ++reads;
+            StampRead(++reads);
         }
     });
     const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -123,6 +195,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (runs == 0) {
+        MeasureMonReads(rounds, watchReads, devNull);
+        close(devNull);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return 0;
+    }
     std::vector<double> fx2ctlWall;
     std::vector<double> bareWall;
     for (int i = 0; i < runs; ++i) {
@@ -170,6 +248,7 @@ int main(int argc, char** argv) {
     std::printf("  bare libusb            %7.1f us   (%.3f ms of wall time per read)\n",
                 bareRead1 * 1e3, Median(barePeriod));
     std::printf("  ratio                  %7.3f  (target <= 1.05)\n", fx2ctlRead1 / bareRead1);
+    MeasureMonReads(rounds, watchReads, devNull);
     close(devNull);
     // umockdev notices the last child's connection close on a thread of its own.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

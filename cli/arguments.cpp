@@ -9,11 +9,14 @@
 #include <utility>
 
 #include "cli/argument_values.h"
+#include "cli/edge_output.h"
 #include "cli/help_layout.h"
+#include "cli/line_arguments.h"
+#include "cli/output_format.h"
 
 namespace {
 
-constexpr const char* kCommandNames = "list, mode, write, read or watch";
+constexpr const char* kCommandNames = "list, mode, write, read, watch, get, set, toggle or mon";
 constexpr const char* kWordForm =
     "a mode word, 0 to 0xFFFF with bit 13 clear, written as a port value is (0954 is decimal)";
 
@@ -26,12 +29,28 @@ constexpr CommandHelp kCommands[] = {
     {"watch", "PORT",
      "read PORT every MS milliseconds (default 100); print the time and the value at once and "
      "at each change, until N lines, SIGINT or SIGTERM"},
+    {"get", "LINE [LINE ...]", "read each line's port once and print its level: A3=1 relay1=0"},
+    {"set", "LINE=LEVEL [LINE=LEVEL ...]",
+     "set each line: one read and one write of each port, whose other pins keep their levels"},
+    {"toggle", "LINE [LINE ...]", "flip each line: one read and one write of each port"},
+    {"mon", "LINE [LINE ...]",
+     "read the lines' ports every PERIOD (default 10ms) and print one line per edge: the time, "
+     "rising or falling, the line; until N edges, SIGINT or SIGTERM"},
 };
 
 constexpr const char* kFooter =
     "PORT is A to E or 0 to 4. VALUE (0 to 255) and WORD (0 to 0xFFFF, bit 13 clear) are\n"
     "read as the window reads its fields: decimal first, then hexadecimal, so 10 is ten,\n"
     "FF is 255, 0x1F, $1F and x1F are 31.\n"
+    "\n"
+    "LINE is a pin, A0 to E7 (port and bit, either case), or a NAME from the line names:\n"
+    "--lines FILE, else $XDG_CONFIG_HOME/fx2-control/lines.conf (~/.config/...) if it\n"
+    "exists, with lines of NAME = LINE ('#' starts a comment). LEVEL is 1 or 0, on or off,\n"
+    "high or low, true or false, active or inactive. PERIOD is 10 (milliseconds), 500us,\n"
+    "10ms or 2s. mon's time is CLOCK_MONOTONIC's seconds; --format FMT takes %l (the line),\n"
+    "%E (rising, falling), %e (1, 2), %S (seconds), %U (UTC), %L (local time) and %%.\n"
+    "mon polls: a pulse shorter than PERIOD can be missed, and an edge's time is when the\n"
+    "board was read, not when the pin changed.\n"
     "\n"
     "Exit status: 0 done, 1 the board could not be opened or a request failed (the reason\n"
     "is on standard error), 2 bad usage (nothing is sent to the board).\n"
@@ -54,12 +73,27 @@ struct TypedCommandLine {
     std::string mode;
     bool noMode = false;
     bool json = false;
+    std::string lines;
     std::string interval;
     std::string count;
+    bool numeric = false;
+    std::string edges;
+    std::string debounce;
+    std::string period;
+    std::string edgeCount;
+    bool utc = false;
+    bool localTime = false;
+    std::string format;
     CLI::Option* boardOption = nullptr;
     CLI::Option* modeOption = nullptr;
+    CLI::Option* linesOption = nullptr;
     CLI::Option* intervalOption = nullptr;
     CLI::Option* countOption = nullptr;
+    CLI::Option* edgesOption = nullptr;
+    CLI::Option* debounceOption = nullptr;
+    CLI::Option* periodOption = nullptr;
+    CLI::Option* edgeCountOption = nullptr;
+    CLI::Option* formatOption = nullptr;
 };
 
 // The parser's definitions: the options, the commands and their own options. Everything else a
@@ -81,14 +115,20 @@ std::unique_ptr<CLI::App> DefineCommandLine(TypedCommandLine& typed) {
                             ->type_name("SELECTOR");
     typed.modeOption =
         app->add_option("--mode", typed.mode,
-                        "the mode word read, write and watch send first (default 0x0954)")
+                        "the mode word the commands but list and mode send first (default "
+                        "0x0954)")
             ->type_name("WORD");
     auto* noMode =
-        app->add_flag("--no-mode", typed.noMode, "read, write and watch send no mode word")
+        app->add_flag("--no-mode", typed.noMode, "the commands but list and mode send no mode word")
             ->disable_flag_override();
     typed.modeOption->excludes(noMode);
-    app->add_flag("--json", typed.json, "list, read and watch print one JSON object per line")
+    app->add_flag("--json", typed.json,
+                  "list, read, watch, get and mon print one JSON object per line")
         ->disable_flag_override();
+    typed.linesOption = app->add_option("--lines", typed.lines,
+                                        "the line names for get, set, toggle and mon (default "
+                                        "$XDG_CONFIG_HOME/fx2-control/lines.conf)")
+                            ->type_name("FILE");
     app->set_help_flag("-h,--help", "print this help and exit");
     app->set_version_flag("--version", std::string("fx2ctl ") + fx2_version(),
                           "print the version and exit");
@@ -101,11 +141,38 @@ std::unique_ptr<CLI::App> DefineCommandLine(TypedCommandLine& typed) {
     CLI::App* watch = app->get_subcommand("watch");
     typed.intervalOption = watch->add_option("--interval", typed.interval)->type_name("MS");
     typed.countOption = watch->add_option("--count", typed.count)->type_name("N");
+    app->get_subcommand("get")->add_flag("--numeric", typed.numeric)->disable_flag_override();
+    CLI::App* mon = app->get_subcommand("mon");
+    typed.edgesOption = mon->add_option("--edges", typed.edges)->type_name("rising|falling|both");
+    typed.debounceOption = mon->add_option("--debounce", typed.debounce)->type_name("PERIOD");
+    typed.periodOption = mon->add_option("--interval", typed.period)->type_name("PERIOD");
+    typed.edgeCountOption = mon->add_option("--count", typed.edgeCount)->type_name("N");
+    mon->add_flag("--utc", typed.utc)->disable_flag_override();
+    mon->add_flag("--localtime", typed.localTime)->disable_flag_override();
+    typed.formatOption = mon->add_option("--format", typed.format)->type_name("FMT");
     return app;
 }
 
-// The parser's own complaint, in fx2ctl's words.
-std::string Complaint(const CLI::ParseError& error) {
+constexpr const char* kPeriodForm = "a period, such as 10 (milliseconds), 500us, 10ms or 2s";
+constexpr const char* kEdgesForm = "rising, falling or both";
+
+// What an option of a command takes, for the complaint when it has no value.
+std::string ExpectedValue(const std::string& command, const std::string& option) {
+    if (command == "mon") {
+        return option == "--count"    ? "a number of edges, a whole number from 1 up"
+               : option == "--edges"  ? kEdgesForm
+               : option == "--format" ? "a format, such as '%S %E %l'"
+                                      : kPeriodForm;
+    }
+    if (option == "--lines") {
+        return "a file of line names";
+    }
+    return option == "--interval" ? "milliseconds, a whole number from 1 up"
+                                  : "a number of lines, a whole number from 1 up";
+}
+
+// The parser's own complaint, in fx2ctl's words; app has the command it was parsing, if any.
+std::string Complaint(const CLI::App& app, const CLI::ParseError& error) {
     const std::string said = error.what();
     if (error.get_name() == "ExcludesError") {
         return "--mode and --no-mode exclude each other";
@@ -121,9 +188,9 @@ std::string Complaint(const CLI::ParseError& error) {
         if (option == "--mode") {
             return "--mode needs a value: " + std::string(kWordForm);
         }
+        const auto commands = app.get_subcommands();
         return "bad " + option + ": expected " +
-               (option == "--interval" ? "milliseconds" : "a number of lines") +
-               ", a whole number from 1 up";
+               ExpectedValue(commands.empty() ? "" : commands.front()->get_name(), option);
     }
     if (said.find("At Most") != std::string::npos) {
         return option + " given more than once";
@@ -137,7 +204,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> SplitAtEndOfOption
     std::vector<std::string> words) {
     std::size_t at = 0;
     while (at < words.size() && words[at].starts_with("-") && words[at] != "--") {
-        at += (words[at] == "--board" || words[at] == "--mode") ? 2u : 1u;
+        at += (words[at] == "--board" || words[at] == "--mode" || words[at] == "--lines") ? 2u : 1u;
     }
     if (at < words.size() && words[at] == "--") {
         words.erase(words.begin() + static_cast<long>(at));
@@ -233,9 +300,69 @@ std::string TakeWatchOptions(const TypedCommandLine& typed, Invocation& invocati
     return {};
 }
 
+// mon's options, when given.
+std::string TakeMonOptions(const TypedCommandLine& typed, Invocation& invocation) {
+    const struct {
+        const CLI::Option* option;
+        const std::string& text;
+        std::uint64_t& ns;
+    } periods[] = {{typed.periodOption, typed.period, invocation.periodNs},
+                   {typed.debounceOption, typed.debounce, invocation.debounceNs}};
+    for (const auto& period : periods) {
+        if (period.option->count() != 0) {
+            const auto ns = ParsePeriodArgument(period.text);
+            if (!ns) {
+                return "bad " + period.option->get_name() + " " + Quoted(period.text) +
+                       ": expected " + kPeriodForm;
+            }
+            period.ns = *ns;
+        }
+    }
+    if (typed.edgesOption->count() != 0) {
+        constexpr struct {
+            const char* word;
+            int edges;
+        } kEdges[] = {
+            {"rising", FX2_EDGE_RISING}, {"falling", FX2_EDGE_FALLING}, {"both", FX2_EDGES_BOTH}};
+        const auto* found =
+            std::find_if(std::begin(kEdges), std::end(kEdges),
+                         [&](const auto& kind) { return typed.edges == kind.word; });
+        if (found == std::end(kEdges)) {
+            return "bad --edges " + Quoted(typed.edges) + ": expected " + kEdgesForm;
+        }
+        invocation.edges = found->edges;
+    }
+    if (typed.edgeCountOption->count() != 0) {
+        const auto count = ParsePositiveArgument(typed.edgeCount);
+        if (!count) {
+            return "bad --count " + Quoted(typed.edgeCount) +
+                   ": expected a number of edges, a whole number from 1 up";
+        }
+        invocation.count = *count;
+    }
+    if (typed.utc && typed.localTime) {
+        return "--utc and --localtime exclude each other";
+    }
+    invocation.edgeClock =
+        typed.utc ? EdgeClock::Utc : (typed.localTime ? EdgeClock::Local : EdgeClock::Monotonic);
+    if (typed.formatOption->count() != 0) {
+        if (typed.utc || typed.localTime || invocation.json) {
+            return std::string(typed.utc         ? "--utc"
+                               : typed.localTime ? "--localtime"
+                                                 : "--json") +
+                   " does not go with --format, which says the time with %S, %U or %L";
+        }
+        if (std::string error = CheckEdgeFormat(typed.format); !error.empty()) {
+            return "bad --format " + Quoted(typed.format) + ": " + error;
+        }
+        invocation.edgeFormat = typed.format;
+    }
+    return {};
+}
+
 // The command's own arguments, into the invocation; an error names the first wrong one.
 std::string TakeCommandArguments(const std::string& command,
-                                 const std::vector<std::string>& arguments,
+                                 const std::vector<std::string>& arguments, const char* linesFile,
                                  Invocation& invocation) {
     switch (invocation.command) {
         case CliCommand::List:
@@ -247,6 +374,11 @@ std::string TakeCommandArguments(const std::string& command,
         case CliCommand::Read:
         case CliCommand::Watch:
             return TakePorts(arguments, command, invocation);
+        case CliCommand::Get:
+        case CliCommand::Set:
+        case CliCommand::Toggle:
+        case CliCommand::Mon:
+            return TakeLineArguments(arguments, linesFile, invocation);
         case CliCommand::Help:
         case CliCommand::Version:
             break;
@@ -255,8 +387,9 @@ std::string TakeCommandArguments(const std::string& command,
 }
 
 const std::map<std::string, CliCommand, std::less<>> kCommandOfName = {
-    {"list", CliCommand::List}, {"mode", CliCommand::Mode},   {"write", CliCommand::Write},
-    {"read", CliCommand::Read}, {"watch", CliCommand::Watch},
+    {"list", CliCommand::List}, {"mode", CliCommand::Mode},     {"write", CliCommand::Write},
+    {"read", CliCommand::Read}, {"watch", CliCommand::Watch},   {"get", CliCommand::Get},
+    {"set", CliCommand::Set},   {"toggle", CliCommand::Toggle}, {"mon", CliCommand::Mon},
 };
 
 // The options before the command word, checked.
@@ -299,7 +432,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
         invocation.command = CliCommand::Version;
         return {invocation, {}};
     } catch (const CLI::ParseError& error) {
-        return {std::nullopt, Complaint(error)};
+        return {std::nullopt, Complaint(*app, error)};
     }
     std::vector<std::string> unclaimed = app->remaining();
     if (!unclaimed.empty() && unclaimed.front().starts_with("-")) {
@@ -331,7 +464,15 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
     if (std::string error = TakeWatchOptions(typed, invocation); !error.empty()) {
         return {std::nullopt, std::move(error)};
     }
-    if (std::string error = TakeCommandArguments(command, commandArguments, invocation);
+    if (std::string error = TakeMonOptions(typed, invocation); !error.empty()) {
+        return {std::nullopt, std::move(error)};
+    }
+    invocation.numeric = typed.numeric;
+    if (invocation.numeric && invocation.json) {
+        return {std::nullopt, "--numeric does not go with --json"};
+    }
+    const char* linesFile = typed.linesOption->count() != 0 ? typed.lines.c_str() : nullptr;
+    if (std::string error = TakeCommandArguments(command, commandArguments, linesFile, invocation);
         !error.empty()) {
         return {std::nullopt, std::move(error)};
     }

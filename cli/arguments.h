@@ -1,10 +1,12 @@
 // fx2ctl's command line: options first, then the command word and its arguments.
 //
-//   fx2ctl [--board SELECTOR] [--mode WORD | --no-mode] [--json] COMMAND [ARGUMENT...]
+//   fx2ctl [--board SELECTOR] [--mode WORD | --no-mode] [--json] [--lines FILE] COMMAND
+//          [ARGUMENT...]
 //   fx2ctl -h | --help | --version
 //
 // After the command word only the command's own options are options (watch's --interval and
-// --count); every other word is an argument, so "write B -0x10" writes 16. Options take their
+// --count, get's --numeric, mon's); every other word is an argument, so "write B -0x10" writes
+// 16. Options take their
 // value as the next word or after "=" (--board=1-1.4); "--" ends the options. Everything is
 // checked here, before anything reaches a board.
 #pragma once
@@ -16,7 +18,7 @@
 #include <string>
 #include <vector>
 
-enum class CliCommand { List, Mode, Write, Read, Watch, Help, Version };
+enum class CliCommand { List, Mode, Write, Read, Watch, Get, Set, Toggle, Mon, Help, Version };
 
 // The board a person chose: the selector, and how they said it for messages ("--board 1-1.4",
 // "FX2_CONTROL_BOARD=1").
@@ -32,6 +34,16 @@ struct PortWrite {
     friend bool operator==(const PortWrite&, const PortWrite&) = default;
 };
 
+// A line as the person named it ("relay1", "a3"), and the line it stands for.
+struct NamedLine {
+    std::string name;
+    unsigned line = 0;
+    friend bool operator==(const NamedLine&, const NamedLine&) = default;
+};
+
+// How mon says when it saw an edge: CLOCK_MONOTONIC's seconds, UTC, or local time.
+enum class EdgeClock { Monotonic, Utc, Local };
+
 // The window's mode word.
 inline constexpr std::uint16_t kWindowModeWord = FX2_MODE_WORD_DEFAULT;
 
@@ -46,7 +58,15 @@ struct Invocation {
     std::vector<std::uint8_t> ports;           // read's; watch's one
     std::vector<PortWrite> writes;             // write's, in order
     std::uint32_t intervalMs = 100;            // watch
-    std::optional<std::uint32_t> count;        // watch: lines before it ends
+    std::optional<std::uint32_t> count;        // watch: lines before it ends; mon: edges
+    std::vector<NamedLine> lines;              // get's, set's, toggle's and mon's, in order
+    std::vector<unsigned> levels;              // set's, one for each line
+    bool numeric = false;                      // get --numeric
+    int edges = FX2_EDGES_BOTH;                // mon --edges
+    std::uint64_t periodNs = 10'000'000;       // mon --interval
+    std::uint64_t debounceNs = 0;              // mon --debounce
+    EdgeClock edgeClock = EdgeClock::Monotonic;
+    std::optional<std::string> edgeFormat;  // mon --format
 };
 
 struct ParsedArguments {

@@ -15,6 +15,23 @@ void SayRequestFailed(const std::string& request, int error) {
 
 std::string PortName(std::uint8_t port) { return std::string("port ") + PortLetter(port); }
 
+std::vector<unsigned> LinesOf(const std::vector<NamedLine>& lines) {
+    std::vector<unsigned> numbers;
+    for (const NamedLine& named : lines) {
+        numbers.push_back(named.line);
+    }
+    return numbers;
+}
+
+// "reading A3 relay1": what a line command did, with the lines as the person named them.
+std::string Doing(const char* doing, const std::vector<NamedLine>& lines) {
+    std::string what = doing;
+    for (const NamedLine& named : lines) {
+        what += " " + named.name;
+    }
+    return what;
+}
+
 }  // namespace
 
 bool BoardConnection::Open(const std::optional<ChosenBoard>& choice) {
@@ -53,9 +70,72 @@ std::optional<std::uint32_t> BoardConnection::Read(std::uint8_t port) {
     return value;
 }
 
+std::optional<std::vector<unsigned>> BoardConnection::GetLines(
+    const std::vector<NamedLine>& lines) {
+    const std::vector<unsigned> numbers = LinesOf(lines);
+    std::vector<unsigned> levels(numbers.size());
+    if (const int error = fx2_get_lines(board_, numbers.data(), numbers.size(), levels.data());
+        error != FX2_OK) {
+        SayRequestFailed(Doing("reading", lines), error);
+        return std::nullopt;
+    }
+    return levels;
+}
+
+bool BoardConnection::SetLines(const std::vector<NamedLine>& lines,
+                               const std::vector<unsigned>& levels) {
+    const std::vector<unsigned> numbers = LinesOf(lines);
+    if (const int error = fx2_set_lines(board_, numbers.data(), levels.data(), numbers.size());
+        error != FX2_OK) {
+        SayRequestFailed(Doing("setting", lines), error);
+        return false;
+    }
+    return true;
+}
+
+bool BoardConnection::ToggleLines(const std::vector<NamedLine>& lines) {
+    const std::vector<unsigned> numbers = LinesOf(lines);
+    if (const int error = fx2_toggle_lines(board_, numbers.data(), numbers.size());
+        error != FX2_OK) {
+        SayRequestFailed(Doing("toggling", lines), error);
+        return false;
+    }
+    return true;
+}
+
+BoardConnection::Monitor BoardConnection::StartMonitor(const Invocation& invocation) {
+    const std::vector<unsigned> numbers = LinesOf(invocation.lines);
+    fx2_monitor* monitor = nullptr;
+    if (const int error =
+            fx2_monitor_start(board_, numbers.data(), numbers.size(), invocation.edges,
+                              invocation.periodNs, invocation.debounceNs, &monitor);
+        error != FX2_OK) {
+        SayRequestFailed(Doing("watching", invocation.lines), error);
+    }
+    return Monitor(monitor);
+}
+
+int BoardConnection::NextEdge(const Invocation& invocation, fx2_monitor* monitor, fx2_edge& edge) {
+    const int got = fx2_monitor_read(monitor, &edge, 0);
+    if (got < 0) {
+        SayRequestFailed(Doing("watching", invocation.lines), got);
+        return -1;
+    }
+    return got;
+}
+
 bool OpenAndSetMode(BoardConnection& board, const Invocation& invocation) {
     if (!board.Open(invocation.board)) {
         return false;
     }
     return !invocation.modeFirst || board.SendMode(*invocation.modeFirst).has_value();
+}
+
+bool OpenForWatching(const StopSignals& stop, BoardConnection& board,
+                     const Invocation& invocation) {
+    if (!stop.Ready()) {
+        SayFailure("cannot take SIGINT and SIGTERM to stop watching");
+        return false;
+    }
+    return OpenAndSetMode(board, invocation);
 }

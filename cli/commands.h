@@ -14,3 +14,7 @@ int RunMode(const Invocation& invocation, LineOutput& output);
 int RunWrite(const Invocation& invocation);
 int RunRead(const Invocation& invocation, LineOutput& output);
 int RunWatch(const Invocation& invocation, LineOutput& output);
+int RunGet(const Invocation& invocation, LineOutput& output);
+int RunSet(const Invocation& invocation);
+int RunToggle(const Invocation& invocation);
+int RunMon(const Invocation& invocation, LineOutput& output);

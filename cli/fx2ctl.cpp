@@ -30,6 +30,14 @@ int RunFx2ctl(const std::vector<std::string>& arguments, const char* boardVariab
             return RunRead(invocation, output);
         case CliCommand::Watch:
             return RunWatch(invocation, output);
+        case CliCommand::Get:
+            return RunGet(invocation, output);
+        case CliCommand::Set:
+            return RunSet(invocation);
+        case CliCommand::Toggle:
+            return RunToggle(invocation);
+        case CliCommand::Mon:
+            return RunMon(invocation, output);
     }
     return kExitUsage;
 }

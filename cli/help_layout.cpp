@@ -1,6 +1,7 @@
 #include "cli/help_layout.h"
 
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -8,10 +9,13 @@ constexpr std::size_t kWidth = 88;
 constexpr std::size_t kCommandColumn = 31;
 constexpr std::size_t kOptionColumn = 21;
 
+constexpr std::size_t kSynopsisIndent = 6;
+
 // "  NAME   description", the description wrapped at kWidth and indented to column; a name too
-// long for its column puts the description on the next line.
+// long for its column puts the description on the next line. The name may be several lines.
 std::string Entry(const std::string& name, const std::string& description, std::size_t column) {
     std::string text = "  " + name;
+    const std::size_t lastLine = text.size() - (text.rfind('\n') + 1);
     std::string line;
     std::istringstream words(description);
     std::string word;
@@ -33,10 +37,10 @@ std::string Entry(const std::string& name, const std::string& description, std::
         }
         lines.push_back(line);
     }
-    if (text.size() + 1 > column) {
+    if (lastLine + 1 > column) {
         text += "\n" + std::string(column, ' ');
     } else {
-        text += std::string(column - text.size(), ' ');
+        text += std::string(column - lastLine, ' ');
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         text += (i == 0 ? "" : "\n" + std::string(column, ' ')) + lines[i];
@@ -57,6 +61,25 @@ std::string Synopsis(const CLI::Option* option) {
     return names;
 }
 
+// The parts of a command's synopsis joined into lines that fit kWidth, the lines after the first
+// indented further; a part is never broken.
+std::string CommandSynopsis(const std::vector<std::string>& parts) {
+    std::string text;
+    std::size_t lineLength = 2;
+    for (const std::string& part : parts) {
+        if (!text.empty() && lineLength + 1 + part.size() > kWidth) {
+            text += "\n" + std::string(kSynopsisIndent, ' ');
+            lineLength = kSynopsisIndent;
+        } else if (!text.empty()) {
+            text += " ";
+            ++lineLength;
+        }
+        text += part;
+        lineLength += part.size();
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string HelpLayout::make_help(const CLI::App* app, std::string name,
@@ -65,15 +88,17 @@ std::string HelpLayout::make_help(const CLI::App* app, std::string name,
     out << "Usage: " << name << " [OPTIONS] COMMAND [ARGUMENTS]\n\n"
         << app->get_description() << "\n\nCommands:\n";
     for (const CommandHelp& command : commands_) {
-        std::string synopsis =
-            std::string(command.name) + (*command.arguments != '\0' ? " " : "") + command.arguments;
+        std::vector<std::string> parts = {command.name};
+        if (*command.arguments != '\0') {
+            parts.emplace_back(command.arguments);
+        }
         const CLI::App* sub = app->get_subcommand(command.name);
         for (const CLI::Option* option : sub->get_options()) {
             if (option != sub->get_help_ptr()) {
-                synopsis += " [" + Synopsis(option) + "]";
+                parts.push_back("[" + Synopsis(option) + "]");
             }
         }
-        out << Entry(synopsis, command.description, kCommandColumn);
+        out << Entry(CommandSynopsis(parts), command.description, kCommandColumn);
     }
     const auto options =
         app->get_options([](const CLI::Option* option) { return option->nonpositional(); });

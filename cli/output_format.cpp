@@ -85,6 +85,20 @@ std::string FormatReadLine(std::uint8_t port, std::uint32_t value, bool json) {
     return "{" + JsonPortAndValue(port, value) + "}";
 }
 
+std::string FormatGetLine(const std::vector<NamedLine>& lines, const std::vector<unsigned>& levels,
+                          bool numeric, bool json) {
+    std::string line;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string level = std::to_string(levels[i]);
+        if (json) {
+            line += (i == 0 ? "{" : ",") + JsonString(lines[i].name) + ":" + level;
+        } else {
+            line += (i == 0 ? "" : " ") + (numeric ? level : lines[i].name + "=" + level);
+        }
+    }
+    return json ? line + "}" : line;
+}
+
 std::string FormatWatchLine(std::string_view time, std::uint8_t port, std::uint32_t value,
                             bool json) {
     if (!json) {

@@ -1,4 +1,5 @@
-// What fx2ctl prints: one line per board, port or change, as text or as one JSON object.
+// What fx2ctl prints: one line per board, port, change or set of lines, as text or as one JSON
+// object.
 #pragma once
 
 #include <fx2control.h>
@@ -7,6 +8,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "cli/arguments.h"
 
 // "0x5A", "0x12A5": 0x and at least two upper-case digits.
 std::string FormatPortValue(std::uint32_t value);
@@ -29,6 +33,10 @@ std::string JsonString(std::string_view text);
 std::string FormatListLine(const fx2_board_info& board, bool json);
 // "0x5A"; {"port":"A","value":90}.
 std::string FormatReadLine(std::uint8_t port, std::uint32_t value, bool json);
+// get's line: "A3=1 relay1=0", with numeric "1 0", as JSON {"A3":1,"relay1":0}; names as the
+// person wrote them.
+std::string FormatGetLine(const std::vector<NamedLine>& lines, const std::vector<unsigned>& levels,
+                          bool numeric, bool json);
 // "2026-12-15T10:11:12.345 0x5A"; {"time":"2026-12-15T10:11:12.345","port":"A","value":90}.
 std::string FormatWatchLine(std::string_view time, std::uint8_t port, std::uint32_t value,
                             bool json);

@@ -44,3 +44,13 @@ bool StopSignals::WaitUntil(std::chrono::steady_clock::time_point deadline) {
         }
     }
 }
+
+bool StopSignals::WaitReadable(int descriptor) {
+    pollfd ready[] = {{descriptor_, POLLIN, 0}, {descriptor, POLLIN, 0}};
+    while (true) {
+        const int result = ppoll(ready, 2, nullptr, nullptr);
+        if (result > 0 || errno != EINTR) {
+            return (ready[0].revents & POLLIN) != 0;
+        }
+    }
+}

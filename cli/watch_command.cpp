@@ -5,17 +5,12 @@
 #include "cli/board_connection.h"
 #include "cli/commands.h"
 #include "cli/output_format.h"
-#include "cli/stop_signals.h"
 
 int RunWatch(const Invocation& invocation, LineOutput& output) {
     // Before the board opens: the threads libusb starts then hold the signals too.
     StopSignals stop;
-    if (!stop.Ready()) {
-        SayFailure("cannot take SIGINT and SIGTERM to stop watching");
-        return kExitFailed;
-    }
     BoardConnection board;
-    if (!OpenAndSetMode(board, invocation)) {
+    if (!OpenForWatching(stop, board, invocation)) {
         return kExitFailed;
     }
     const std::uint8_t port = invocation.ports.front();

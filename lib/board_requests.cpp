@@ -1,22 +1,17 @@
 // The three requests, each through UsbBoard's own method, on a board the library has open.
-#include <optional>
 #include <string>
 
 #include "board/mode_setting.h"
-#include "call_reasons.h"
-#include "error_codes.h"
-#include "fx2control.h"
-#include "open_boards.h"
-#include "platform/last_error.h"
+#include "board_access.h"
 #include "text/hex_format.h"
 
 namespace {
 
 using fx2lib::CallReasons;
+using fx2lib::OnOpenBoard;
+using fx2lib::PortName;
 
 std::string Hex(unsigned value, int digits) { return "0x" + FormatHex(value, digits); }
-
-std::string PortName(unsigned port) { return std::string("port ") + static_cast<char>('A' + port); }
 
 // Checks what every request takes; 0 or the failure, said.
 int CheckPort(CallReasons& reasons, unsigned port) {
@@ -26,40 +21,6 @@ int CheckPort(CallReasons& reasons, unsigned port) {
     return reasons.Fail(FX2_ERROR_INVALID_ARGUMENT, "port " + std::to_string(port) +
                                                         " does not exist: ports are 0 to 4 (A "
                                                         "to E)");
-}
-
-// Runs request (a call of one of UsbBoard's methods, -1 on failure) on the open board behind
-// token. what() names the request for the sentence when the driver gives none; it is only made
-// on failure, as a read loop should cost no more than the transfer.
-template <typename Name, typename Request>
-int OnOpenBoard(CallReasons& reasons, fx2_board* token, Name what, Request request) {
-    const auto opened = fx2lib::FindOpenBoard(token);
-    if (opened == nullptr) {
-        return reasons.Fail(FX2_ERROR_INVALID_ARGUMENT,
-                            what() +
-                                " failed: the board is not open (it was closed, or never "
-                                "opened)");
-    }
-    const std::lock_guard lock(opened->mutex);
-    if (opened->closed) {
-        return reasons.Fail(FX2_ERROR_INVALID_ARGUMENT,
-                            what() + " failed: the board was closed meanwhile");
-    }
-    if (opened->gone) {
-        return reasons.Fail(FX2_ERROR_GONE, what() +
-                                                " failed: the board is gone (unplugged); "
-                                                "close it and open it again");
-    }
-    if (request(opened->board) >= 0) {
-        return FX2_OK;
-    }
-    const int code = fx2lib::ErrorOfLastError(GetLastError());
-    if (code == FX2_ERROR_GONE) {
-        opened->gone = true;
-    }
-    return reasons.Fail(code, what() + " failed: " +
-                                  (code == FX2_ERROR_REFUSED ? std::string("the board refused it")
-                                                             : fx2_strerror(code)));
 }
 
 }  // namespace
@@ -100,27 +61,7 @@ extern "C" int fx2_read_port(fx2_board* board, unsigned int port, unsigned int* 
     if (value == nullptr) {
         return reasons.Fail(FX2_ERROR_INVALID_ARGUMENT, "fx2_read_port got NULL for the value");
     }
-    // The board's code computes a value from what the reply buffer holds, the previous request's
-    // bytes where the board sent fewer; a caller of the library gets no value made that way.
-    std::optional<DWORD> shortReply;
-    const int result = OnOpenBoard(
-        reasons, board, [&] { return "reading " + PortName(port); },
-        [&](UsbBoard& usb) {
-            const std::int32_t read = usb.ReadPort(static_cast<std::uint8_t>(port));
-            if (read >= 0 && usb.bytesReturned < sizeof usb.reply) {
-                shortReply = usb.bytesReturned;
-                SetLastError(ERROR_IO_DEVICE);
-                return -1;
-            }
-            if (read >= 0) {
-                *value = static_cast<unsigned>(read);
-            }
-            return read;
-        });
-    if (shortReply) {
-        return reasons.Fail(result,
-                            "reading " + PortName(port) + " failed: the board answered with " +
-                                std::to_string(*shortReply) + " of the 2 bytes of its reply");
-    }
-    return result;
+    const unsigned ports[] = {port};
+    return fx2lib::ReadPorts(reasons, board, ports,
+                             [&](unsigned, unsigned read) { *value = read; });
 }

@@ -146,4 +146,111 @@ TEST(Fx2ctlArguments, APortIsOneLetterOrDigit) {
     }
 }
 
+TEST(Fx2ctlArguments, LineCommandsTakeLinesAndTheirOptionsAfterTheWord) {
+    const Invocation get = Accepted({"get", "--numeric", "a3", "E7"});
+    EXPECT_EQ(get.command, CliCommand::Get);
+    EXPECT_EQ(get.lines, (std::vector<NamedLine>{{"a3", 3}, {"E7", 39}}));
+    EXPECT_TRUE(get.numeric);
+    EXPECT_EQ(Accepted({"get", "A3", "A3"}).lines.size(), 2u);  // get may read a line twice
+
+    const Invocation set = Accepted({"set", "B0=on", "d7=0", "C1=Inactive"});
+    EXPECT_EQ(set.lines, (std::vector<NamedLine>{{"B0", 8}, {"d7", 31}, {"C1", 17}}));
+    EXPECT_EQ(set.levels, (std::vector<unsigned>{1, 0, 0}));
+    EXPECT_EQ(set.modeFirst, 0x0954);
+    // Without a mode word the board's own is unknown: a write to port A goes out.
+    EXPECT_EQ(Accepted({"--no-mode", "set", "A3=1"}).lines, (std::vector<NamedLine>{{"A3", 3}}));
+    EXPECT_EQ(Accepted({"--mode", "0x0955", "toggle", "A3"}).modeFirst, 0x0955);
+
+    const Invocation mon = Accepted({"mon", "A3"});
+    EXPECT_EQ(mon.edges, FX2_EDGES_BOTH);
+    EXPECT_EQ(mon.periodNs, 10'000'000u);
+    EXPECT_EQ(mon.debounceNs, 0u);
+    EXPECT_EQ(mon.count, std::nullopt);
+    EXPECT_EQ(mon.edgeClock, EdgeClock::Monotonic);
+    const Invocation options = Accepted({"mon", "--edges", "rising", "A3", "--debounce=5ms",
+                                         "--interval", "0", "B0", "--count", "2", "--utc"});
+    EXPECT_EQ(options.lines, (std::vector<NamedLine>{{"A3", 3}, {"B0", 8}}));
+    EXPECT_EQ(options.edges, FX2_EDGE_RISING);
+    EXPECT_EQ(options.debounceNs, 5'000'000u);
+    EXPECT_EQ(options.periodNs, 0u);
+    EXPECT_EQ(options.count, 2u);
+    EXPECT_EQ(options.edgeClock, EdgeClock::Utc);
+    EXPECT_EQ(Accepted({"mon", "A3", "--localtime"}).edgeClock, EdgeClock::Local);
+    EXPECT_EQ(Accepted({"mon", "A3", "--format", "%e %l"}).edgeFormat, "%e %l");
+    EXPECT_EQ(Accepted({"mon", "A3", "--edges", "falling"}).edges, FX2_EDGE_FALLING);
+}
+
+TEST(Fx2ctlArguments, LevelsTakeTheirWordsAndPeriodsTheirUnits) {
+    const struct {
+        const char* text;
+        std::optional<unsigned> level;
+    } levels[] = {{"1", 1},   {"0", 0},    {"on", 1},    {"OFF", 0},    {"High", 1},
+                  {"low", 0}, {"TRUE", 1}, {"false", 0}, {"active", 1}, {"inactive", 0},
+                  {"2", {}},  {"", {}},    {"yes", {}},  {"01", {}},    {"on ", {}}};
+    for (const auto& c : levels) {
+        EXPECT_EQ(ParseLevelArgument(c.text), c.level) << "\"" << c.text << "\"";
+    }
+    const struct {
+        const char* text;
+        std::optional<std::uint64_t> ns;
+    } periods[] = {{"10", 10'000'000},
+                   {"0", 0},
+                   {"500us", 500'000},
+                   {"10ms", 10'000'000},
+                   {"2s", 2'000'000'000},
+                   {"0s", 0},
+                   {"1.5ms", {}},
+                   {"10m", {}},
+                   {"-1", {}},
+                   {"", {}},
+                   {"ms", {}},
+                   {"10 ms", {}},
+                   {"10MS", {}},
+                   {"99999999999999999999", {}},
+                   {"18446744074s", {}}};
+    for (const auto& c : periods) {
+        EXPECT_EQ(ParsePeriodArgument(c.text), c.ns) << "\"" << c.text << "\"";
+    }
+}
+
+TEST(Fx2ctlArguments, EveryWrongLineCommandNamesWhatIsWrong) {
+    const struct {
+        Words words;
+        const char* named;
+    } cases[] = {
+        {{"get"}, "get needs a LINE"},
+        {{"set"}, "set needs LINE=LEVEL"},
+        {{"mon"}, "mon needs a LINE"},
+        {{"get", "relay9"}, "bad LINE 'relay9': expected A0 to E7"},
+        {{"get", "B8"}, "bad LINE 'B8'"},
+        {{"toggle", "A"}, "bad LINE 'A'"},
+        {{"set", "B0=2"}, "bad LEVEL '2' for B0"},
+        {{"set", "B0"}, "'B0' has no LEVEL"},
+        {{"set", "B8=1"}, "bad LINE 'B8'"},
+        {{"set", "B0=1", "b0=0"}, "line B0 named twice: 'B0' and 'b0'"},
+        {{"toggle", "C2", "C2"}, "line C2 named twice"},
+        {{"mon", "A3", "a3"}, "line A3 named twice"},
+        {{"set", "A3=1"}, "'A3' is on port A, an input under the mode word 0x0954"},
+        {{"toggle", "B0", "a0"}, "'a0' is on port A, an input under the mode word 0x0954"},
+        {{"--mode", "0x0950", "set", "B0=1"}, "'B0' is on port B, an input under the mode word"},
+        {{"get", "--numeric=1", "A3"}, "--numeric takes no value"},
+        {{"--json", "get", "--numeric", "A3"}, "--numeric does not go with --json"},
+        {{"mon", "A3", "--interval", "1.5ms"}, "bad --interval '1.5ms': expected a period"},
+        {{"mon", "A3", "--debounce", "-1"}, "bad --debounce '-1'"},
+        {{"mon", "A3", "--interval"}, "bad --interval: expected a period"},
+        {{"mon", "A3", "--edges", "up"}, "bad --edges 'up': expected rising, falling or both"},
+        {{"mon", "A3", "--count", "0"}, "bad --count '0': expected a number of edges"},
+        {{"mon", "A3", "--utc", "--localtime"}, "--utc and --localtime exclude each other"},
+        {{"mon", "A3", "--format", "%S", "--utc"}, "--utc does not go with --format"},
+        {{"--json", "mon", "A3", "--format", "%S"}, "--json does not go with --format"},
+        {{"mon", "A3", "--format", "%S %q"}, "bad --format '%S %q': unknown %q"},
+        {{"mon", "A3", "--format", "100%"}, "bad --format '100%': it ends in a lone %"},
+        {{"watch", "A", "--edges", "both"}, "unexpected argument '--edges'"},
+        {{"--lines"}, "bad --lines: expected a file of line names"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THAT(Refused(c.words), HasSubstr(c.named)) << ::testing::PrintToString(c.words);
+    }
+}
+
 }  // namespace

@@ -16,10 +16,13 @@
 #include "cli/fx2ctl.h"
 #include "emulator/model/board_model.h"
 #include "protocol/board_protocol.h"
+#include "tests/cli/fx2ctl_in_process.h"
 #include "tests/support/dac_capability_drop.h"
 #include "tests/support/emulated_board.h"
+#include "tests/support/pins_by_read.h"
 #include "tests/support/port_value_cases.h"
 #include "tests/support/short_transfer_timeout.h"
+#include "tests/support/wire_requests.h"
 
 namespace {
 
@@ -31,27 +34,6 @@ using Words = std::vector<std::string>;
 constexpr const char* kTime =
     R"(20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9][0-9][0-9])";
 
-struct Ran {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Ran Fx2ctl(const Words& words, const char* boardVariable = nullptr) {
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    Ran ran;
-    ran.status = RunFx2ctl(words, boardVariable);
-    ran.out = ::testing::internal::GetCapturedStdout();
-    ran.err = ::testing::internal::GetCapturedStderr();
-    return ran;
-}
-
-SetupPacket Mode(std::uint16_t word) { return {0xC0, BOARD_MODE_REQUEST, word, 0, 2}; }
-SetupPacket Write(std::uint8_t port, std::uint8_t value) {
-    return {0xC0, BOARD_WRITE_PORT_REQUEST, value, port, 2};
-}
-SetupPacket Read(std::uint8_t port) { return {0xC0, BOARD_READ_PORT_REQUEST, 0, port, 2}; }
 const SetupPacket kWindowMode = Mode(0x0954);
 
 EmulatedBoardOptions Board(std::uint8_t portAPins, unsigned hubPort = 1) {
@@ -115,29 +97,10 @@ TEST(Fx2ctlOnEmulatedBoard, EachCommandSendsItsRequestsAndPrintsItsLines) {
     }
 }
 
-// The board model, with port A's pins changing by themselves after the second and the fourth
-// read: reads 3 and 5 see something new.
-class PinsChangingBetweenReads : public BoardModel {
-public:
-    using BoardModel::BoardModel;
-    BoardAnswer Answer(const SetupPacket& setup) override {
-        BoardAnswer answer = BoardModel::Answer(setup);
-        if (setup.request == BOARD_READ_PORT_REQUEST && (++reads_ == 2 || reads_ == 4)) {
-            SetPortAPins(reads_ == 2 ? 0x11 : 0x22);
-        }
-        return answer;
-    }
-
-private:
-    unsigned reads_ = 0;
-};
-
 TEST(Fx2ctlOnEmulatedBoard, WatchPrintsTheFirstValueAndThenEachChange) {
-    EmulatedBoardOptions options = Board(0x00);
-    options.makeBehaviour = [](std::uint8_t pins) {
-        return std::make_unique<PinsChangingBetweenReads>(pins);
-    };
-    EmulatedBoardForTest emulated(options);
+    // Port A's pins change by themselves after the second and the fourth read.
+    EmulatedBoardForTest emulated(BoardWithPinScript(std::make_shared<PinScript>(
+        std::vector<PinScript::Step>{{0x00, 2}, {0x11, 2}, {0x22, 1}})));
     const Ran ran = Fx2ctl({"--json", "watch", "A", "--interval", "1", "--count", "3"});
     EXPECT_EQ(ran.status, 0) << ran.err;
     const std::string line = std::string(R"(\{"time":")") + kTime + R"(","port":"A","value":)";
@@ -200,9 +163,27 @@ TEST(Fx2ctlOnEmulatedBoard, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(help.status, 0);
     EXPECT_THAT(help.out, ::testing::StartsWith("Usage: fx2ctl [OPTIONS] COMMAND"));
     for (const char* named :
-         {"list", "mode [WORD]", "write PORT VALUE", "read PORT", "watch PORT", "--interval MS",
-          "--count N", "--board SELECTOR", "--mode WORD", "--no-mode", "--json", "-h, --help",
-          "--version", "FX2_CONTROL_BOARD"}) {
+         {"list",
+          "mode [WORD]",
+          "write PORT VALUE",
+          "read PORT",
+          "watch PORT",
+          "--interval MS",
+          "--count N",
+          "get LINE [LINE ...] [--numeric]",
+          "set LINE=LEVEL",
+          "toggle LINE",
+          "mon LINE [LINE ...] [--edges rising|falling|both] [--debounce PERIOD]",
+          "[--interval PERIOD]",
+          "[--utc] [--localtime] [--format FMT]",
+          "--board SELECTOR",
+          "--mode WORD",
+          "--no-mode",
+          "--json",
+          "--lines FILE",
+          "-h, --help",
+          "--version",
+          "FX2_CONTROL_BOARD"}) {
         EXPECT_THAT(help.out, HasSubstr(named));
     }
     const Ran version = Fx2ctl({"--version"});

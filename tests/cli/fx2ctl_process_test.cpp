@@ -1,6 +1,6 @@
 // fx2ctl as a process of its own, run against a board emulated in this test's process: what only
 // a whole process shows, its lines reaching a pipe as they are made and signals sent to it by pid
-// ending watch.
+// ending watch and mon.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -133,6 +133,28 @@ TEST(Fx2ctlProcess, WatchLinesReachAPipeAtOnceAndASignalEndsItCleanly) {
     }
 }
 
+TEST(Fx2ctlProcess, MonLinesReachAPipeAtOnceAndASignalEndsItCleanly) {
+    const std::string edge = std::string(R"(^[0-9]+\.[0-9]{9})") + "\t";
+    for (const int signal : {SIGINT, SIGTERM}) {
+        EmulatedBoardForTest emulated;
+        Fx2ctlProcess mon({"mon", "A3", "A0", "--interval", "1"});
+        // Once it reads, the pins change: each edge comes through while the process runs.
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (emulated.Requests().size() < 3 && std::chrono::steady_clock::now() < deadline) {
+            usleep(1000);
+        }
+        emulated.Board().SetPortAPins(0x08);
+        EXPECT_THAT(mon.NextLine(), ContainsRegex(edge + "rising\tA3\n$"));
+        emulated.Board().SetPortAPins(0x01);
+        EXPECT_THAT(mon.NextLine(), ContainsRegex(edge + "falling\tA3\n$"));
+        EXPECT_THAT(mon.NextLine(), ContainsRegex(edge + "rising\tA0\n$"));
+        mon.Signal(signal);
+        EXPECT_EQ(mon.Exit(), 0) << strsignal(signal);
+        EXPECT_THAT(mon.RestOfOutput(), IsEmpty());
+        EXPECT_THAT(mon.Errors(), IsEmpty());
+    }
+}
+
 TEST(Fx2ctlProcess, ExitStatusesOfTheWholeProgram) {
     EmulatedBoardForTest emulated(EmulatedBoardForTest::NoBoard{});
     const struct {
@@ -146,6 +168,8 @@ TEST(Fx2ctlProcess, ExitStatusesOfTheWholeProgram) {
         {{"list"}, 0, "", ""},
         {{"read", "A"}, 1, "", "fx2-control: no matching device"},
         {{"read", "F"}, 2, "", "fx2ctl: bad PORT 'F'"},
+        {{"mon", "A3", "--count", "0"}, 2, "", "fx2ctl: bad --count '0'"},
+        {{"get", "A3"}, 1, "", "fx2-control: no matching device"},
     };
     for (const auto& c : cases) {
         Fx2ctlProcess fx2ctl(c.arguments);

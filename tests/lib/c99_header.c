@@ -15,6 +15,12 @@ int fx2control_c99_header_check(void) {
     fx2_board* board = NULL;
     unsigned int value = 0;
     enum fx2_port port = FX2_PORT_A;
+    fx2_line_names* names = NULL;
+    unsigned int lines[2] = {FX2_LINE(FX2_PORT_A, 3), FX2_LINE_COUNT - 1};
+    unsigned int levels[2] = {0, 0};
+    fx2_monitor* monitor = NULL;
+    struct fx2_edge edge;
+    enum fx2_edge_kind rising = FX2_EDGE_RISING;
     fx2_set_log_handler(log_line, NULL);
     if (fx2_list_boards(&boards, &count) == FX2_OK && count > 0) {
         printf("%u %s %04x:%04x %s\n", boards[0].index, boards[0].path, boards[0].vid,
@@ -33,6 +39,21 @@ int fx2control_c99_header_check(void) {
     fx2_set_mode(board, FX2_MODE_WORD_DEFAULT);
     fx2_write_port(board, FX2_PORT_B, 0x1F);
     fx2_read_port(board, (unsigned int)port, &value);
+    if (fx2_line_names_load(NULL, &names) == FX2_OK && fx2_parse_line("a3", &lines[0]) == FX2_OK &&
+        fx2_line_find(names, "B0", &lines[1]) == FX2_OK &&
+        fx2_mode_port_is_output(FX2_MODE_WORD_DEFAULT, FX2_PORT_B) == 1) {
+        fx2_get_lines(board, lines, 2, levels);
+        fx2_set_lines(board, &lines[1], &levels[0], 1);
+        fx2_toggle_lines(board, &lines[1], 1);
+        if (fx2_monitor_start(board, lines, 2, FX2_EDGES_BOTH, 10000000u, 0u, &monitor) == FX2_OK) {
+            if (fx2_monitor_fd(monitor) >= 0 && fx2_monitor_read(monitor, &edge, 0) == 1) {
+                printf("%u %u %d %llu %llu\n", edge.line, (unsigned int)edge.index, edge.kind,
+                       (unsigned long long)edge.monotonic_ns, (unsigned long long)edge.realtime_ns);
+            }
+            fx2_monitor_stop(monitor);
+        }
+    }
+    fx2_line_names_free(names);
     fx2_close(board);
-    return FX2_VERSION_MAJOR + FX2_VERSION_MINOR + FX2_VERSION_PATCH + FX2_PORT_COUNT;
+    return (int)rising + FX2_VERSION_MAJOR + FX2_VERSION_MINOR + FX2_VERSION_PATCH + FX2_PORT_COUNT;
 }

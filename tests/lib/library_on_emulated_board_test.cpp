@@ -12,19 +12,15 @@
 #include "protocol/board_protocol.h"
 #include "tests/support/dac_capability_drop.h"
 #include "tests/support/emulated_board.h"
+#include "tests/support/library_board.h"
 #include "tests/support/short_transfer_timeout.h"
+#include "tests/support/wire_requests.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
-
-SetupPacket Mode(std::uint16_t word) { return {0xC0, BOARD_MODE_REQUEST, word, 0, 2}; }
-SetupPacket Write(std::uint8_t port, std::uint8_t value) {
-    return {0xC0, BOARD_WRITE_PORT_REQUEST, value, port, 2};
-}
-SetupPacket Read(std::uint8_t port) { return {0xC0, BOARD_READ_PORT_REQUEST, 0, port, 2}; }
 
 EmulatedBoardOptions Board(std::uint8_t portAPins, unsigned hubPort = 1) {
     EmulatedBoardOptions options;
@@ -54,15 +50,7 @@ struct CollectedLines {
     CollectedLines& operator=(const CollectedLines&) = delete;
 };
 
-// An open board for one test, closed when it goes.
-struct Opened {
-    fx2_board* board = nullptr;
-    int status = FX2_OK;
-    explicit Opened(const char* selector = nullptr) : status(fx2_open(selector, &board)) {}
-    ~Opened() { fx2_close(board); }
-    Opened(const Opened&) = delete;
-    Opened& operator=(const Opened&) = delete;
-};
+using Opened = LibraryBoard;
 
 TEST(Library, TheThreeRequestsGoOutAsTheWindowSendsThem) {
     EmulatedBoardForTest emulated(Board(0x5A));

@@ -1,10 +1,12 @@
 // Several boards at once in one process, each used from a thread of its own, and one board used
-// from two threads: every request arrives whole and answered, with the sanitizers watching (the
+// from two threads (two requesters, or a monitor and a writer): every request arrives whole and
+// answered, with the sanitizers watching (the
 // tsan preset runs this too).
 #include <fx2control.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +81,47 @@ TEST(LibraryThreads, OneBoardFromTwoThreadsTakesTheirRequestsInTurns) {
     fx2_close(board);
     EXPECT_EQ(failures.load(), 0u);
     EXPECT_EQ(emulated.Requests().size(), 2u * kRounds);
+}
+
+// The monitor reading port B on one thread while another flips B0 through the same board, each
+// flip waiting for the edge of the one before: every edge arrives, in turn.
+TEST(LibraryThreads, AMonitorSeesTheEdgesAnotherThreadMakes) {
+    constexpr unsigned kFlips = 20;
+    constexpr unsigned B0 = FX2_LINE(FX2_PORT_B, 0);
+    EmulatedBoardForTest emulated(Board(1));
+    fx2_board* board = nullptr;
+    ASSERT_EQ(fx2_open(nullptr, &board), FX2_OK);
+    ASSERT_EQ(fx2_set_mode(board, FX2_MODE_WORD_DEFAULT), FX2_OK);
+    fx2_monitor* monitor = nullptr;
+    ASSERT_EQ(fx2_monitor_start(board, &B0, 1, FX2_EDGES_BOTH, 0, 0, &monitor), FX2_OK);
+    std::atomic<unsigned> seen{0};
+    std::atomic<unsigned> failures{0};
+    std::thread flipping([&] {
+        for (unsigned flip = 0; flip < kFlips; ++flip) {
+            if (fx2_toggle_lines(board, &B0, 1) != FX2_OK) {
+                ++failures;
+                return;
+            }
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (seen.load() <= flip && std::chrono::steady_clock::now() < giveUp) {
+                std::this_thread::yield();
+            }
+        }
+    });
+    for (unsigned edge = 0; edge < kFlips; ++edge) {
+        fx2_edge next{};
+        if (fx2_monitor_read(monitor, &next, 10'000) != 1 ||
+            next.kind != (edge % 2 == 0 ? FX2_EDGE_RISING : FX2_EDGE_FALLING)) {
+            ++failures;
+            break;
+        }
+        ++seen;
+    }
+    flipping.join();
+    fx2_monitor_stop(monitor);
+    fx2_close(board);
+    EXPECT_EQ(failures.load(), 0u);
+    EXPECT_EQ(seen.load(), kFlips);
 }
 
 }  // namespace

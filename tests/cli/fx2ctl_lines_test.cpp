@@ -1,0 +1,212 @@
+// fx2ctl's line commands (get, set, toggle, mon) through the library and the real driver to an
+// emulated board: their requests on the wire, their lines, names from the names file, and the
+// command lines refused before anything is sent.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/fx2ctl.h"
+#include "tests/cli/fx2ctl_in_process.h"
+#include "tests/support/emulated_board.h"
+#include "tests/support/pins_by_read.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/wire_requests.h"
+
+namespace {
+
+using ::testing::ContainsRegex;
+using ::testing::IsEmpty;
+using Words = std::vector<std::string>;
+using Step = PinScript::Step;
+
+const SetupPacket kWindowMode = Mode(0x0954);
+constexpr const char* kSeconds = R"([0-9]+\.[0-9]{9})";
+
+// The names of this setup, where the configuration folder says, for each test.
+class Fx2ctlLines : public ::testing::Test {
+protected:
+    ScratchFolder config_;
+    ScopedVariable configHome_{"XDG_CONFIG_HOME", config_.path.string()};
+    std::string namesFile_ =
+        config_.Write("fx2-control/lines.conf", "relay1 = B0\nlamp = b2  # front\nbutton = A3\n");
+};
+
+EmulatedBoardOptions PortA(std::uint8_t pins) {
+    EmulatedBoardOptions options;
+    options.portAPins = pins;
+    return options;
+}
+
+TEST_F(Fx2ctlLines, EachCommandSendsOneReadAndOneWriteOfEachPortAndPrintsItsLine) {
+    const std::string rig = config_.Write("rig.conf", "relay1 = D7\n");
+    const struct {
+        Words words;
+        std::vector<SetupPacket> sent;
+        std::string printed;
+    } cases[] = {
+        {{"get", "a3", "relay1", "A0"}, {kWindowMode, Read(0), Read(1)}, "a3=1 relay1=0 A0=0\n"},
+        {{"get", "--numeric", "A3", "button", "A1"}, {kWindowMode, Read(0)}, "1 1 1\n"},
+        {{"--json", "get", "button", "B7"},
+         {kWindowMode, Read(0), Read(1)},
+         "{\"button\":1,\"B7\":0}\n"},
+        {{"set", "relay1=on", "D7=1", "lamp=HIGH", "B1=off"},
+         {kWindowMode, Read(1), Write(1, 0x05), Read(3), Write(3, 0x80)},
+         ""},
+        {{"--lines", rig, "set", "relay1=active"}, {kWindowMode, Read(3), Write(3, 0x80)}, ""},
+        {{"toggle", "B0", "lamp", "E7"},
+         {kWindowMode, Read(1), Write(1, 0x05), Read(4), Write(4, 0x80)},
+         ""},
+        // Without a mode word port A may be an output: the write goes out, its pins read first.
+        {{"--no-mode", "set", "A0=1"}, {Read(0), Write(0, 0x0B)}, ""},
+        {{"--mode", "0x0955", "toggle", "A0"}, {Mode(0x0955), Read(0), Write(0, 0x01)}, ""},
+    };
+    for (const auto& c : cases) {
+        EmulatedBoardForTest emulated(PortA(0x0A));
+        const Ran ran = Fx2ctl(c.words);
+        const std::string shown = ::testing::PrintToString(c.words);
+        EXPECT_EQ(ran.status, 0) << shown << ran.err;
+        EXPECT_THAT(ran.err, IsEmpty()) << shown;
+        EXPECT_EQ(ran.out, c.printed) << shown;
+        EXPECT_EQ(emulated.Requests(), c.sent) << shown << "\n" << emulated.Log();
+    }
+}
+
+TEST_F(Fx2ctlLines, BadLinesLevelsNamesAndWritesToInputsSendNothing) {
+    const std::string twice = config_.Write("twice.conf", "relay1 = B0\n\nrelay1 = B1\n");
+    const struct {
+        Words words;
+        std::string line;
+    } cases[] = {
+        {{"get", "relay9"},
+         "bad LINE 'relay9': expected A0 to E7 (a port A to E and a bit 0 to "
+         "7, either case) or a name of " +
+             namesFile_},
+        {{"toggle", "B8"}, "bad LINE 'B8'"},
+        {{"set", "B0=2"}, "bad LEVEL '2' for B0: expected 1 or 0, on or off"},
+        {{"set", "relay1=1", "B0=0"}, "line B0 named twice: 'relay1' and 'B0'"},
+        {{"mon", "button", "a3"}, "line A3 named twice: 'button' and 'a3'"},
+        {{"--lines", twice, "get", "A3"},
+         "bad line names: " + twice + ":3: 'relay1' is named already, on line 1"},
+        {{"set", "button=1"},
+         "'button' is on port A, an input under the mode word 0x0954: set writes outputs only"},
+        {{"mon", "A3", "--interval", "10min"}, "bad --interval '10min': expected a period"},
+    };
+    EmulatedBoardForTest emulated;
+    for (const auto& c : cases) {
+        const Ran ran = Fx2ctl(c.words);
+        const std::string shown = ::testing::PrintToString(c.words);
+        EXPECT_EQ(ran.status, 2) << shown;
+        EXPECT_THAT(ran.out, IsEmpty()) << shown;
+        EXPECT_THAT(ran.err.substr(0, ran.err.find('\n')),
+                    ::testing::StartsWith("fx2ctl: " + c.line))
+            << shown;
+        EXPECT_THAT(ran.err, ::testing::EndsWith("\nTry 'fx2ctl --help'.\n")) << shown;
+    }
+    EXPECT_THAT(emulated.Requests(), IsEmpty()) << emulated.Log();
+}
+
+TEST_F(Fx2ctlLines, MonPrintsEachEdgeInTheFormAskedAndNoneForTheLevelAtStart) {
+    const std::string rising = std::string("^") + kSeconds + "\trising\tbutton\n";
+    const std::string utc =
+        R"(20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9]{9})";
+    const struct {
+        Words options;
+        std::string printed;  // a pattern of the whole output
+    } cases[] = {
+        {{},
+         rising + kSeconds + "\trising\tA0\n" + kSeconds + "\tfalling\tbutton\n" + kSeconds +
+             "\tfalling\tA0\n$"},
+        {{"--edges", "falling"},
+         std::string("^") + kSeconds + "\tfalling\tbutton\n" + kSeconds + "\tfalling\tA0\n$"},
+        {{"--utc", "--count", "1"}, "^" + utc + "Z\trising\tbutton\n$"},
+        {{"--localtime", "--count", "1"}, "^" + utc + "\trising\tbutton\n$"},
+        {{"--format", "%e %E %l %% %S", "--count", "1"},
+         std::string("^1 rising button % ") + kSeconds + "\n$"},
+        {{"--count", "1", "--json"},
+         std::string(R"(^\{"time":")") + kSeconds + R"(","line":"button","edge":"rising"\}
+$)"},
+    };
+    for (const auto& c : cases) {
+        // A3 rises at the second read, A0 at the third; both fall at the fourth.
+        EmulatedBoardForTest emulated(BoardWithPinScript(std::make_shared<PinScript>(
+            std::vector<Step>{{0x00, 1}, {0x08, 1}, {0x09, 1}, {0x00, 1}})));
+        Words words = {"mon", "button", "A0", "--interval", "1ms"};
+        const bool json = !c.options.empty() && c.options.back() == "--json";
+        if (json) {
+            words.insert(words.begin(), "--json");
+        }
+        words.insert(words.end(), c.options.begin(), c.options.end() - (json ? 1 : 0));
+        if (c.options.empty() || c.options.front() == "--edges") {
+            words.insert(words.end(), {"--count", c.options.empty() ? "4" : "2"});
+        }
+        const Ran ran = Fx2ctl(words);
+        const std::string shown = ::testing::PrintToString(words);
+        EXPECT_EQ(ran.status, 0) << shown << ran.err;
+        EXPECT_THAT(ran.out, ContainsRegex(c.printed)) << shown;
+        const std::vector<SetupPacket> sent = emulated.Requests();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.front(), kWindowMode);
+        for (std::size_t i = 1; i < sent.size(); ++i) {
+            EXPECT_EQ(sent[i], Read(0)) << shown;
+        }
+    }
+}
+
+// mon ends at its first edge (--count 1), so the reads it took show which edge that was: the
+// bounce at the second read, or the level that came to stay at the sixth, once it has held.
+TEST_F(Fx2ctlLines, MonDebounceDropsABounceShorterThanThePeriod) {
+    for (const char* debounce : {"0", "3ms"}) {
+        EmulatedBoardForTest emulated(BoardWithPinScript(std::make_shared<PinScript>(
+            std::vector<Step>{{0x00, 1}, {0x01, 1}, {0x00, 3}, {0x01, 1}})));
+        const Ran ran =
+            Fx2ctl({"mon", "A0", "--interval", "500us", "--debounce", debounce, "--count", "1"});
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_THAT(ran.out, ContainsRegex(std::string("^") + kSeconds + "\trising\tA0\n$"));
+        const std::size_t reads = emulated.Requests().size() - 1;
+        if (std::string(debounce) == "0") {
+            EXPECT_EQ(reads, 2u);
+        } else {
+            EXPECT_GE(reads, 7u);  // seen at the sixth, held at a later one
+        }
+    }
+}
+
+TEST_F(Fx2ctlLines, MonEndsWithTheReasonWhenAReadFails) {
+    EmulatedBoardOptions options;
+    options.faults.unplugAfter = 3;  // the mode word and two reads
+    EmulatedBoardForTest emulated(options);
+    const Ran ran = Fx2ctl({"mon", "button", "--interval", "1ms"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_THAT(ran.out, IsEmpty());
+    EXPECT_EQ(ran.err,
+              "fx2-control: the USB board 04b4:8613 (bus 001, device 002) is gone (unplugged?): "
+              "vendor request 0x03 failed\n"
+              "fx2ctl: watching button failed\n");
+}
+
+TEST_F(Fx2ctlLines, ARefusedRequestIsNamedWithTheLines) {
+    const struct {
+        unsigned stalled;
+        Words words;
+        const char* line;
+    } cases[] = {
+        {2, {"get", "A3", "relay1"}, "reading A3 relay1"},
+        {3, {"set", "relay1=1"}, "setting relay1"},
+        {2, {"toggle", "lamp", "C0"}, "toggling lamp C0"},
+        {2, {"mon", "A3"}, "watching A3"},
+    };
+    for (const auto& c : cases) {
+        EmulatedBoardOptions options;
+        options.faults.stallOn = c.stalled;
+        EmulatedBoardForTest emulated(options);
+        const Ran ran = Fx2ctl(c.words);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_THAT(ran.out, IsEmpty());
+        EXPECT_EQ(ran.err, std::string("fx2ctl: ") + c.line + " failed: the board refused it\n");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// Lines through the C API: their names and the names file, get, set and toggle as one read and
+// one write of each port on the wire, and what is refused before anything is sent.
+#include <fx2control.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/emulated_board.h"
+#include "tests/support/library_board.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/wire_requests.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using Lines = std::vector<unsigned>;
+
+constexpr unsigned A3 = FX2_LINE(FX2_PORT_A, 3);
+constexpr unsigned B0 = FX2_LINE(FX2_PORT_B, 0);
+constexpr unsigned B1 = FX2_LINE(FX2_PORT_B, 1);
+constexpr unsigned B7 = FX2_LINE(FX2_PORT_B, 7);
+constexpr unsigned D7 = FX2_LINE(FX2_PORT_D, 7);
+
+struct Names {
+    fx2_line_names* names = nullptr;
+    int status = FX2_OK;
+    explicit Names(const char* path) : status(fx2_line_names_load(path, &names)) {}
+    ~Names() { fx2_line_names_free(names); }
+    Names(const Names&) = delete;
+    Names& operator=(const Names&) = delete;
+
+    std::optional<unsigned> Find(const char* name) const {
+        unsigned line = 0;
+        return fx2_line_find(names, name, &line) == FX2_OK ? std::optional(line) : std::nullopt;
+    }
+};
+
+using Opened = LibraryBoard;
+
+TEST(LibraryLines, ALineIsAPortAndABitInEitherCase) {
+    const struct {
+        const char* text;
+        std::optional<unsigned> line;
+    } cases[] = {
+        {"A0", 0},
+        {"a3", 3},
+        {"B0", 8},
+        {"b7", 15},
+        {"E7", 39},
+        {"e0", 32},
+        {"B8", {}},
+        {"F0", {}},
+        {"A", {}},
+        {"A10", {}},
+        {"", {}},
+        {" A0", {}},
+        {"0A", {}},
+        {"A-1", {}},
+        {"\xC3\x84"
+         "0",
+         {}},
+    };
+    for (const auto& c : cases) {
+        unsigned line = 99;
+        const int status = fx2_parse_line(c.text, &line);
+        EXPECT_EQ(status == FX2_OK ? std::optional(line) : std::nullopt, c.line) << c.text;
+        if (!c.line) {
+            EXPECT_EQ(line, 99u);
+            EXPECT_THAT(fx2_last_reason(), HasSubstr("expected A0 to E7"));
+        }
+    }
+    EXPECT_EQ(FX2_LINE(FX2_PORT_E, 7) + 1, FX2_LINE_COUNT);
+    EXPECT_EQ(fx2_mode_port_is_output(FX2_MODE_WORD_DEFAULT, FX2_PORT_A), 0);
+    EXPECT_EQ(fx2_mode_port_is_output(FX2_MODE_WORD_DEFAULT, FX2_PORT_E), 1);
+    EXPECT_EQ(fx2_mode_port_is_output(0x0955, FX2_PORT_A), 1);
+    EXPECT_EQ(fx2_mode_port_is_output(0xFFFF, FX2_PORT_COUNT), 0);
+}
+
+TEST(LibraryLines, ANamesFileNamesLinesWithCommentsAndBlankLines) {
+    const ScratchFolder scratch;
+    const std::string file = scratch.Write("rig.conf",
+                                           "# the test rig\n"
+                                           "relay1 = B0\n"
+                                           "\n"
+                                           "  Lamp_2=b1   # on the front\r\n"
+                                           "start-button\t=\tA3\n"
+                                           "x9 = E7");
+    const Names names(file.c_str());
+    ASSERT_EQ(names.status, FX2_OK) << fx2_last_reason();
+    EXPECT_EQ(names.Find("relay1"), B0);
+    EXPECT_EQ(names.Find("Lamp_2"), B1);
+    EXPECT_EQ(names.Find("start-button"), A3);
+    EXPECT_EQ(names.Find("x9"), FX2_LINE(FX2_PORT_E, 7));
+    EXPECT_EQ(names.Find("b7"), B7);                // line names as always
+    EXPECT_EQ(names.Find("lamp_2"), std::nullopt);  // a name's letter case counts
+    EXPECT_EQ(names.Find("relay2"), std::nullopt);
+    EXPECT_THAT(fx2_last_reason(), HasSubstr("or a name of " + file));
+    unsigned line = 0;
+    EXPECT_EQ(fx2_line_find(nullptr, "relay1", &line), FX2_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(fx2_line_find(nullptr, "D7", &line), FX2_OK);
+    EXPECT_EQ(line, D7);
+}
+
+TEST(LibraryLines, EveryBadLineOfANamesFileIsNamedWithItsNumber) {
+    const struct {
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"relay1 = B0\nrelay2 B1\n", ":2: expected NAME = LINE"},
+        {"relay1 = B8\n", ":1: bad LINE 'B8' for relay1"},
+        {"relay1 = relay2\n", ":1: bad LINE 'relay2'"},
+        {"relay1 =\n", ":1: bad LINE ''"},
+        {"= B0\n", ":1: no NAME"},
+        {"# ok\n\nB1 = B0\n", ":3: 'B1' is a line itself"},
+        {"a3 = B0\n", ":1: 'a3' is a line itself"},
+        {"1relay = B0\n", ":1: bad NAME '1relay'"},
+        {"relay one = B0\n", ":1: bad NAME 'relay one'"},
+        {"relay.1 = B0\n", ":1: bad NAME 'relay.1'"},
+        {"relay1 = B0\nrelay1 = B1\n", ":2: 'relay1' is named already, on line 1"},
+    };
+    const ScratchFolder scratch;
+    for (const auto& c : cases) {
+        const std::string file = scratch.Write("lines.conf", c.text);
+        const Names names(file.c_str());
+        EXPECT_EQ(names.status, FX2_ERROR_INVALID_ARGUMENT) << c.text;
+        EXPECT_EQ(names.names, nullptr);
+        EXPECT_THAT(fx2_last_reason(), ::testing::StartsWith(file + c.reason)) << c.text;
+    }
+    const Names missing((scratch.path / "none.conf").c_str());
+    EXPECT_EQ(missing.status, FX2_ERROR_INVALID_ARGUMENT);
+    EXPECT_THAT(fx2_last_reason(), HasSubstr("none.conf: No such file or directory"));
+}
+
+// The default file sits where configuration lives; absent, there are just no names.
+TEST(LibraryLines, WithoutAPathTheNamesComeFromTheConfigurationFolderIfThereAreAny) {
+    const ScratchFolder scratch;
+    const ScopedVariable configHome("XDG_CONFIG_HOME", scratch.path.string());
+    {
+        const Names none(nullptr);
+        EXPECT_EQ(none.status, FX2_OK) << fx2_last_reason();
+        EXPECT_EQ(none.Find("relay1"), std::nullopt);
+        EXPECT_EQ(none.Find("A3"), A3);
+    }
+    scratch.Write("fx2-control/lines.conf", "relay1 = B0\n");
+    {
+        const Names found(nullptr);
+        EXPECT_EQ(found.status, FX2_OK) << fx2_last_reason();
+        EXPECT_EQ(found.Find("relay1"), B0);
+    }
+    scratch.Write("fx2-control/lines.conf", "relay1 = B9\n");
+    {
+        const Names bad(nullptr);
+        EXPECT_EQ(bad.status, FX2_ERROR_INVALID_ARGUMENT);
+        EXPECT_THAT(fx2_last_reason(),
+                    HasSubstr(scratch.path.string() + "/fx2-control/lines.conf:1: bad LINE"));
+    }
+}
+
+TEST(LibraryLines, GetReadsEachPortOnceInTheOrderTheLinesNameThem) {
+    EmulatedBoardOptions options;
+    options.portAPins = 0x08;
+    EmulatedBoardForTest emulated(options);
+    const Opened opened;
+    ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
+    ASSERT_EQ(fx2_set_mode(opened.board, FX2_MODE_WORD_DEFAULT), FX2_OK);
+    ASSERT_EQ(fx2_write_port(opened.board, FX2_PORT_B, 0x81), FX2_OK);
+    const Lines lines = {B7, A3, B1, FX2_LINE(FX2_PORT_A, 2), B7};
+    unsigned levels[5] = {9, 9, 9, 9, 9};
+    ASSERT_EQ(fx2_get_lines(opened.board, lines.data(), lines.size(), levels), FX2_OK);
+    EXPECT_THAT(levels, ::testing::ElementsAre(1u, 1u, 0u, 0u, 1u));
+    EXPECT_EQ(emulated.Requests(),
+              (std::vector<SetupPacket>{Mode(0x0954), Write(1, 0x81), Read(1), Read(0)}));
+}
+
+TEST(LibraryLines, SetAndToggleReadAndWriteEachPortOnceKeepingTheOtherPins) {
+    EmulatedBoardForTest emulated;
+    const Opened opened;
+    ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
+    ASSERT_EQ(fx2_set_mode(opened.board, FX2_MODE_WORD_DEFAULT), FX2_OK);
+    ASSERT_EQ(fx2_write_port(opened.board, FX2_PORT_B, 0xF0), FX2_OK);
+    ASSERT_EQ(fx2_write_port(opened.board, FX2_PORT_D, 0x0F), FX2_OK);
+    const std::size_t before = emulated.Requests().size();
+
+    const Lines lines = {B0, D7, B7};
+    const unsigned levels[] = {1, 1, 0};
+    ASSERT_EQ(fx2_set_lines(opened.board, lines.data(), levels, lines.size()), FX2_OK);
+    ASSERT_EQ(fx2_toggle_lines(opened.board, std::vector<unsigned>{D7, B1}.data(), 2), FX2_OK);
+
+    const auto sent = emulated.Requests();
+    EXPECT_EQ(std::vector<SetupPacket>(sent.begin() + static_cast<long>(before), sent.end()),
+              (std::vector<SetupPacket>{Read(1), Write(1, 0x71), Read(3), Write(3, 0x8F), Read(3),
+                                        Write(3, 0x0F), Read(1), Write(1, 0x73)}));
+}
+
+TEST(LibraryLines, WhatCannotBeSentIsRefusedBeforeAnythingIs) {
+    EmulatedBoardForTest emulated;
+    const Opened opened;
+    ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
+    fx2_board* board = opened.board;
+    static const unsigned twice[] = {B0, B1, B0};
+    static const unsigned beyond[] = {B0, FX2_LINE_COUNT};
+    static const unsigned levels[] = {1, 2, 0};
+    unsigned read[3] = {};
+    fx2_monitor* monitor = nullptr;
+    const struct {
+        std::function<int()> call;
+        const char* reason;
+    } cases[] = {
+        {[&] { return fx2_set_lines(board, twice, levels, 3); }, "fx2_set_lines got line B0 twice"},
+        {[&] { return fx2_set_lines(board, twice, levels, 2); }, "got the level 2 for B1"},
+        {[&] { return fx2_set_lines(board, beyond, levels, 2); }, "got line 40, which does not"},
+        {[&] { return fx2_set_lines(board, twice, nullptr, 1); }, "got NULL for the levels"},
+        {[&] { return fx2_toggle_lines(board, twice, 3); }, "fx2_toggle_lines got line B0 twice"},
+        {[&] { return fx2_toggle_lines(board, nullptr, 1); }, "fx2_toggle_lines got no lines"},
+        {[&] { return fx2_get_lines(board, beyond, 2, read); }, "fx2_get_lines got line 40"},
+        {[&] { return fx2_get_lines(board, twice, 0, read); }, "fx2_get_lines got no lines"},
+        {[&] { return fx2_monitor_start(board, twice, 3, FX2_EDGES_BOTH, 0, 0, &monitor); },
+         "fx2_monitor_start got line B0 twice"},
+        {[&] { return fx2_monitor_start(board, twice, 1, 0, 0, 0, &monitor); }, "got edges 0"},
+        {[&] { return fx2_monitor_start(board, twice, 1, 4, 0, 0, &monitor); }, "got edges 4"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.call(), FX2_ERROR_INVALID_ARGUMENT) << c.reason;
+        EXPECT_THAT(fx2_last_reason(), HasSubstr(c.reason));
+    }
+    EXPECT_EQ(monitor, nullptr);
+    EXPECT_THAT(emulated.Requests(), IsEmpty()) << emulated.Log();
+}
+
+TEST(LibraryLines, AFailedRequestNamesItsPortAndAShortReplyIsOne) {
+    const Lines lines = {B0};
+    const unsigned level = 1;
+    unsigned read = 9;
+    const struct {
+        std::optional<unsigned> BoardFaults::*fault;
+        unsigned request;  // after the mode word
+        std::function<int(fx2_board*)> call;
+        int status;
+        const char* reason;
+    } cases[] = {
+        {&BoardFaults::stallOn, 3,
+         [&](fx2_board* board) { return fx2_set_lines(board, lines.data(), &level, 1); },
+         FX2_ERROR_REFUSED, "writing 0x01 to port B failed: the board refused it"},
+        {&BoardFaults::shortReplyOn, 2,
+         [&](fx2_board* board) { return fx2_set_lines(board, lines.data(), &level, 1); },
+         FX2_ERROR_IO, "reading port B failed: the board answered with 1 of the 2 bytes"},
+        {&BoardFaults::shortReplyOn, 2,
+         [&](fx2_board* board) { return fx2_get_lines(board, lines.data(), 1, &read); },
+         FX2_ERROR_IO, "reading port B failed: the board answered with 1 of the 2 bytes"},
+        {&BoardFaults::shortReplyOn, 2,
+         [&](fx2_board* board) {
+             fx2_monitor* monitor = nullptr;
+             return fx2_monitor_start(board, lines.data(), 1, FX2_EDGES_BOTH, 0, 0, &monitor);
+         },
+         FX2_ERROR_IO, "reading port B failed: the board answered with 1 of the 2 bytes"},
+    };
+    for (const auto& c : cases) {
+        EmulatedBoardOptions options;
+        options.faults.*c.fault = c.request;
+        EmulatedBoardForTest emulated(options);
+        const Opened opened;
+        ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
+        ASSERT_EQ(fx2_set_mode(opened.board, FX2_MODE_WORD_DEFAULT), FX2_OK);
+        EXPECT_EQ(c.call(opened.board), c.status) << c.reason;
+        EXPECT_THAT(fx2_last_reason(), ::testing::StartsWith(c.reason));
+        EXPECT_EQ(read, 9u);
+        EXPECT_EQ(emulated.Requests().size(), c.request) << emulated.Log();
+    }
+}
+
+}  // namespace
