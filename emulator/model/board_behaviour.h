@@ -54,6 +54,7 @@ struct BoardDescriptors {
     std::vector<std::uint8_t> configuration;
     std::string manufacturer;
     std::string product;
+    std::string serialNumber;
 };
 
 class BoardBehaviour {

@@ -55,9 +55,13 @@ std::optional<BoardDescriptors> BoardWithStrings::Reenumerate() {
     return descriptors;
 }
 
-std::vector<std::string> BoardStrings(std::string_view product) {
+std::vector<std::string> BoardStrings(std::string_view product, std::string_view serialNumber) {
     if (product.empty()) {
         return {};
     }
-    return {std::string(kFirmwareManufacturer), std::string(product)};
+    std::vector<std::string> strings = {std::string(kFirmwareManufacturer), std::string(product)};
+    if (!serialNumber.empty()) {
+        strings.emplace_back(serialNumber);
+    }
+    return strings;
 }

@@ -17,6 +17,8 @@
 // The indexes and texts of the board's firmware (firmware/descriptors.c).
 inline constexpr std::uint8_t kManufacturerStringIndex = 1;
 inline constexpr std::uint8_t kProductStringIndex = 2;
+// Our firmware has no serial number; an emulated board may be given one, at this index.
+inline constexpr std::uint8_t kSerialNumberStringIndex = 3;
 inline constexpr std::string_view kFirmwareManufacturer = "fx2-control";
 inline constexpr std::string_view kFirmwareProduct = "fx2-control board";
 
@@ -41,6 +43,6 @@ private:
     std::vector<std::string> strings_;
 };
 
-// The board's strings for a product string: the firmware's manufacturer and the product, or none
-// at all for an empty product.
-std::vector<std::string> BoardStrings(std::string_view product);
+// The board's strings for a product string: the firmware's manufacturer and the product, and the
+// serial number where there is one; none at all for an empty product.
+std::vector<std::string> BoardStrings(std::string_view product, std::string_view serialNumber = {});

@@ -36,7 +36,7 @@ UsbfsBoardHandler::Settings HandlerSettings(
     }
     // It names itself as the firmware does; the faults, which the handler puts around it, strike
     // the string requests too, as a broken board would fail them.
-    settings.powerUp = [board, strings = BoardStrings(options.product),
+    settings.powerUp = [board, strings = BoardStrings(options.product, options.serialNumber),
                         poweredUp](std::uint8_t pins) -> std::unique_ptr<BoardBehaviour> {
         auto made = std::make_unique<BoardWithStrings>(board(pins), strings);
         poweredUp(made->Descriptors());
@@ -86,10 +86,11 @@ void EmulatedBoard::AddDevice(const BoardDescriptors* descriptors) {
     std::uint16_t vendorId = options_.vendorId;
     std::uint16_t productId = options_.productId;
     std::string descriptorsHex =
-        BoardDescriptorsHex(vendorId, productId, !options_.product.empty());
+        BoardDescriptorsHex(vendorId, productId, !options_.product.empty(), options_.serialNumber);
     // The firmware names its maker beside its product; a blank chip names neither.
     std::string manufacturer(options_.product.empty() ? "" : kFirmwareManufacturer);
     std::string product = options_.product;
+    std::string serialNumber = options_.product.empty() ? "" : options_.serialNumber;
     std::optional<BoardDescriptors> own;
     if (descriptors == nullptr) {
         const std::lock_guard lock(ownDescriptorsMutex_);
@@ -106,6 +107,7 @@ void EmulatedBoard::AddDevice(const BoardDescriptors* descriptors) {
             FormatHexBytes(device, "") + FormatHexBytes(descriptors->configuration, "");
         manufacturer = descriptors->manufacturer;
         product = descriptors->product;
+        serialNumber = descriptors->serialNumber;
     }
     testbed_.AddDevices("P: " + sysPath_.substr(4) +
                         "\n"
@@ -137,7 +139,8 @@ void EmulatedBoard::AddDevice(const BoardDescriptors* descriptors) {
     // where udev rules match them; a board without a string has no such attribute. They are the
     // device's to choose, so they never go into the description above.
     for (const auto& [name, text] :
-         {std::pair{"manufacturer", manufacturer}, std::pair{"product", product}}) {
+         {std::pair{"manufacturer", manufacturer}, std::pair{"product", product},
+          std::pair{"serial", serialNumber}}) {
         if (!text.empty()) {
             testbed_.SetAttribute(sysPath_, name, text + "\n");
         }

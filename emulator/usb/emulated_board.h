@@ -29,6 +29,8 @@ struct EmulatedBoardOptions {
     // The product string it names itself with, beside the manufacturer "fx2-control", as the
     // firmware does (board_strings.h); empty: no strings at all, as a blank chip.
     std::string product{kFirmwareProduct};
+    // A serial number string beside it, which our firmware does not have; empty: none.
+    std::string serialNumber;
     // What answers the requests, as it is at power-up with portAPins on port A's pins; made
     // again at each re-plug. Empty: the board model.
     std::function<std::unique_ptr<BoardBehaviour>(std::uint8_t portAPins)> makeBehaviour;

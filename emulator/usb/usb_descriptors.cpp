@@ -6,9 +6,10 @@
 #include "emulator/model/board_strings.h"
 #include "text/hex_format.h"
 
-std::string BoardDescriptorsHex(std::uint16_t vendorId, std::uint16_t productId, bool namesItself) {
+std::string BoardDescriptorsHex(std::uint16_t vendorId, std::uint16_t productId, bool namesItself,
+                                std::string_view serialNumber) {
     const BoardDescriptors descriptors =
-        PowerUpDescriptors(vendorId, productId, namesItself ? kFirmwareProduct : "");
+        PowerUpDescriptors(vendorId, productId, namesItself ? kFirmwareProduct : "", serialNumber);
     std::vector<std::uint8_t> bytes = descriptors.device;
     bytes.insert(bytes.end(), descriptors.configuration.begin(), descriptors.configuration.end());
     return FormatHexBytes(bytes, "");

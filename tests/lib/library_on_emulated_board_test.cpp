@@ -99,6 +99,19 @@ TEST(Library, ListsEachBoardWithItsStringsAndSendsNoneOfTheBoardsRequests) {
     }
 }
 
+TEST(Library, ABoardWithASerialNumberIsListedWithIt) {
+    EmulatedBoardOptions numbered = Board(0x11);
+    numbered.serialNumber = "FX2-0042";
+    EmulatedBoardForTest emulated(numbered);
+    fx2_board_info* boards = nullptr;
+    std::size_t count = 0;
+    ASSERT_EQ(fx2_list_boards(&boards, &count), FX2_OK) << fx2_last_reason();
+    ASSERT_EQ(count, 1u);
+    EXPECT_STREQ(boards[0].product, "fx2-control board");
+    EXPECT_STREQ(boards[0].serial, "FX2-0042");
+    fx2_free_board_list(boards);
+}
+
 TEST(Library, ABoardIsChosenByIndexOrPathOrTheVariable) {
     EmulatedBoardForTest emulated(Board(0x11, 1));
     emulated.PlugAnother(Board(0x22, 2));
