@@ -79,6 +79,9 @@ class BadImages(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertNotIn("ran", result.stdout)
         self.assertIn("did not start", result.stderr)
+        # s51 ran: the reason is the image's, so no hint to install the simulator.
+        self.assertIn("did not look for a request", result.stderr)
+        self.assertNotIn("sdcc-ucsim", result.stderr)
 
     @unittest.skipUnless(FIRMWARE, "the firmware is not built (no sdcc or s51)")
     def test_the_built_image_passes(self):
