@@ -119,9 +119,12 @@ TEST_F(Fx2ctlLines, MonPrintsEachEdgeInTheFormAskedAndNoneForTheLevelAtStart) {
     const std::string jsonRising = std::string(R"(^\{"time":")") + kSeconds +
                                    R"(","line":"button","edge":"rising"\}
 $)";
+    // A3 rises at the second read, A0 at the third; both fall at the fourth.
+    static const std::vector<Step> riseThenFall = {{0x00, 1}, {0x08, 1}, {0x09, 1}, {0x00, 1}};
     const struct {
         Words options;
         std::string printed;  // a pattern of the whole output
+        std::vector<Step> pins = riseThenFall;
     } cases[] = {
         {{},
          rising + kSeconds + "\trising\tA0\n" + kSeconds + "\tfalling\tbutton\n" + kSeconds +
@@ -132,13 +135,16 @@ $)";
         {{"--localtime", "--count", "1"}, "^" + utc + "\trising\tbutton\n$"},
         {{"--format", "%e %E %l %% %S", "--count", "1"},
          std::string("^1 rising button % ") + kSeconds + "\n$"},
+        {{"--format", "%U %L %l", "--count", "1"}, "^" + utc + "Z " + utc + " button\n$"},
         {{"--count", "1", "--json"}, jsonRising},  // --json before the word
         {{"--json", "--count", "1"}, jsonRising},  // and after it
+        // A3 high from the start: its level then is no edge, its fall at the fourth read is.
+        {{"--edges", "both"},
+         std::string("^") + kSeconds + "\trising\tA0\n" + kSeconds + "\tfalling\tbutton\n$",
+         {{0x08, 2}, {0x09, 1}, {0x00, 1}}},
     };
     for (const auto& c : cases) {
-        // A3 rises at the second read, A0 at the third; both fall at the fourth.
-        EmulatedBoardForTest emulated(BoardWithPinScript(std::make_shared<PinScript>(
-            std::vector<Step>{{0x00, 1}, {0x08, 1}, {0x09, 1}, {0x00, 1}})));
+        EmulatedBoardForTest emulated(BoardWithPinScript(std::make_shared<PinScript>(c.pins)));
         Words words = {"mon", "button", "A0", "--interval", "1ms"};
         const bool json = !c.options.empty() && c.options.back() == "--json";
         if (json) {
