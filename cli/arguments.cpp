@@ -74,6 +74,9 @@ struct TypedCommandLine {
     bool noMode = false;
     bool json = false;
     std::string lines;
+    // --json and --lines after the command word, where the command takes them.
+    bool commandJson = false;
+    std::string commandLines;
     std::string interval;
     std::string count;
     bool numeric = false;
@@ -106,7 +109,7 @@ std::unique_ptr<CLI::App> DefineCommandLine(TypedCommandLine& typed) {
     app->formatter(std::make_shared<HelpLayout>(kCommands, kFooter));
     app->allow_extras();
     app->require_subcommand(0, 1);
-    app->option_defaults()->group("Options (before COMMAND)");
+    app->option_defaults()->group("Options (before COMMAND; --json and --lines also after it)");
     // Made again below, after the options, where --help shows it.
     app->set_help_flag();
     typed.boardOption = app->add_option("--board", typed.board,
@@ -138,6 +141,16 @@ std::unique_ptr<CLI::App> DefineCommandLine(TypedCommandLine& typed) {
         // "fx2ctl read --help" helps too, rather than reading port "--help".
         sub->set_help_flag("-h,--help");
     }
+    // The output form and the names are a command's own choices too, so they may follow its
+    // word as its other options do; before it they serve whichever command comes.
+    for (const char* command : {"list", "read", "watch", "get", "mon"}) {
+        app->get_subcommand(command)
+            ->add_flag("--json", typed.commandJson)
+            ->disable_flag_override();
+    }
+    for (const char* command : {"get", "set", "toggle", "mon"}) {
+        app->get_subcommand(command)->add_option("--lines", typed.commandLines)->type_name("FILE");
+    }
     CLI::App* watch = app->get_subcommand("watch");
     typed.intervalOption = watch->add_option("--interval", typed.interval)->type_name("MS");
     typed.countOption = watch->add_option("--count", typed.count)->type_name("N");
@@ -158,14 +171,14 @@ constexpr const char* kEdgesForm = "rising, falling or both";
 
 // What an option of a command takes, for the complaint when it has no value.
 std::string ExpectedValue(const std::string& command, const std::string& option) {
+    if (option == "--lines") {
+        return "a file of line names";
+    }
     if (command == "mon") {
         return option == "--count"    ? "a number of edges, a whole number from 1 up"
                : option == "--edges"  ? kEdgesForm
                : option == "--format" ? "a format, such as '%S %E %l'"
                                       : kPeriodForm;
-    }
-    if (option == "--lines") {
-        return "a file of line names";
     }
     return option == "--interval" ? "milliseconds, a whole number from 1 up"
                                   : "a number of lines, a whole number from 1 up";
@@ -392,7 +405,7 @@ const std::map<std::string, CliCommand, std::less<>> kCommandOfName = {
     {"set", CliCommand::Set},   {"toggle", CliCommand::Toggle}, {"mon", CliCommand::Mon},
 };
 
-// The options before the command word, checked.
+// The options before the command word, checked, with --json and --lines from either side of it.
 std::string TakeOptions(const TypedCommandLine& typed, Invocation& invocation) {
     if (typed.boardOption->count() != 0) {
         if (fx2_check_selector(typed.board.c_str()) != FX2_OK) {
@@ -410,7 +423,7 @@ std::string TakeOptions(const TypedCommandLine& typed, Invocation& invocation) {
     if (typed.noMode) {
         invocation.modeFirst.reset();
     }
-    invocation.json = typed.json;
+    invocation.json = typed.json || typed.commandJson;
     return {};
 }
 
@@ -471,7 +484,15 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
     if (invocation.numeric && invocation.json) {
         return {std::nullopt, "--numeric does not go with --json"};
     }
-    const char* linesFile = typed.linesOption->count() != 0 ? typed.lines.c_str() : nullptr;
+    const CLI::Option* linesAfter = given.front()->get_option_no_throw("--lines");
+    const bool linesAfterWord = linesAfter != nullptr && linesAfter->count() != 0;
+    const bool linesBeforeWord = typed.linesOption->count() != 0;
+    if (linesAfterWord && linesBeforeWord) {
+        return {std::nullopt, "--lines given more than once"};
+    }
+    const char* linesFile = linesAfterWord    ? typed.commandLines.c_str()
+                            : linesBeforeWord ? typed.lines.c_str()
+                                              : nullptr;
     if (std::string error = TakeCommandArguments(command, commandArguments, linesFile, invocation);
         !error.empty()) {
         return {std::nullopt, std::move(error)};

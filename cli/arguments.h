@@ -5,8 +5,8 @@
 //   fx2ctl -h | --help | --version
 //
 // After the command word only the command's own options are options (watch's --interval and
-// --count, get's --numeric, mon's); every other word is an argument, so "write B -0x10" writes
-// 16. Options take their
+// --count, get's --numeric, mon's, and --json and --lines where the command prints JSON or takes
+// lines); every other word is an argument, so "write B -0x10" writes 16. Options take their
 // value as the next word or after "=" (--board=1-1.4); "--" ends the options. Everything is
 // checked here, before anything reaches a board.
 #pragma once

@@ -94,7 +94,9 @@ std::string HelpLayout::make_help(const CLI::App* app, std::string name,
         }
         const CLI::App* sub = app->get_subcommand(command.name);
         for (const CLI::Option* option : sub->get_options()) {
-            if (option != sub->get_help_ptr()) {
+            // One that may also come before the word (--json) is told of under the options.
+            if (option != sub->get_help_ptr() &&
+                app->get_option_no_throw(option->get_name()) == nullptr) {
                 parts.push_back("[" + Synopsis(option) + "]");
             }
         }

@@ -10,6 +10,7 @@
 
 #include "cli/argument_values.h"
 #include "tests/support/port_value_cases.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -39,6 +40,13 @@ TEST(Fx2ctlArguments, OptionsComeBeforeTheCommandAndOnlyWatchHasOptionsAfterIt) 
     EXPECT_THAT(Refused({"write", "B", "-0x10", "d", "--json"}), HasSubstr("'--json'"));
     EXPECT_EQ(Accepted({"write", "B", "-0x10", "d", "$1F"}).writes,
               (std::vector<PortWrite>{{1, 16}, {3, 31}}));
+    // A command that prints JSON takes --json after its word as well.
+    for (const Words& words :
+         {Words{"list", "--json"}, Words{"read", "A", "--json", "B"}, Words{"watch", "--json", "A"},
+          Words{"get", "--json", "A3"}, Words{"mon", "A3", "--json"},
+          Words{"--json", "get", "--json", "A3"}}) {
+        EXPECT_TRUE(Accepted(words).json) << ::testing::PrintToString(words);
+    }
 
     const Invocation watch = Accepted({"--no-mode", "watch", "--interval", "5", "a", "--count=3"});
     EXPECT_EQ(watch.command, CliCommand::Watch);
@@ -178,6 +186,17 @@ TEST(Fx2ctlArguments, LineCommandsTakeLinesAndTheirOptionsAfterTheWord) {
     EXPECT_EQ(Accepted({"mon", "A3", "--localtime"}).edgeClock, EdgeClock::Local);
     EXPECT_EQ(Accepted({"mon", "A3", "--format", "%e %l"}).edgeFormat, "%e %l");
     EXPECT_EQ(Accepted({"mon", "A3", "--edges", "falling"}).edges, FX2_EDGE_FALLING);
+
+    // --lines names the names file before the word or after it, among the lines.
+    const ScratchFolder folder;
+    const std::string rig = folder.Write("rig.conf", "relay1 = D7\n");
+    const std::vector<NamedLine> relay = {{"relay1", 31}};
+    for (const Words& words :
+         {Words{"--lines", rig, "get", "relay1"}, Words{"get", "relay1", "--lines", rig},
+          Words{"set", "--lines=" + rig, "relay1=1"}, Words{"toggle", "relay1", "--lines", rig},
+          Words{"mon", "--lines", rig, "relay1", "--count", "1"}}) {
+        EXPECT_EQ(Accepted(words).lines, relay) << ::testing::PrintToString(words);
+    }
 }
 
 TEST(Fx2ctlArguments, LevelsTakeTheirWordsAndPeriodsTheirUnits) {
@@ -247,6 +266,13 @@ TEST(Fx2ctlArguments, EveryWrongLineCommandNamesWhatIsWrong) {
         {{"mon", "A3", "--format", "100%"}, "bad --format '100%': it ends in a lone %"},
         {{"watch", "A", "--edges", "both"}, "unexpected argument '--edges'"},
         {{"--lines"}, "bad --lines: expected a file of line names"},
+        {{"mon", "A3", "--lines"}, "bad --lines: expected a file of line names"},
+        {{"--lines", "a.conf", "get", "A3", "--lines", "b.conf"}, "--lines given more than once"},
+        {{"get", "A3", "--lines", "a.conf", "--lines=b.conf"}, "--lines given more than once"},
+        {{"get", "--json", "--numeric", "A3"}, "--numeric does not go with --json"},
+        {{"get", "A3", "--json=1"}, "--json takes no value"},
+        {{"mon", "A3", "--format", "%S", "--json"}, "--json does not go with --format"},
+        {{"set", "B0=1", "--json"}, "'--json' has no LEVEL"},  // set prints nothing to shape
     };
     for (const auto& c : cases) {
         EXPECT_THAT(Refused(c.words), HasSubstr(c.named)) << ::testing::PrintToString(c.words);

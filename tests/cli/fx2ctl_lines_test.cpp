@@ -52,10 +52,14 @@ TEST_F(Fx2ctlLines, EachCommandSendsOneReadAndOneWriteOfEachPortAndPrintsItsLine
         {{"--json", "get", "button", "B7"},
          {kWindowMode, Read(0), Read(1)},
          "{\"button\":1,\"B7\":0}\n"},
+        {{"get", "button", "--json", "B7"},
+         {kWindowMode, Read(0), Read(1)},
+         "{\"button\":1,\"B7\":0}\n"},
         {{"set", "relay1=on", "D7=1", "lamp=HIGH", "B1=off"},
          {kWindowMode, Read(1), Write(1, 0x05), Read(3), Write(3, 0x80)},
          ""},
         {{"--lines", rig, "set", "relay1=active"}, {kWindowMode, Read(3), Write(3, 0x80)}, ""},
+        {{"set", "relay1=active", "--lines", rig}, {kWindowMode, Read(3), Write(3, 0x80)}, ""},
         {{"toggle", "B0", "lamp", "E7"},
          {kWindowMode, Read(1), Write(1, 0x05), Read(4), Write(4, 0x80)},
          ""},
@@ -112,9 +116,15 @@ TEST_F(Fx2ctlLines, MonPrintsEachEdgeInTheFormAskedAndNoneForTheLevelAtStart) {
     const std::string rising = std::string("^") + kSeconds + "\trising\tbutton\n";
     const std::string utc =
         R"(20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9]{9})";
+    const std::string jsonRising = std::string(R"(^\{"time":")") + kSeconds +
+                                   R"(","line":"button","edge":"rising"\}
+$)";
+    // A3 rises at the second read, A0 at the third; both fall at the fourth.
+    static const std::vector<Step> riseThenFall = {{0x00, 1}, {0x08, 1}, {0x09, 1}, {0x00, 1}};
     const struct {
         Words options;
         std::string printed;  // a pattern of the whole output
+        std::vector<Step> pins = riseThenFall;
     } cases[] = {
         {{},
          rising + kSeconds + "\trising\tA0\n" + kSeconds + "\tfalling\tbutton\n" + kSeconds +
@@ -125,14 +135,16 @@ TEST_F(Fx2ctlLines, MonPrintsEachEdgeInTheFormAskedAndNoneForTheLevelAtStart) {
         {{"--localtime", "--count", "1"}, "^" + utc + "\trising\tbutton\n$"},
         {{"--format", "%e %E %l %% %S", "--count", "1"},
          std::string("^1 rising button % ") + kSeconds + "\n$"},
-        {{"--count", "1", "--json"},
-         std::string(R"(^\{"time":")") + kSeconds + R"(","line":"button","edge":"rising"\}
-$)"},
+        {{"--format", "%U %L %l", "--count", "1"}, "^" + utc + "Z " + utc + " button\n$"},
+        {{"--count", "1", "--json"}, jsonRising},  // --json before the word
+        {{"--json", "--count", "1"}, jsonRising},  // and after it
+        // A3 high from the start: its level then is no edge, its fall at the fourth read is.
+        {{"--edges", "both"},
+         std::string("^") + kSeconds + "\trising\tA0\n" + kSeconds + "\tfalling\tbutton\n$",
+         {{0x08, 2}, {0x09, 1}, {0x00, 1}}},
     };
     for (const auto& c : cases) {
-        // A3 rises at the second read, A0 at the third; both fall at the fourth.
-        EmulatedBoardForTest emulated(BoardWithPinScript(std::make_shared<PinScript>(
-            std::vector<Step>{{0x00, 1}, {0x08, 1}, {0x09, 1}, {0x00, 1}})));
+        EmulatedBoardForTest emulated(BoardWithPinScript(std::make_shared<PinScript>(c.pins)));
         Words words = {"mon", "button", "A0", "--interval", "1ms"};
         const bool json = !c.options.empty() && c.options.back() == "--json";
         if (json) {

@@ -161,6 +161,18 @@ TEST(LibraryLines, WithoutAPathTheNamesComeFromTheConfigurationFolderIfThereAreA
         EXPECT_THAT(fx2_last_reason(),
                     HasSubstr(scratch.path.string() + "/fx2-control/lines.conf:1: bad LINE"));
     }
+    // Without the variable, or with a relative value that does not count, it is ~/.config.
+    const ScratchFolder home;
+    home.Write(".config/fx2-control/lines.conf", "lamp = B1\n");
+    const ScopedVariable homeVariable("HOME", home.path.string());
+    for (const std::optional<std::string>& configHomeValue :
+         {std::optional<std::string>(), std::optional<std::string>("relative/config")}) {
+        const ScopedVariable notAbsolute("XDG_CONFIG_HOME", configHomeValue);
+        const Names fromHome(nullptr);
+        EXPECT_EQ(fromHome.status, FX2_OK) << fx2_last_reason();
+        EXPECT_EQ(fromHome.Find("lamp"), B1) << configHomeValue.value_or("(unset)");
+        EXPECT_EQ(fromHome.Find("relay1"), std::nullopt);
+    }
 }
 
 TEST(LibraryLines, GetReadsEachPortOnceInTheOrderTheLinesNameThem) {

@@ -26,14 +26,19 @@ struct ScratchFolder {
     }
 };
 
-// Sets an environment variable for as long as it lives, and puts back what was there.
+// Sets an environment variable (or, given nullopt, unsets it) for as long as it lives, and puts
+// back what was there.
 class ScopedVariable {
 public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
         if (const char* before = getenv(name)) {
             before_ = before;
         }
-        setenv(name, value.c_str(), 1);
+        if (value) {
+            setenv(name, value->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
     }
     ~ScopedVariable() {
         if (before_) {
