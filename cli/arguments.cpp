@@ -212,7 +212,7 @@ std::string Complaint(const CLI::App& app, const CLI::ParseError& error) {
 }
 
 // Splits the words at the "--" that ends the options: the command's arguments after it are
-// taken as they are. A "--" before the command word only ends the options before it.
+// taken as they are.
 std::pair<std::vector<std::string>, std::vector<std::string>> SplitAtEndOfOptions(
     std::vector<std::string> words) {
     std::size_t at = 0;
@@ -220,7 +220,14 @@ std::pair<std::vector<std::string>, std::vector<std::string>> SplitAtEndOfOption
         at += (words[at] == "--board" || words[at] == "--mode" || words[at] == "--lines") ? 2u : 1u;
     }
     if (at < words.size() && words[at] == "--") {
+        // Before the command word it ends every option: the next word is the command, even one
+        // that looks like an option, and the words after it are the command's arguments.
         words.erase(words.begin() + static_cast<long>(at));
+        const std::size_t command =
+            (at < words.size() && !words[at].starts_with("-")) ? at + 1 : at;
+        std::vector<std::string> after(words.begin() + static_cast<long>(command), words.end());
+        words.erase(words.begin() + static_cast<long>(command), words.end());
+        return {std::move(words), std::move(after)};
     }
     const auto end = std::find(words.begin() + static_cast<long>(std::min(at + 1, words.size())),
                                words.end(), "--");

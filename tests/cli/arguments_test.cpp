@@ -78,6 +78,12 @@ TEST(Fx2ctlArguments, DoubleDashEndsTheOptions) {
     const Invocation read = Accepted({"--no-mode", "--", "read", "A"});
     EXPECT_EQ(read.command, CliCommand::Read);
     EXPECT_EQ(read.modeFirst, std::nullopt);
+    // Before the command word it ends every option, help and version included.
+    EXPECT_THAT(Refused({"--", "--help"}), HasSubstr("unknown command '--help'"));
+    EXPECT_THAT(Refused({"--", "-h"}), HasSubstr("unknown command '-h'"));
+    EXPECT_THAT(Refused({"--json", "--", "--version"}), HasSubstr("unknown command '--version'"));
+    EXPECT_THAT(Refused({"--", "read", "--help"}), HasSubstr("bad PORT '--help'"));
+    EXPECT_EQ(Accepted({"--", "write", "B", "-x10"}).writes, (std::vector<PortWrite>{{1, 16}}));
 }
 
 TEST(Fx2ctlArguments, EveryWrongCommandLineNamesWhatIsWrong) {
