@@ -12,6 +12,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 GRAPH = os.environ.get("FX2_LINK_GRAPH", "")
 LEFT_OUT = ("tests", "bench", "fuzz")
+# Folders the build was configured without (FX2_BUILD_WINDOW, FX2_BUILD_PYTHON off): their rows
+# of the table are not looked for in it.
+SWITCHED_OFF = tuple(os.environ.get("FX2_SWITCHED_OFF", "").split())
 # The layers every layer may link, as the document says.
 SHARED = ("helpers", "strings")
 # What the emulator's libraries may reach, links of links included.
@@ -40,7 +43,8 @@ def section_rows(heading, header):
 def documented():
     rows = {}
     for target, folder, links in section_rows("## The link graph", "target"):
-        rows[target] = (folder, tuple(sorted(links.split())))
+        if folder not in SWITCHED_OFF:
+            rows[target] = (folder, tuple(sorted(links.split())))
     return rows
 
 
@@ -145,7 +149,11 @@ class Architecture(unittest.TestCase):
                                     f"{folder} ({layer_of[folder]}) stands on "
                                     f"{sorted(allowed[layer_of[folder]])}, not on {to} "
                                     f"({layer_of[to]}), and the link is no named exception")
+        folder_of = {target: folder for target, folder, _ in section_rows("## The link graph",
+                                                                          "target")}
         for target, link in sorted(named):
+            if folder_of.get(target) in SWITCHED_OFF:
+                continue
             with self.subTest(exception=f"{target} -> {link}"):
                 self.assertIn(link, build.get(target, ("", ()))[1],
                               "a named exception the build does not link")
