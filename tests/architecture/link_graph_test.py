@@ -178,6 +178,10 @@ class Architecture(unittest.TestCase):
                 self.assertFalse(reaches(build, target, "Qt6::"))
 
     def test_the_librarys_users_include_nothing_of_ours_but_its_header(self):
+        # The folders of the tree: fx2ctl's include path is its top, so <board/usb_board.h> (or
+        # <protocol/…>, which needs no link) would reach past the header as well as "board/…".
+        ours = {entry.name for entry in os.scandir(SOURCE)
+                if entry.is_dir() and not entry.name.startswith(".") and entry.name != "build"}
         # fx2ctl names its own files from the top of the tree, the Python module from its folder.
         for folder, own in (("cli", lambda name: name.startswith("cli/")),
                             ("python", lambda name: "/" not in name)):
@@ -187,11 +191,14 @@ class Architecture(unittest.TestCase):
                     continue
                 with open(os.path.join(path, name)) as source:
                     for number, line in enumerate(source, 1):
-                        included = re.match(r'\s*#\s*include\s*"([^"]+)"', line)
-                        if included:
-                            self.assertTrue(own(included.group(1)),
-                                            f"{folder}/{name}:{number} includes "
-                                            f"{included.group(1)}")
+                        included = re.match(r'\s*#\s*include\s*("([^"]+)"|<([^>]+)>)', line)
+                        if not included:
+                            continue
+                        spelled, quoted, angled = included.groups()
+                        if angled and angled.split("/")[0] not in ours:
+                            continue  # the system's, the public header's, Python's, CLI11's
+                        self.assertTrue(own(quoted or angled),
+                                        f"{folder}/{name}:{number} includes {spelled}")
 
 
 if __name__ == "__main__":
