@@ -9,6 +9,9 @@ tools/setup-debian.sh
 tools/check-format.sh
 cmake --preset default
 cmake --build --preset default
+# The library, fx2ctl and the launcher build without the window, and Qt out of reach.
+cmake --preset no-window
+cmake --build --preset no-window
 # The fuzzer and the package's round trip run first, so that the test summary closes the output.
 tools/run-fuzz.sh
 tools/check-debian-package.sh

@@ -1,5 +1,6 @@
-"""The complete example of docs/library.md, built as a user builds it, with pkg-config alone,
-against the installed library, and run against the installed fx2-virtual-board."""
+"""The complete example of docs/library.md, built as a user builds it, with pkg-config alone and
+with CMake's find_package(fx2control) as the document shows, against the installed library, and
+run against the installed fx2-virtual-board."""
 
 import os
 import re
@@ -16,11 +17,28 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from harness import board_log  # noqa: E402
 
 
-def example_source():
+def documented(section_heading, language):
+    """The first block of LANGUAGE under SECTION_HEADING in docs/library.md."""
     with open(DOC) as doc:
         text = doc.read()
-    section = text.split("## A complete example", 1)[1]
-    return re.search(r"```c\n(.*?)```", section, re.S).group(1)
+    section = text.split(section_heading, 1)[1]
+    return re.search(r"```" + language + r"\n(.*?)```", section, re.S).group(1)
+
+
+def example_source():
+    return documented("## A complete example", "c")
+
+
+# A user's project around the lines docs/library.md gives for CMake, which name the program
+# my_rig; the example's flags as with pkg-config.
+CMAKE_PROJECT = """cmake_minimum_required(VERSION 3.25)
+project(my_rig C)
+set(CMAKE_C_STANDARD 99)
+set(CMAKE_C_STANDARD_REQUIRED ON)
+set(CMAKE_C_EXTENSIONS OFF)
+add_compile_options(-Wall -Wextra -pedantic -Werror)
+add_executable(my_rig board-example.c)
+"""
 
 
 def pkg_config(*arguments, env):
@@ -44,18 +62,47 @@ class LibraryExample(unittest.TestCase):
             self.env["PKG_CONFIG_PATH"] = os.path.dirname(libdir)
             self.env["LD_LIBRARY_PATH"] = pkg_config("--variable=libdir", env=self.env)[0]
 
-    def build(self):
+    def write_source(self):
         source = os.path.join(self.scratch, "board-example.c")
         with open(source, "w") as out:
             out.write(example_source())
+        return source
+
+    def build(self):
+        source = self.write_source()
         program = os.path.join(self.scratch, "board-example")
         subprocess.run(["cc", "-std=c99", "-Wall", "-Wextra", "-pedantic", "-Werror", source,
                         *pkg_config("--cflags", "--libs", env=self.env), "-o", program],
                        env=self.env, check=True)
         return program
 
+    def build_with_cmake(self):
+        self.write_source()
+        with open(os.path.join(self.scratch, "CMakeLists.txt"), "w") as out:
+            out.write(CMAKE_PROJECT + documented("## Building with it", "cmake"))
+        binary = os.path.join(self.scratch, "build")
+        # The installed package alone: no pkg-config, and no package registry that could name
+        # a build tree.
+        env = {name: value for name, value in self.env.items() if name != "PKG_CONFIG_PATH"}
+        for step in (["-S", self.scratch, "-B", binary, f"-DCMAKE_PREFIX_PATH={STAGE}",
+                      "-DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF"], ["--build", binary]):
+            result = subprocess.run(["cmake", *step], env=env, capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            if "-S" in step:
+                with open(os.path.join(binary, "CMakeCache.txt")) as cache:
+                    found = re.search(r"^fx2control_DIR:PATH=(.*)$", cache.read(), re.M).group(1)
+                self.assertTrue(
+                    os.path.realpath(found).startswith(os.path.realpath(STAGE) + os.sep),
+                    f"fx2control found in {found}, not in {STAGE}")
+        return os.path.join(binary, "my_rig")
+
     def test_the_example_builds_and_drives_the_virtual_board(self):
-        program = self.build()
+        self.drives_the_virtual_board(self.build())
+
+    def test_the_example_builds_with_find_package_and_drives_the_virtual_board(self):
+        self.drives_the_virtual_board(self.build_with_cmake())
+
+    def drives_the_virtual_board(self, program):
         launcher = os.path.join(STAGE, "bin", "fx2-virtual-board")
         result = subprocess.run([launcher, "--port-a", "5A", "--", program], env=self.env,
                                 capture_output=True, text=True, timeout=60,

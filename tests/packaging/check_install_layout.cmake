@@ -1,5 +1,5 @@
 # Usage: cmake -DBUILD_DIR=<build> -DSOURCE_DIR=<source> -DSCRATCH=<scratch folder>
-#        [-DFIRMWARE_BUILT=1] -P check_install_layout.cmake
+#        [-DFIRMWARE_BUILT=1] [-DWINDOW_BUILT=1] -P check_install_layout.cmake
 # Installs the fx2-control and fx2-virtual-board packages' components into scratch prefixes and
 # checks where the files land: udev, the menu, man and the software centre each look in one fixed
 # place, and the firmware auto-load rule must name the firmware where that very install put it.
@@ -42,12 +42,23 @@ endfunction()
 
 set(prefix ${SCRATCH}/prefix)
 install_into(${prefix})
-expect_files(${prefix}
-  lib/udev/rules.d/60-fx2-control.rules
+# The window's place on the desktop and its page come with the window, and only with it.
+set(window_files
   share/applications/org.fx2control.Fx2Control.desktop
   share/metainfo/org.fx2control.Fx2Control.metainfo.xml
   share/icons/hicolor/scalable/apps/org.fx2control.Fx2Control.svg
-  share/man/man1/fx2-control.1.gz
+  share/man/man1/fx2-control.1.gz)
+if(WINDOW_BUILT)
+  expect_files(${prefix} ${window_files})
+else()
+  foreach(path IN LISTS window_files)
+    if(EXISTS ${prefix}/${path})
+      message(FATAL_ERROR "installed without the window: ${prefix}/${path}")
+    endif()
+  endforeach()
+endif()
+expect_files(${prefix}
+  lib/udev/rules.d/60-fx2-control.rules
   share/man/man1/fx2-virtual-board.1.gz
   share/man/man1/fx2ctl.1.gz
   share/doc/fx2-control/copyright
