@@ -159,7 +159,9 @@ struct fx2_monitor {
                     return Spend(failed);
                 }
                 ScheduleNext();
-                if (ready.empty() && timeoutMs == 0) {
+                // Checked after each round too: with rounds always due (an interval of 0, or a
+                // board slower than the interval) the wait below is never reached.
+                if (ready.empty() && Now(CLOCK_MONOTONIC) >= deadline) {
                     return 0;
                 }
                 continue;

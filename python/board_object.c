@@ -9,18 +9,7 @@
 
 #include "arguments.h"
 #include "errors.h"
-
-typedef struct {
-    PyObject ob_base;
-    /* NULL once closed. */
-    fx2_board* board;
-    /* Requests under way, each on a thread that let the GIL go. The library's board must not be
-     * closed under them: close() then leaves it to the last of them. */
-    unsigned int requests;
-    fx2_board* close_after_requests;
-    /* How the script chose it, "board=1", or None for the first. */
-    PyObject* chosen;
-} BoardObject;
+#include "lines.h"
 
 static PyTypeObject BoardType;
 
@@ -31,12 +20,7 @@ struct Request {
     unsigned int value;
 };
 
-/* One of the library's request calls, made with the GIL let go: it may touch nothing of Python. */
-typedef int (*LibraryCall)(fx2_board* board, struct Request* request);
-
-/* Makes call on the open board with the GIL let go. 1, or 0 with the exception raised: ValueError
- * on a closed board, or the library's failure. */
-static int SendRequest(BoardObject* self, LibraryCall call, struct Request* request) {
+int SendRequest(BoardObject* self, LibraryCall call, void* request) {
     fx2_board* board = self->board;
     if (board == NULL) {
         PyErr_SetString(PyExc_ValueError, "the board is closed");
@@ -59,16 +43,19 @@ static int SendRequest(BoardObject* self, LibraryCall call, struct Request* requ
     return code == FX2_OK;
 }
 
-static int ReadPort(fx2_board* board, struct Request* request) {
-    return fx2_read_port(board, request->port, &request->value);
+static int ReadPort(fx2_board* board, void* request) {
+    struct Request* read = request;
+    return fx2_read_port(board, read->port, &read->value);
 }
 
-static int WritePort(fx2_board* board, struct Request* request) {
-    return fx2_write_port(board, request->port, request->value);
+static int WritePort(fx2_board* board, void* request) {
+    struct Request* write = request;
+    return fx2_write_port(board, write->port, write->value);
 }
 
-static int SetMode(fx2_board* board, struct Request* request) {
-    return fx2_set_mode(board, request->value);
+static int SetMode(fx2_board* board, void* request) {
+    struct Request* mode = request;
+    return fx2_set_mode(board, mode->value);
 }
 
 static PyObject* Board_read(PyObject* object, PyObject* port_given) {
@@ -93,11 +80,18 @@ static PyObject* Board_write(PyObject* object, PyObject* const* args, Py_ssize_t
 }
 
 static PyObject* Board_set_mode(PyObject* object, PyObject* word_given) {
+    BoardObject* self = (BoardObject*)object;
     struct Request request = {0, 0};
-    if (!ModeWordArgument(word_given, &request.value) ||
-        !SendRequest((BoardObject*)object, SetMode, &request)) {
+    if (!ModeWordArgument(word_given, &request.value)) {
         return NULL;
     }
+    /* A word that failed may or may not have reached the board. */
+    self->mode_known = 0;
+    if (!SendRequest(self, SetMode, &request)) {
+        return NULL;
+    }
+    self->mode_word = request.value;
+    self->mode_known = 1;
     return PyLong_FromUnsignedLong(request.value);
 }
 
@@ -149,6 +143,7 @@ static void Board_dealloc(PyObject* object) {
     BoardObject* self = (BoardObject*)object;
     /* A request under way holds its board object, so none is left here. */
     fx2_close(self->board);
+    fx2_line_names_free(self->names);
     Py_XDECREF(self->chosen);
     Py_TYPE(object)->tp_free(object);
 }
@@ -176,6 +171,11 @@ static PyMethodDef board_methods[] = {
      "window sends (ports B to E outputs, port A an input, 48 MHz). open() sends it\n"
      "already unless told mode=None.\n\n"
      "Raises as read() does."},
+    {"get", (PyCFunction)(void (*)(void))Board_get, METH_FASTCALL, board_get_doc},
+    {"set", (PyCFunction)(void (*)(void))Board_set, METH_VARARGS | METH_KEYWORDS, board_set_doc},
+    {"toggle", (PyCFunction)(void (*)(void))Board_toggle, METH_FASTCALL, board_toggle_doc},
+    {"monitor", (PyCFunction)(void (*)(void))Board_monitor, METH_FASTCALL | METH_KEYWORDS,
+     board_monitor_doc},
     {"close", Board_close, METH_NOARGS,
      "close($self, /)\n--\n\n"
      "Closes the board. Closing again does nothing; any request afterwards raises\n"
@@ -216,7 +216,7 @@ int AddBoardType(PyObject* module) {
 }
 
 const char open_doc[] =
-    "open(board=None, mode=0x0954)\n--\n\n"
+    "open(board=None, mode=0x0954, lines=None)\n--\n\n"
     "Opens a board, sends it the mode word and returns it as a Board:\n\n"
     "    with fx2control.open() as b:\n"
     "        b.write('B', 0x1F)\n"
@@ -227,18 +227,48 @@ const char open_doc[] =
     "when the board is plugged into the same socket again.\n\n"
     "mode is the operating-mode word sent as fx2ctl and the fx2-control window send it:\n"
     "0x0954 (the default) makes ports B to E outputs and port A an input; None sends none.\n\n"
+    "lines is the file that names the board's lines for get(), set(), toggle() and\n"
+    "monitor(), as fx2ctl --lines takes it: NAME = LINE a line, such as relay1 = B0. None\n"
+    "takes $XDG_CONFIG_HOME/fx2-control/lines.conf (~/.config/fx2-control/lines.conf) if it\n"
+    "exists, read when a line is first named.\n\n"
     "Raises NoBoard when no board is there, AccessDenied when its device file may not be\n"
     "opened (install the udev rule), Refused or NoAnswer when it does not take the mode\n"
     "word (the board is closed again), Error for other failures; ValueError or TypeError\n"
-    "for a bad argument, before any board is looked for.";
+    "for a bad argument or a bad line of the lines file, before any board is looked for.";
+
+/* The names of lines from path (NULL: the default file), or NULL with ValueError naming the
+ * file and its bad line. */
+static fx2_line_names* LoadLineNames(const char* path) {
+    fx2_line_names* names = NULL;
+    const int code = fx2_line_names_load(path, &names);
+    if (code != FX2_OK) {
+        RaiseFailure(code);
+    }
+    return names;
+}
+
+const fx2_line_names* BoardLineNames(BoardObject* self, int* failed) {
+    *failed = 0;
+    if (!self->names_loaded) {
+        /* With the GIL held: two threads naming their first lines load it once. */
+        self->names = LoadLineNames(NULL);
+        if (self->names == NULL) {
+            *failed = 1;
+            return NULL;
+        }
+        self->names_loaded = 1;
+    }
+    return self->names;
+}
 
 PyObject* OpenBoard(PyObject* module, PyObject* args, PyObject* keywords) {
     (void)module;
-    static char* names[] = {"board", "mode", NULL};
+    static char* names[] = {"board", "mode", "lines", NULL};
     PyObject* board_given = Py_None;
     PyObject* mode_given = NULL;
-    if (!PyArg_ParseTupleAndKeywords(args, keywords, "|OO:open", names, &board_given,
-                                     &mode_given)) {
+    PyObject* lines_given = Py_None;
+    if (!PyArg_ParseTupleAndKeywords(args, keywords, "|OOO:open", names, &board_given, &mode_given,
+                                     &lines_given)) {
         return NULL;
     }
     unsigned int word = FX2_MODE_WORD_DEFAULT;
@@ -246,10 +276,15 @@ PyObject* OpenBoard(PyObject* module, PyObject* args, PyObject* keywords) {
     if (mode_given != NULL && send_mode && !ModeWordArgument(mode_given, &word)) {
         return NULL;
     }
+    PyObject* lines_path = NULL;
+    if (lines_given != Py_None && !PyUnicode_FSConverter(lines_given, &lines_path)) {
+        return NULL;
+    }
     char selector_text[FX2_SELECTOR_TEXT];
     const char* selector = NULL;
     PyObject* chosen = NULL;
     if (!BoardArgument(board_given, selector_text, &selector, &chosen)) {
+        Py_XDECREF(lines_path);
         return NULL;
     }
     const char* description = chosen != NULL ? PyUnicode_AsUTF8(chosen) : NULL;
@@ -257,12 +292,28 @@ PyObject* OpenBoard(PyObject* module, PyObject* args, PyObject* keywords) {
     if (self == NULL || (chosen != NULL && description == NULL)) {
         Py_XDECREF(self);
         Py_XDECREF(chosen);
+        Py_XDECREF(lines_path);
         return NULL;
     }
     self->board = NULL;
     self->requests = 0;
     self->close_after_requests = NULL;
     self->chosen = chosen != NULL ? chosen : Py_NewRef(Py_None);
+    self->mode_word = word;
+    self->mode_known = send_mode;
+    self->names = NULL;
+    self->names_loaded = 0;
+    if (lines_path != NULL) {
+        /* A file the script names is read now, so that a wrong one fails before the board is
+         * opened. */
+        self->names = LoadLineNames(PyBytes_AS_STRING(lines_path));
+        Py_DECREF(lines_path);
+        if (self->names == NULL) {
+            Py_DECREF(self);
+            return NULL;
+        }
+        self->names_loaded = 1;
+    }
 
     fx2_board* board = NULL;
     PyThreadState* waiting = PyEval_SaveThread();

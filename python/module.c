@@ -6,6 +6,7 @@
 #include "board_list.h"
 #include "board_object.h"
 #include "errors.h"
+#include "lines.h"
 
 /* The driver's sentence reaches the script as the exception's reason; a Python library prints
  * nothing of its own. */
@@ -28,7 +29,10 @@ static struct PyModuleDef module_definition = {
         "    import fx2control\n\n"
         "    with fx2control.open() as b:      # the first board, sent the mode word 0x0954\n"
         "        b.write('B', 0x1F)\n"
-        "        print(hex(b.read('A')))\n\n"
+        "        print(hex(b.read('A')))\n"
+        "        b.set(B0=1)                   # one pin, the port's others kept\n"
+        "        for edge in b.monitor('A3'):  # Edge(time_ns, line, edge)\n"
+        "            print(edge.line, edge.edge)\n\n"
         "Every request goes through libfx2control, the library fx2ctl and the\n"
         "fx2-control window's board code share: the same selectors, mode word and reasons.\n"
         "A failed request raises Error or one of its subclasses (NoBoard, AccessDenied,\n"
@@ -44,6 +48,7 @@ PyMODINIT_FUNC PyInit_fx2control(void) {
         return NULL;
     }
     if (AddExceptions(module) < 0 || AddBoardType(module) < 0 || AddBoardInfoType(module) < 0 ||
+        AddLineTypes(module) < 0 ||
         PyModule_AddStringConstant(module, "__version__", fx2_version()) < 0) {
         Py_DECREF(module);
         return NULL;

@@ -170,6 +170,10 @@ TEST(LibraryMonitor, ItsDescriptorIsReadableWhileAReadIsDue) {
         EXPECT_TRUE(readable(soon));
         EXPECT_EQ(fx2_monitor_read(soon.monitor, &edge, 0), 0);
         EXPECT_TRUE(readable(soon));
+        // Always due, and no edge: the rounds go on until the timeout, which still ends it.
+        const std::size_t started = emulated.Requests().size();
+        EXPECT_EQ(fx2_monitor_read(soon.monitor, &edge, 30), 0);
+        EXPECT_GT(emulated.Requests().size(), started + 1);
     }
     const std::size_t before = emulated.Requests().size();
     Monitor later(opened.board, {A0}, FX2_EDGES_BOTH, 3600'000 * kMs);

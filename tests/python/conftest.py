@@ -99,9 +99,10 @@ def expect_success(run):
 class InteractiveRun:
     """A script under the launcher whose terminal the test types into while the script runs."""
 
-    def __init__(self, script, *options):
+    def __init__(self, script, *options, env=None):
         self.process = bounded.start_in_own_group(
-            [launcher(), *options, "--", *script_command(script)], env=script_environment(),
+            [launcher(), *options, "--", *script_command(script)],
+            env=env or script_environment(),
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.lines = []
         self._arrived = threading.Condition()
@@ -117,10 +118,14 @@ class InteractiveRun:
                 self._arrived.notify_all()
 
     def wait_for(self, printed, timeout=10.0):
+        self.wait_until(lambda lines: printed in lines, f"the script to print {printed!r}",
+                        timeout)
+
+    def wait_until(self, seen, what, timeout=10.0):
+        """Waits until seen(lines so far), the board's log among them, is true."""
         with self._arrived:
-            if not self._arrived.wait_for(lambda: printed in self.lines, timeout):
-                raise AssertionError(f"timed out after {timeout:.1f} s waiting for the script to "
-                                     f"print {printed!r}")
+            if not self._arrived.wait_for(lambda: seen(self.lines), timeout):
+                raise AssertionError(f"timed out after {timeout:.1f} s waiting for {what}")
 
     def type(self, line):
         self.process.stdin.write(line + "\n")
@@ -142,8 +147,8 @@ class InteractiveRun:
 def interactive():
     started = []
 
-    def start(script, *options):
-        run = InteractiveRun(script, *options)
+    def start(script, *options, env=None):
+        run = InteractiveRun(script, *options, env=env)
         started.append(run)
         return run
 

@@ -46,7 +46,7 @@ def test_help_shows_the_signatures_and_what_they_raise():
                           pydoc.render_doc(fx2control.open, renderer=pydoc.plaintext)]))
         """)
     open_signature, write_signature, open_help = shown
-    assert open_signature == "(board=None, mode=2388)"
+    assert open_signature == "(board=None, mode=2388, lines=None)"
     assert write_signature == "(self, port, value, /)"
     for needed in ("FX2_CONTROL_BOARD", "'1-1.4'", "0x0954", "None sends none", "NoBoard",
                    "AccessDenied", "ValueError"):

@@ -4,16 +4,24 @@ import re
 import subprocess
 from pathlib import Path
 
-from conftest import PYTHON, READ, WRITE, ScriptRun, launcher, script_environment
+from conftest import MODE, PYTHON, READ, WRITE, ScriptRun, launcher, script_environment
+from harness import board_log
 
 README = Path(__file__).resolve().parents[2] / "README.md"
 
 
+def readme_section(title):
+    return README.read_text().split(f"\n## {title}\n", 1)[1].split("\n## ", 1)[0]
+
+
 def readme_examples():
     """The python blocks of the README's section "From Python", in order."""
-    text = README.read_text()
-    section = text.split("\n## From Python\n", 1)[1].split("\n## ", 1)[0]
-    return re.findall(r"```python\n(.*?)```", section, re.DOTALL)
+    return re.findall(r"```python\n(.*?)```", readme_section("From Python"), re.DOTALL)
+
+
+def pins_names():
+    """The names file of the section "Pins", which the last example uses."""
+    return re.findall(r"```\n(.*?)```", readme_section("Pins"), re.DOTALL)[0]
 
 
 def run_example(code, tmp_path, *options):
@@ -27,8 +35,8 @@ def run_example(code, tmp_path, *options):
     return run
 
 
-def test_there_are_three_examples():
-    assert len(readme_examples()) == 3
+def test_there_are_four_examples():
+    assert len(readme_examples()) == 4
 
 
 def test_toggling_b_in_a_loop(tmp_path):
@@ -49,6 +57,25 @@ def test_two_boards(tmp_path):
     assert run.printed == ["0 1-1 fx2-control board", "1 1-2 fx2-control board"]
     assert [(r.code, r.index) for r in run.requests(board=1)][-1] == (READ, 0)
     assert [(r.code, r.index, r.value) for r in run.requests(board=2)][-1] == (WRITE, 1, 0x5A)
+
+
+def test_waiting_for_the_button_then_switching_the_relay(interactive, tmp_path):
+    # The names of the README's "Pins" section, in the configuration folder it names.
+    (tmp_path / "fx2-control").mkdir()
+    (tmp_path / "fx2-control" / "lines.conf").write_text(pins_names())
+    script = interactive(readme_examples()[3], "--port-a", "08",
+                         env=script_environment(XDG_CONFIG_HOME=str(tmp_path)))
+    script.wait_for("{'relay1': 1, 'lamp': 0, 'button': 1}")
+    # The monitor's first read (the level at its start) comes after get's read of port A.
+    script.wait_until(lambda lines: [r.index for r in board_log.requests(lines)
+                                     if r.code == READ].count(0) >= 2, "the monitor's first read")
+    script.type("a 00")
+    run = script.finish()
+    assert run.returncode == 0, run.stderr
+    assert run.printed == ["{'relay1': 1, 'lamp': 0, 'button': 1}", "button falling"]
+    wire = run.wire()
+    assert wire[:4] == [(MODE, 0, 0x0954), (READ, 1, 0), (WRITE, 1, 0x01), (READ, 1, 0)]
+    assert wire[-2:] == [(READ, 1, 0), (WRITE, 1, 0x00)]
 
 
 def test_the_examples_type_check_against_the_installed_stub(tmp_path):
