@@ -27,7 +27,10 @@ except fx2control.Error as error:
     (["--fault", "2:no-answer"], "fx2control.open().read('A')", "NoAnswer", -5,
      "TimeoutError", "did not answer"),
     (["--unplug-after", "1"], "fx2control.open().read('A')", "Gone", -6, None, "unplugged"),
-], ids=["no board", "access denied", "stall", "no answer", "unplugged"])
+    # A failure without a class of its own is the base class, with its code and sentence.
+    (["--fault", "2:short"], "fx2control.open().read('A')", "Error", -7, None,
+     "the board answered with 1 of the 2 bytes"),
+], ids=["no board", "access denied", "stall", "no answer", "unplugged", "short reply"])
 def test_each_failure_raises_its_class_with_the_drivers_reason(options, statement, raised, code,
                                                                builtin, says):
     run = expect_success(run_on_board(CATCH.format(statement=statement), *options))
