@@ -17,6 +17,12 @@ FX2CTL = str(STAGE / "bin" / "fx2ctl")
 LAUNCHER = str(STAGE / "bin" / "fx2-virtual-board")
 BOARD_IDS = ("04b4", "8613")
 RULES = pathlib.Path("/etc/udev/rules.d")
+FIRMWARE = STAGE / "share" / "fx2-control" / "fx2-control-firmware.ihx"
+# A bound, not a measure: how long the firmware may take to start in the simulated chip. Its start
+# runs the firmware's 0.5 s disconnect, which costs seconds of a guest under TCG on a busy machine.
+# Meanwhile a test looks seldom, to leave the one vCPU to s51.
+CHIP_START = 60
+SELDOM = 0.5
 
 
 class GuestTestFailure(AssertionError):
