@@ -104,6 +104,16 @@ def remove_rule(name):
     run(["udevadm", "control", "--reload"], check_status=0)
 
 
+def check_launcher_left_nothing():
+    """After a launcher ended: its gadgetfs folder gone, the modules it loaded removed again (in
+    the guest nothing else loads them)."""
+    loaded = [line.split()[0] for line in open("/proc/modules")]
+    check("gadgetfs" not in loaded and "dummy_hcd" not in loaded,
+          "the launcher left its kernel modules loaded")
+    left = sorted(str(folder) for folder in pathlib.Path("/run").glob("fx2-gadgetfs.*"))
+    check(not left, f"the launcher left {', '.join(left)}")
+
+
 class Board:
     """fx2-virtual-board --gadget OPTIONS..., its request log in a file, its terminal a pipe."""
 
