@@ -15,10 +15,7 @@ cmake --build --preset no-window
 # The fuzzer and the package's round trip run first, so that the test summary closes the output.
 tools/run-fuzz.sh
 tools/check-debian-package.sh
-# The tests in a real kernel that wait for the simulated chip inside the guest are left out
-# (label vm_simulated_chip, see tests/vm/CMakeLists.txt): s51's 5 s per command does not always
-# hold under TCG on a busy machine. ctest -L vm runs them.
-ctest --preset default --label-exclude vm_simulated_chip
+ctest --preset default
 # The same tests again under the sanitizers: memory errors, leaks and undefined behaviour, then
 # data races. The tests in a real kernel (label vm) run once, above: the guest runs the plain
 # build's programs.

@@ -37,6 +37,13 @@ constexpr unsigned kHandOverUs = 2'000;
 static_assert(ChipMicrosecondsAtLeast(kEngineHandOverCycles, 0) >= kHandOverUs,
               "the first part of the start-up runs the whole hand-over");
 
+// How long s51 may take over one run of the start-up before it counts as hung. The start-up runs
+// up to kEngineStartUpBudget instructions, the firmware's disconnect among them, and that takes
+// seconds where the machine is slow or busy (a guest under TCG on a loaded machine); a request's
+// run keeps UcsimProcess's bound. The budget, not this bound, ends a firmware that never looks
+// for a request: this one only catches s51 itself stuck.
+constexpr std::chrono::seconds kStartUpBound(30);
+
 std::string Byte(unsigned value) { return FormatHex(value, 2); }
 
 FirmwareState StateOf(const std::vector<std::uint8_t>& block) {
@@ -54,7 +61,7 @@ SimulatedChip::SimulatedChip(const FirmwareImage& image, const std::string& idle
     : ucsim_(idleWaitLibrary) {
     usbcs_ = kEngineUsbCsAfterLoad;
     usbirq_ = kEngineUsbIrqAfterLoad;
-    const auto first = RunTraced(EngineStartUpCommands(image));
+    const auto first = RunTraced(EngineStartUpCommands(image), kStartUpBound);
     started_ = first.has_value();
     atPollAfterHandOver_ = first && first->waitsForHost;
     if (startUp == StartUp::Whole) {
@@ -82,19 +89,20 @@ void SimulatedChip::FinishStartUp() {
     if (!started_ || ready_) {
         return;
     }
-    const auto trace = RunTraced(EngineStartUpRestCommands(atPollAfterHandOver_));
+    const auto trace = RunTraced(EngineStartUpRestCommands(atPollAfterHandOver_), kStartUpBound);
     ready_ = trace && (atPollAfterHandOver_ || trace->waitsForHost);
 }
 
-std::optional<EngineTrace> SimulatedChip::RunTraced(const std::string& commands) {
-    auto output = ucsim_.Run(commands);
+std::optional<EngineTrace> SimulatedChip::RunTraced(const std::string& commands,
+                                                    std::chrono::milliseconds bound) {
+    auto output = ucsim_.Run(commands, bound);
     if (!output) {
         return std::nullopt;
     }
     EngineTrace trace = ParseEngineTrace(std::move(*output), armedBytes_);
     if (!trace.flags) {
         // The firmware is not back at its poll, so the stop printed no flags: ask for them.
-        const auto asked = RunTraced(EngineAskFlagsCommands());
+        const auto asked = RunTraced(EngineAskFlagsCommands(), bound);
         if (!asked || !asked->flags) {
             return std::nullopt;
         }

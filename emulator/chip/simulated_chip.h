@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -85,8 +86,10 @@ public:
     const std::vector<std::string>& ProtocolErrors() const { return protocolErrors_; }
 
 private:
-    // Runs the commands and tracks the registers the trace shows.
-    std::optional<EngineTrace> RunTraced(const std::string& commands);
+    // Runs the commands and tracks the registers the trace shows; bound: how long s51 may take
+    // before it counts as hung (a request's run keeps UcsimProcess's default).
+    std::optional<EngineTrace> RunTraced(
+        const std::string& commands, std::chrono::milliseconds bound = UcsimProcess::kRequestBound);
     // USBCS written: the board leaves or rejoins the bus.
     void TrackUsbcs(const EngineEvent& write);
     void JudgeHandOver(const EngineEvent& write);

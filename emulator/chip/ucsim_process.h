@@ -24,11 +24,14 @@ public:
     // it ran, or has not been found missing yet (a Run tells).
     const std::string& CannotRun() const { return cannotRun_; }
 
+    // How long a batch of a request's size may take before s51 counts as hung.
+    static constexpr std::chrono::milliseconds kRequestBound = std::chrono::seconds(5);
+
     // Runs the commands (one a line, each ending in a newline) and returns everything s51 printed
     // meanwhile; nothing if s51 has gone or did not finish them within the timeout, in which
     // case it is ended and every later call returns nothing too.
     std::optional<std::string> Run(const std::string& commands,
-                                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                                   std::chrono::milliseconds timeout = kRequestBound);
 
 private:
     // The simulator has gone or hung: notes why if it could not be run (its output up to now,

@@ -17,6 +17,12 @@ FX2CTL = str(STAGE / "bin" / "fx2ctl")
 LAUNCHER = str(STAGE / "bin" / "fx2-virtual-board")
 BOARD_IDS = ("04b4", "8613")
 RULES = pathlib.Path("/etc/udev/rules.d")
+FIRMWARE = STAGE / "share" / "fx2-control" / "fx2-control-firmware.ihx"
+# A bound, not a measure: how long the firmware may take to start in the simulated chip. Its start
+# runs the firmware's 0.5 s disconnect, which costs seconds of a guest under TCG on a busy machine.
+# Meanwhile a test looks seldom, to leave the one vCPU to s51.
+CHIP_START = 60
+SELDOM = 0.5
 
 
 class GuestTestFailure(AssertionError):
@@ -96,6 +102,16 @@ def install_rule(name, text):
 def remove_rule(name):
     (RULES / name).unlink(missing_ok=True)
     run(["udevadm", "control", "--reload"], check_status=0)
+
+
+def check_launcher_left_nothing():
+    """After a launcher ended: its gadgetfs folder gone, the modules it loaded removed again (in
+    the guest nothing else loads them)."""
+    loaded = [line.split()[0] for line in open("/proc/modules")]
+    check("gadgetfs" not in loaded and "dummy_hcd" not in loaded,
+          "the launcher left its kernel modules loaded")
+    left = sorted(str(folder) for folder in pathlib.Path("/run").glob("fx2-gadgetfs.*"))
+    check(not left, f"the launcher left {', '.join(left)}")
 
 
 class Board:

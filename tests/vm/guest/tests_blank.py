@@ -10,19 +10,10 @@ re-enumeration included, with a loader that writes 256 bytes at a time."""
 import pathlib
 import time
 
-from guest_board import (FX2CTL, STAGE, Board, check, install_rule, product_of, remove_rule, run,
-                         wait_for)
+from guest_board import (CHIP_START, FIRMWARE, FX2CTL, SELDOM, STAGE, Board, check, install_rule,
+                         product_of, remove_rule, run, wait_for)
 
 AUTOLOAD_RULE = "61-fx2-control-firmware-autoload.rules"
-# A bound, not a measure: the simulated chip runs the firmware's 0.5 s disconnect, which costs
-# seconds of a guest under TCG on a busy machine. Meanwhile the test looks seldom, to leave the
-# one vCPU to s51, which gives up on a command after 5 s (the launcher's --firmware measured
-# 7-10 s to start in this guest while the machine was busy with other builds).
-REENUMERATION = 60
-SELDOM = 0.5
-
-
-FIRMWARE = STAGE / "share" / "fx2-control" / "fx2-control-firmware.ihx"
 LOADER = pathlib.Path(__file__).resolve().parent / "small_write_loader.py"
 
 
@@ -49,7 +40,7 @@ def blank_board_loaded_comes_back_as_a_new_device():
         check(product_of(blank) is None, "the blank board names itself")
         started = time.monotonic()
         load_in_small_writes(blank)
-        board.device(product="fx2-control board", timeout=REENUMERATION, interval=SELDOM)
+        board.device(product="fx2-control board", timeout=CHIP_START, interval=SELDOM)
         print(f"back as a new device {time.monotonic() - started:.1f} s after the load began")
         check("5A" in run([FX2CTL, "read", "A"], check_status=0).stdout.upper(),
               "fx2ctl cannot read the loaded board")

@@ -1,7 +1,7 @@
 """The board as the kernel enumerates it, and udevd applying the project's access rule."""
 
-from guest_board import (BOARD_IDS, LAUNCHER, SOURCE, Board, check, devnode, install_rule,
-                         run, usb_devices)
+from guest_board import (BOARD_IDS, FX2CTL, LAUNCHER, SOURCE, Board, check,
+                         check_launcher_left_nothing, devnode, install_rule, run, usb_devices)
 
 ACCESS_RULE = "60-fx2-control.rules"
 
@@ -29,9 +29,18 @@ def enumeration():
         verbose = run(["lsusb", "-v", "-d", ":".join(BOARD_IDS)], check_status=0).stdout
         check("fx2-control board" in verbose, "lsusb -v shows no product string")
         check("bInterfaceClass       255" in verbose, "lsusb -v shows no vendor interface")
-    loaded = open("/proc/modules").read()
-    check("gadgetfs" not in loaded and "dummy_hcd" not in loaded,
-          "the launcher left its kernel modules loaded")
+    check_launcher_left_nothing()
+
+
+def gadget_runs_a_command_and_returns_its_status():
+    # The launcher starts the command as soon as the board is on the bus, which may be before the
+    # kernel has enumerated it: the command waits for it.
+    script = f"for i in $(seq 50); do {FX2CTL} read A && exit 7; sleep 0.2; done; exit 1"
+    ran = run([LAUNCHER, "--gadget", "--port-a", "5A", "--", "sh", "-c", script], timeout=30)
+    check(ran.returncode == 7, f"the launcher exited {ran.returncode}, not the command's 7")
+    check("0X5A" in ran.stdout.upper(), "the command did not read the board")
+    check(not usb_devices(BOARD_IDS), "the board stayed on the bus after the command")
+    check_launcher_left_nothing()
 
 
 def udev_rule_tags_the_board():
@@ -64,6 +73,8 @@ def gadget_job_says_what_it_lacks():
 
 TESTS = [
     ("enumeration", enumeration, 40),
+    ("gadget_runs_a_command_and_returns_its_status",
+     gadget_runs_a_command_and_returns_its_status, 40),
     ("udev_rule_tags_the_board", udev_rule_tags_the_board, 30),
     ("udev_rule_leaves_other_ids", udev_rule_leaves_other_ids, 30),
     ("gadget_job_says_what_it_lacks", gadget_job_says_what_it_lacks, 30),

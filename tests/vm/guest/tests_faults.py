@@ -2,7 +2,7 @@
 
 import time
 
-from guest_board import FX2CTL, Board, check, run
+from guest_board import BOARD_IDS, FX2CTL, Board, check, run, usb_devices, wait_for
 from tests_fx2ctl import watch
 
 DRIVER_TIMEOUT = 1.0  # the driver's own, not the kernel's 5 s
@@ -46,10 +46,29 @@ def fault_short_reply():
     with Board("--port-a", "5A", "--fault", nth_of_the_program(2) + ":short") as board:
         board.device()
         short = run([FX2CTL, "read", "A"])
+        check(short.returncode == 1, f"a short reply: fx2ctl exited {short.returncode}")
         check(any("READ_PORT -> 5A (short reply)" in line for line in board.requests()),
               "the board's log shows no short reply")
         # Only the first byte travelled: the port's value never arrived whole.
         check(short.stdout.strip().upper() != "0X5A", "fx2ctl shows the whole value")
+
+
+def fault_unplug_after():
+    last = nth_of_the_program(3)  # watch's mode and two reads
+    with Board("--port-a", "5A", "--unplug-after", last) as board:
+        board.device()
+        watching = watch("A", "--interval", "200")  # see unplug_during_watch_and_replug
+        first = watching.stdout.readline()
+        check("5A" in first.upper(), f"watch's first line: {first!r}")
+        watching.wait(timeout=10)
+        stderr = watching.stderr.read()
+        print(f"  watch exited {watching.returncode}: {stderr.strip()}")
+        check(watching.returncode == 1 and "is gone" in stderr,
+              "the request after the last answered one does not fail with the board gone")
+        wait_for("the board gone from the bus", lambda: not usb_devices(BOARD_IDS), 10)
+        numbers = [line.split(":")[0] for line in board.requests()]
+        check(numbers[-1:] == [f"request {last}"], f"the board's requests: {numbers}")
+        check("unplugged |" in board.log(), "the board's log does not say it left the bus")
 
 
 def unplug_during_watch_and_replug():
@@ -76,5 +95,6 @@ TESTS = [
     ("fault_stall", fault_stall, 30),
     ("fault_no_answer", fault_no_answer, 30),
     ("fault_short_reply", fault_short_reply, 30),
+    ("fault_unplug_after", fault_unplug_after, 30),
     ("unplug_during_watch_and_replug", unplug_during_watch_and_replug, 40),
 ]

@@ -5,7 +5,8 @@ import pathlib
 import subprocess
 import time
 
-from guest_board import FX2CTL, SETTINGS, Board, check, run, settle
+from guest_board import (CHIP_START, FIRMWARE, FX2CTL, SELDOM, SETTINGS, Board, check, run,
+                         settle)
 from tests_enumeration import install_access_rule
 
 SEAT_USER, OTHER_USER = 1000, 1001
@@ -40,6 +41,20 @@ def fx2ctl_commands():
         check("5A" in first.upper() and "3C" in second.upper(),
               "watch did not see the pins change from 5A to 3C")
         check(watching.returncode == 0, f"watch exited {watching.returncode}")
+        check(any("WRITE_PORT" in line and " 001F 0001 " in line for line in board.requests()),
+              "the board's log has no write of 1F to port B")
+
+
+def fx2ctl_on_the_firmware_board():
+    """--gadget --firmware: the installed image in the simulated chip answers. It runs the guest's
+    first s51, so that the later tests of the chip find it read over 9p already."""
+    with Board("--firmware", str(FIRMWARE), "--port-a", "5A") as board:
+        board.device(product="fx2-control board", timeout=CHIP_START, interval=SELDOM)
+        simulators = run(["pgrep", "-x", "-P", str(board.process.pid), "s51"]).stdout.split()
+        check(len(simulators) == 1, "no simulated chip runs under the launcher")
+        run([FX2CTL, "write", "B", "1F"], check_status=0)
+        read = run([FX2CTL, "read", "A", "B"], check_status=0).stdout.upper()
+        check("5A" in read and "1F" in read, "the firmware board gives other values")
         check(any("WRITE_PORT" in line and " 001F 0001 " in line for line in board.requests()),
               "the board's log has no write of 1F to port B")
 
@@ -85,6 +100,7 @@ def window_open_transfer_read_close():
 
 TESTS = [
     ("fx2ctl_commands", fx2ctl_commands, 40),
+    ("fx2ctl_on_the_firmware_board", fx2ctl_on_the_firmware_board, 90),
     ("fx2ctl_as_user_with_and_without_access", fx2ctl_as_user_with_and_without_access, 40),
     ("window_open_transfer_read_close", window_open_transfer_read_close, 60),
 ]

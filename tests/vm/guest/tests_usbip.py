@@ -6,9 +6,9 @@ import re
 import subprocess
 import time
 
-from guest_board import (BOARD_IDS, FX2CTL, Board, check, product_of, run, usb_devices,
-                         wait_for)
-from tests_blank import REENUMERATION, SELDOM, load_in_small_writes
+from guest_board import (BOARD_IDS, CHIP_START, FX2CTL, SELDOM, Board, check, product_of, run,
+                         usb_devices, wait_for)
+from tests_blank import load_in_small_writes
 from tests_fx2ctl import watch
 
 
@@ -91,8 +91,8 @@ def usbip_blank_board_bound_again():
         check(product_of(blank) is None, "the imported blank board names itself")
         load_in_small_writes(blank)
         # The board left the bus and came back as a new device: the export ended with it.
-        wait_for("the import gone", lambda: imported() is None, REENUMERATION, SELDOM)
-        board.device(product="fx2-control board", timeout=REENUMERATION, interval=SELDOM)
+        wait_for("the import gone", lambda: imported() is None, CHIP_START, SELDOM)
+        board.device(product="fx2-control board", timeout=CHIP_START, interval=SELDOM)
         path = export_and_attach(exported).name
         read = run([FX2CTL, "--board", path, "read", "A"], check_status=0).stdout.upper()
         check("5A" in read, "the loaded board does not answer through usbip")
