@@ -7,6 +7,10 @@
 #include "fx2control.h"
 #include "port_value/port_value.h"
 
+// The public header must stand alone, so it states these two words itself; they are the board's.
+static_assert(FX2_MODE_WORD_DEFAULT == ModeWord(kOperatingMode));
+static_assert(FX2_MODE_WORD_RESERVED == kModeWordAlwaysClear);
+
 extern "C" int fx2_parse_value(const char* text, unsigned int* value) {
     fx2lib::CallReasons reasons;
     const auto parsed = text != nullptr ? ParsePortValue(text) : std::nullopt;
