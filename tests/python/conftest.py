@@ -96,6 +96,28 @@ def expect_success(run):
     return run
 
 
+def expect_each_call_raises(bad_calls, setup, env=None):
+    """Runs setup, then each (call, raised, says) of bad_calls on one board, and checks that
+    each raised its class with those words; returns the run, whose wire the caller checks."""
+    calls = json.dumps([call for call, _, _ in bad_calls])
+    run = expect_success(run_on_board(f"calls = {calls!r}\n" + textwrap.dedent(setup) +
+                                      textwrap.dedent("""
+        import json
+        raised = []
+        for call in json.loads(calls):
+            try:
+                eval(call)
+                raised.append(["nothing", ""])
+            except Exception as error:
+                raised.append([type(error).__name__, str(error)])
+        print(json.dumps(raised))
+        """), env=env))
+    for (call, expected, says), (got, message) in zip(bad_calls, run.result()):
+        assert (call, got) == (call, expected)
+        assert says in message, f"{call}: {message}"
+    return run
+
+
 class InteractiveRun:
     """A script under the launcher whose terminal the test types into while the script runs."""
 

@@ -1,12 +1,9 @@
 """What a script catches: the library's failures as fx2control.Error and its subclasses, with the
 driver's sentence, and bad arguments as ValueError or TypeError before anything is sent."""
 
-import json
-import textwrap
-
 import pytest
 
-from conftest import expect_success, run_on_board, script_environment
+from conftest import expect_each_call_raises, expect_success, run_on_board, script_environment
 
 CATCH = """
 import json
@@ -90,22 +87,9 @@ BAD_CALLS = [
 
 
 def test_bad_arguments_and_closed_boards_raise_before_anything_is_sent():
-    calls = json.dumps([call for call, _, _ in BAD_CALLS])
-    run = expect_success(run_on_board(f"calls = {calls!r}\n" + textwrap.dedent("""
-        import json
+    run = expect_each_call_raises(BAD_CALLS, """
         b = fx2control.open(mode=None)
         closed = fx2control.open(mode=None)
         closed.close()
-        raised = []
-        for call in json.loads(calls):
-            try:
-                eval(call)
-                raised.append(["nothing", ""])
-            except Exception as error:
-                raised.append([type(error).__name__, str(error)])
-        print(json.dumps(raised))
-        """)))
-    for (call, expected, says), (got, message) in zip(BAD_CALLS, run.result()):
-        assert (call, got) == (call, expected)
-        assert says in message, f"{call}: {message}"
+        """)
     assert run.wire() == []

@@ -3,13 +3,12 @@ once, written once, its other pins kept), names from lines.conf or open(lines=..
 sending nothing, and monitor's edges driven from the launcher's terminal, ended by close() from
 another thread, by Ctrl-C and by a failed read."""
 
-import json
 import textwrap
 
 import pytest
 
-from conftest import (MODE, OPEN_DEVICE_FILES, READ, STALL, WRITE, expect_success, run_on_board,
-                      script_environment)
+from conftest import (MODE, OPEN_DEVICE_FILES, READ, STALL, WRITE, expect_each_call_raises,
+                      expect_success, run_on_board, script_environment)
 
 NAMES = "relay1 = B0\nlamp = B1\nbutton = A3   # pulls A3 low while pressed\n"
 
@@ -102,26 +101,14 @@ BAD_CALLS = [
 
 def test_bad_lines_levels_and_names_raise_before_anything_is_sent(names_env, tmp_path):
     (tmp_path / "bad.conf").write_text("relay1 = B0\n9relay = B1\n")
-    calls = json.dumps([call for call, _, _ in BAD_CALLS])
-    run = expect_success(run_on_board(f"calls = {calls!r}\n" + textwrap.dedent("""
-        import json, os
+    run = expect_each_call_raises(BAD_CALLS, """
+        import os
         names_dir = os.environ["XDG_CONFIG_HOME"]
         bad = names_dir + "/bad.conf"
         b = fx2control.open()
         closed = fx2control.open(mode=None)
         closed.close()
-        raised = []
-        for call in json.loads(calls):
-            try:
-                eval(call)
-                raised.append(["nothing", ""])
-            except Exception as error:
-                raised.append([type(error).__name__, str(error)])
-        print(json.dumps(raised))
-        """), env=names_env))
-    for (call, expected, says), (got, message) in zip(BAD_CALLS, run.result()):
-        assert (call, got) == (call, expected)
-        assert says in message, f"{call}: {message}"
+        """, env=names_env)
     assert run.wire() == [(MODE, 0, 0x0954)]
 
 
