@@ -34,9 +34,8 @@ packages=(
   # usbutils for the test that reads a blank virtual board with lsusb
   sdcc sdcc-ucsim fxload procps usbutils
   # the tests in a real kernel: qemu (TCG) with qboot (in qemu-system-data), the guest's
-  # initramfs (busybox-static, kmod's modprobe and depmod, cpio); in the guest usbip, lsusb,
-  # pyusb for the small-write loader
-  qemu-system-x86 qemu-system-data busybox-static kmod cpio usbip python3-usb
+  # initramfs (busybox-static, kmod's modprobe and depmod, cpio); in the guest usbip
+  qemu-system-x86 qemu-system-data busybox-static kmod cpio usbip
 )
 
 sudo_if_needed=()

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "emulator/chip/chip_core.h"
+#include "emulator/gadget/functionfs_gadget.h"
 #include "emulator/gadget/gadget_board.h"
 #include "emulator/gadget/gadgetfs_mount.h"
 #include "emulator/gadget/kernel_modules.h"
@@ -33,7 +34,9 @@ int Fail(const std::string& why) {
 
 int RunGadgetJob(const LauncherOptions& options) {
     if (geteuid() != 0) {
-        return Fail("needs root: it loads kernel modules and mounts gadgetfs");
+        return Fail(options.blank
+                        ? "needs root: it loads kernel modules and makes a gadget in configfs"
+                        : "needs root: it loads kernel modules and mounts gadgetfs");
     }
     BlockSessionSignals();
     const int signalFd = OpenSessionSignals();
@@ -41,17 +44,31 @@ int RunGadgetJob(const LauncherOptions& options) {
         return Fail(std::string("cannot watch for signals: ") + strerrordesc_np(errno));
     }
     // Loaded only when missing, and removed again at the end (the destructors, in reverse).
+    // A blank chip goes through FunctionFS: a loader writes its RAM in control writes of up to
+    // 1 KB, and gadgetfs takes 256 bytes at most. The other boards take no such writes.
     KernelModules modules;
-    if (const std::string error = modules.Load({"dummy_hcd", "gadgetfs"}); !error.empty()) {
+    const std::vector<std::string> needed =
+        options.blank ? std::vector<std::string>{"dummy_hcd", "libcomposite", "usb_f_fs"}
+                      : std::vector<std::string>{"dummy_hcd", "gadgetfs"};
+    if (const std::string error = modules.Load(needed); !error.empty()) {
         return Fail(error);
     }
     GadgetfsMount gadgetfs;
-    if (const std::string error = gadgetfs.Mount(); !error.empty()) {
-        return Fail(error);
-    }
-    const std::string controller = gadgetfs.ControllerFile();
-    if (controller.empty()) {
-        return Fail("gadgetfs shows no USB device controller");
+    FunctionfsGadget functionfs;
+    std::string controller;
+    if (options.blank) {
+        if (const std::string error = functionfs.Create(); !error.empty()) {
+            return Fail(error);
+        }
+        controller = functionfs.Controller();
+    } else {
+        if (const std::string error = gadgetfs.Mount(); !error.empty()) {
+            return Fail(error);
+        }
+        controller = gadgetfs.ControllerFile();
+        if (controller.empty()) {
+            return Fail("gadgetfs shows no USB device controller");
+        }
     }
 
     // The same boards as in the testbed: the model, the firmware in a simulated chip, a blank
@@ -73,11 +90,12 @@ int RunGadgetJob(const LauncherOptions& options) {
     }
     GadgetBoard::Settings settings;
     settings.controllerFile = controller;
+    settings.functionfs = options.blank ? &functionfs : nullptr;
     settings.powerUp = [powerUp, strings = BoardStrings(board.product)](std::uint8_t pins) {
         return std::make_unique<BoardWithStrings>(powerUp(pins), strings);
     };
-    // gadgetfs answers the descriptor requests itself: a blank chip's are its core's own tables,
-    // as the testbed shows them; the others the firmware's.
+    // gadgetfs (or the composite layer) answers the descriptor requests itself: a blank chip's are
+    // its core's own tables, as the testbed shows them; the others the firmware's.
     settings.descriptors =
         options.blank ? ChipCore::Descriptors()
                       : PowerUpDescriptors(options.vendorId, options.productId, board.product);

@@ -1,5 +1,6 @@
 // fx2-virtual-board --gadget: the board on the system's own USB stack (gadgetfs on the kernel's
-// dummy_hcd) instead of in a umockdev testbed, so that every program on the system sees it.
+// dummy_hcd; FunctionFS for a blank chip) instead of in a umockdev testbed, so that every program
+// on the system sees it.
 #pragma once
 
 #include "virtual_board/launcher_options.h"

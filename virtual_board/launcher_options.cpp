@@ -144,8 +144,8 @@ void DefineOptions(CLI::App& app, LauncherOptions& options) {
           });
     flag("--gadget", options.gadget,
          "put the board on this system's own USB stack (the kernel's dummy_hcd\n"
-         "and gadgetfs), for every program; without COMMAND, until interrupted.\n"
-         "Needs root; one board");
+         "and gadgetfs; FunctionFS for --blank), for every program; without\n"
+         "COMMAND, until interrupted. Needs root; one board");
     app.set_help_flag("-h,--help", "print this help and exit");
     flag("--version", options.version, "print the version and exit");
     // The first word that is no option starts the command: what follows is the command's own.

@@ -26,7 +26,8 @@ struct LauncherOptions {
     std::string firmware;
     // A blank chip that takes its firmware from a loader (0xA0 requests) and then runs it.
     bool blank = false;
-    // The board on the system's own USB stack (gadgetfs on dummy_hcd) instead of a testbed.
+    // The board on the system's own USB stack (gadgetfs or FunctionFS on dummy_hcd) instead of a
+    // testbed.
     bool gadget = false;
     bool help = false;
     bool version = false;

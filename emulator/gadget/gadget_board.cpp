@@ -1,6 +1,7 @@
 #include "emulator/gadget/gadget_board.h"
 
 #include <fcntl.h>
+#include <linux/usb/functionfs.h>
 #include <linux/usb/gadgetfs.h>
 #include <poll.h>
 #include <sched.h>
@@ -71,6 +72,15 @@ std::string GadgetBoard::Start() {
 }
 
 std::string GadgetBoard::Connect(const BoardDescriptors& descriptors) {
+    if (settings_.functionfs != nullptr) {
+        if (std::string error = settings_.functionfs->Plug(descriptors, endpoint0_);
+            !error.empty()) {
+            return error;
+        }
+        plugged_ = true;
+        holding_ = false;
+        return {};
+    }
     const int fd = open(settings_.controllerFile.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == EBUSY) {
         // gadgetfs is one file system for the whole system: a second mount shows the first.
@@ -96,7 +106,9 @@ std::string GadgetBoard::Connect(const BoardDescriptors& descriptors) {
 }
 
 void GadgetBoard::Disconnect() {
-    if (endpoint0_ >= 0) {
+    if (settings_.functionfs != nullptr && endpoint0_ >= 0) {
+        settings_.functionfs->Unplug(endpoint0_);
+    } else if (endpoint0_ >= 0) {
         close(endpoint0_);
         endpoint0_ = -1;
     }
@@ -142,8 +154,12 @@ void GadgetBoard::Run() {
         }
         std::array<pollfd, 2> fds{{{wake_, POLLIN, 0}, {endpoint0_, POLLIN, 0}}};
         const int watched = endpoint0_;
+        // FunctionFS's ep0 is readable all the while a request waits for its answer: a held one
+        // is watched through the controller's list of transfers alone.
+        const bool watchEndpoint0 =
+            endpoint0_ >= 0 && !(holding_ && settings_.functionfs != nullptr);
         const int ready =
-            poll(fds.data(), endpoint0_ >= 0 ? 2 : 1, holding_ ? kHeldRequestPollMs : -1);
+            poll(fds.data(), watchEndpoint0 ? 2 : 1, holding_ ? kHeldRequestPollMs : -1);
         if (ready < 0 && errno != EINTR) {
             return;
         }
@@ -153,7 +169,7 @@ void GadgetBoard::Run() {
         if (holding_ && !HostWaitsOnEndpoint0(settings_.hostTransfers)) {
             LetGoOfHeldRequest();
         }
-        if (endpoint0_ < 0 || endpoint0_ != watched) {
+        if (!watchEndpoint0 || endpoint0_ != watched) {
             continue;  // unplugged or plugged anew meanwhile
         }
         if ((fds[1].revents & POLLHUP) != 0) {
@@ -172,6 +188,10 @@ void GadgetBoard::Run() {
 }
 
 void GadgetBoard::ReadEvents() {
+    if (settings_.functionfs != nullptr) {
+        ReadFunctionfsEvents();
+        return;
+    }
     std::array<usb_gadgetfs_event, 5> events{};
     const ssize_t got = read(endpoint0_, events.data(), sizeof events);
     if (got <= 0) {
@@ -184,6 +204,22 @@ void GadgetBoard::ReadEvents() {
         }
         // CONNECT, DISCONNECT and SUSPEND change nothing on a board that has no endpoints of
         // its own to set up.
+    }
+}
+
+void GadgetBoard::ReadFunctionfsEvents() {
+    std::array<usb_functionfs_event, 5> events{};
+    const ssize_t got = read(endpoint0_, events.data(), sizeof events);
+    if (got <= 0) {
+        return;
+    }
+    const auto count = static_cast<std::size_t>(got) / sizeof(usb_functionfs_event);
+    const int reading = endpoint0_;
+    for (std::size_t i = 0; i < count && endpoint0_ == reading; ++i) {
+        if (events[i].type == FUNCTIONFS_SETUP) {
+            Serve(SetupOf(events[i].u.setup));
+        }
+        // BIND, ENABLE and the rest change nothing on a board without endpoints of its own.
     }
 }
 
@@ -276,7 +312,10 @@ bool GadgetBoard::Carry(const SetupPacket& setup, const Endpoint0Step& step) {
     }
     if (result < 0 && errno == EIDRM) {
         // The host gave this request up and sent another while the board took its time.
-        RefuseUnreadRequest();
+        // FunctionFS has the new one among its events; gadgetfs lost it.
+        if (settings_.functionfs == nullptr) {
+            RefuseUnreadRequest();
+        }
         return false;
     }
     return true;
@@ -287,7 +326,12 @@ void GadgetBoard::LetGoOfHeldRequest() {
     // when the next request comes), and gadgetfs is ready for the next request again.
     holding_ = false;
     std::uint8_t none = 0;
-    if (ToHost(held_)) {
+    if (settings_.functionfs != nullptr) {
+        // A stall, which FunctionFS does at once; an answer would wait for the host. If the
+        // host's next request came meanwhile, this finds it (EIDRM) and it stays an event.
+        [[maybe_unused]] const auto stalled =
+            ToHost(held_) ? read(endpoint0_, &none, 0) : write(endpoint0_, &none, 0);
+    } else if (ToHost(held_)) {
         [[maybe_unused]] const auto sent = write(endpoint0_, &none, 0);
     } else {
         [[maybe_unused]] const auto acknowledged = read(endpoint0_, &none, 0);

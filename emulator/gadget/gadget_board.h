@@ -1,14 +1,16 @@
-// One board on the system's own USB stack: gadgetfs puts it on a USB device controller (the
-// kernel's dummy_hcd, or a real one), the kernel's host side enumerates it like any device, and
-// every program reaches it through the kernel's usbfs, udev and drivers. The same
-// BoardBehaviour objects answer as behind the umockdev testbed (the model, the simulated chip,
-// the blank chip, any of them with scheduled faults).
+// One board on the system's own USB stack: gadgetfs (or FunctionFS, functionfs_gadget.h) puts it
+// on a USB device controller (the kernel's dummy_hcd, or a real one), the kernel's host side
+// enumerates it like any device, and every program reaches it through the kernel's usbfs, udev
+// and drivers. The same BoardBehaviour objects answer as behind the umockdev testbed (the model,
+// the simulated chip, the blank chip, any of them with scheduled faults).
 //
 // gadgetfs answers the descriptors and SET_ADDRESS itself, from what the board wrote when it
 // plugged in; every other request arrives here as a SETUP event on the controller's file and
 // is answered on the board's own thread, one after another. Unplugging closes that file (the
 // controller pulls the device off the bus); plugging in opens it anew, with new descriptors
-// after a re-enumeration.
+// after a re-enumeration. Through FunctionFS the composite layer answers all the standard
+// requests (the strings among them), and every other arrives as a SETUP event on the
+// function's ep0 file the same way.
 #pragma once
 
 #include <atomic>
@@ -21,6 +23,7 @@
 #include <thread>
 
 #include "emulator/gadget/endpoint0_step.h"
+#include "emulator/gadget/functionfs_gadget.h"
 #include "emulator/gadget/host_transfers.h"
 #include "emulator/model/board_event.h"
 #include "emulator/model/board_faults.h"
@@ -35,7 +38,9 @@ public:
     using PowerUp = std::function<std::unique_ptr<BoardBehaviour>(std::uint8_t portAPins)>;
 
     struct Settings {
-        std::string controllerFile;    // gadgetfs's file of the controller, such as ".../dummy_udc"
+        std::string controllerFile;  // gadgetfs's file of the controller, such as ".../dummy_udc"
+        // Through FunctionFS instead, when set (made already, outliving the board).
+        FunctionfsGadget* functionfs = nullptr;
         PowerUp powerUp;               // what answers, its strings included
         BoardDescriptors descriptors;  // what it shows at power-up
         std::uint8_t portAPins = 0;
@@ -74,6 +79,7 @@ private:
     std::string Connect(const BoardDescriptors& descriptors);
     void Disconnect();
     void ReadEvents();
+    void ReadFunctionfsEvents();
     void Serve(const SetupPacket& setup);
     std::vector<std::uint8_t> ReadDataStage(std::uint16_t length);
     // Returns false when the host had given the request up and sent another meanwhile.

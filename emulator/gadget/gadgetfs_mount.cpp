@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
-
 bool KernelKnows(const std::string& filesystem) {
     std::ifstream list("/proc/filesystems");
     std::string line;
@@ -22,18 +20,23 @@ bool KernelKnows(const std::string& filesystem) {
     return false;
 }
 
-}  // namespace
-
-std::string GadgetfsMount::Mount() {
-    if (!KernelKnows("gadgetfs")) {
-        return "the kernel has no gadgetfs (its module gadgetfs is not loaded)";
-    }
+std::string MakeMountsPrivate() {
     if (unshare(CLONE_NEWNS) != 0) {
         return std::string("cannot make a mount namespace of its own: ") + std::strerror(errno);
     }
     // Nothing mounted here may reach the rest of the system.
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
         return std::string("cannot make the mounts private: ") + std::strerror(errno);
+    }
+    return {};
+}
+
+std::string GadgetfsMount::Mount() {
+    if (!KernelKnows("gadgetfs")) {
+        return "the kernel has no gadgetfs (its module gadgetfs is not loaded)";
+    }
+    if (std::string error = MakeMountsPrivate(); !error.empty()) {
+        return error;
     }
     char folder[] = "/run/fx2-gadgetfs.XXXXXX";
     if (mkdtemp(folder) == nullptr) {

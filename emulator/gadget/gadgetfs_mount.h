@@ -4,6 +4,11 @@
 
 #include <string>
 
+// Whether /proc/filesystems lists it.
+bool KernelKnows(const std::string& filesystem);
+// A mount namespace of the calling thread's own, its mounts private; empty, or why not.
+std::string MakeMountsPrivate();
+
 class GadgetfsMount {
 public:
     GadgetfsMount() = default;

@@ -105,12 +105,15 @@ def remove_rule(name):
 
 
 def check_launcher_left_nothing():
-    """After a launcher ended: its gadgetfs folder gone, the modules it loaded removed again (in
-    the guest nothing else loads them)."""
+    """After a launcher ended: its gadgetfs or FunctionFS folder gone, the modules it loaded
+    removed again (in the guest nothing else loads them; libcomposite stays while a gadget is
+    left in configfs)."""
     loaded = [line.split()[0] for line in open("/proc/modules")]
-    check("gadgetfs" not in loaded and "dummy_hcd" not in loaded,
-          "the launcher left its kernel modules loaded")
-    left = sorted(str(folder) for folder in pathlib.Path("/run").glob("fx2-gadgetfs.*"))
+    left = [name for name in ("gadgetfs", "usb_f_fs", "libcomposite", "configfs", "dummy_hcd")
+            if name in loaded]
+    check(not left, f"the launcher left its kernel modules loaded: {', '.join(left)}")
+    left = sorted(str(folder) for pattern in ("fx2-gadgetfs.*", "fx2-functionfs.*")
+                  for folder in pathlib.Path("/run").glob(pattern))
     check(not left, f"the launcher left {', '.join(left)}")
 
 

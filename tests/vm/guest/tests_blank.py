@@ -1,52 +1,81 @@
-"""A blank board and the opt-in rule that loads the firmware into it: udevd runs fxload on the
-plug; without the rule nothing touches it. A loaded board comes back as a new device and fx2ctl
-works with no hand step.
+"""A blank board, loaded by Debian's fxload: by udevd through the opt-in rule, and by hand. A
+loaded board comes back as a new device and fx2ctl works with no hand step; without the rule
+nothing touches a blank board.
 
-fxload's load does not get through gadgetfs: fxload writes up to 1 KB a request, and gadgetfs
-refuses a control write of more than 256 bytes (the size of its setup buffer) before the board
-sees it. So the rule's run is proven up to fxload's first large write, and the load itself,
-re-enumeration included, with a loader that writes 256 bytes at a time."""
+fxload writes up to 1 KB a request; the launcher puts a blank board on the bus through
+FunctionFS for that (gadgetfs refuses a control write of more than 256 bytes)."""
 
-import pathlib
+import re
 import time
 
-from guest_board import (CHIP_START, FIRMWARE, FX2CTL, SELDOM, STAGE, Board, check, install_rule,
-                         product_of, remove_rule, run, wait_for)
+from guest_board import (CHIP_START, FIRMWARE, FX2CTL, SELDOM, STAGE, Board, check,
+                         check_launcher_left_nothing, devnode, install_rule, product_of,
+                         remove_rule, run)
 
 AUTOLOAD_RULE = "61-fx2-control-firmware-autoload.rules"
-LOADER = pathlib.Path(__file__).resolve().parent / "small_write_loader.py"
+FXLOAD = "/usr/sbin/fxload"
+# The chip core's tables (emulator/chip/chip_core.cpp) as the composite layer shows them: the
+# device descriptor exactly, the configuration's alternate settings without their endpoints
+# (docs/virtual-board.md, "A blank board through FunctionFS").
+BLANK_DESCRIPTORS = bytes.fromhex(
+    "12010002ffffff40b404138600000000" "0001"
+    "090224000101008032"
+    "0904000000ffffff00" "0904000100ffffff00" "0904000200ffffff00")
 
 
-def load_in_small_writes(folder):
-    bus, address = (folder / "busnum").read_text().strip(), (folder / "devnum").read_text().strip()
-    run(["/usr/bin/python3", str(LOADER), str(FIRMWARE), bus, address], check_status=0)
+def fxload(folder):
+    """Debian's fxload on the board, as the rule runs it."""
+    run([FXLOAD, "-t", "fx2lp", "-I", str(FIRMWARE), "-D", devnode(folder)], timeout=60,
+        check_status=0)
 
 
-def blank_board_autoload_rule_runs_fxload():
+def check_loaded_and_running(board, started):
+    """The board back as a new device with the firmware's name, fx2ctl reading port A."""
+    board.device(product="fx2-control board", timeout=CHIP_START, interval=SELDOM)
+    print(f"back as a new device {time.monotonic() - started:.1f} s after the plug")
+    check("5A" in run([FX2CTL, "read", "A"], check_status=0).stdout.upper(),
+          "fx2ctl cannot read the loaded board")
+    log = board.log().splitlines()
+    check(any(line.startswith("re-enumerated as 04B4:8613") for line in log),
+          "the board's log does not say it re-enumerated")
+    # The load's writes as fxload sends them, more than 256 bytes each.
+    lengths = [int(found.group(1), 16) for line in board.requests()
+               if (found := re.search(r" A0 \S+ \S+ ([0-9A-F]{4}) ", line))]
+    check(lengths and max(lengths) > 256, f"no write of more than 256 bytes came: {lengths}")
+
+
+def blank_board_autoload_rule_loads_it():
     install_rule(AUTOLOAD_RULE, (STAGE / "share" / "fx2-control" / AUTOLOAD_RULE).read_text())
     try:
         with Board("--blank", "--port-a", "5A") as board:
-            board.device()
-            wait_for("udevd's fxload holding the CPU",
-                     lambda: any(" A0 E600 " in line for line in board.requests()), 15)
-            wait_for("fxload's writes", lambda: sum(" A0 " in l for l in board.requests()) > 2, 15)
+            started = time.monotonic()
+            check_loaded_and_running(board, started)
     finally:
         remove_rule(AUTOLOAD_RULE)
 
 
-def blank_board_loaded_comes_back_as_a_new_device():
+def check_blank(folder):
+    check(product_of(folder) is None, "the blank board names itself")
+    shown = (folder / "descriptors").read_bytes()
+    check(shown == BLANK_DESCRIPTORS, f"the blank board shows the descriptors {shown.hex()}")
+
+
+def blank_board_fxload_by_hand():
+    """Loaded, then unplugged and plugged in again: blank once more (the load lived in RAM), and
+    loaded again."""
+    remove_rule(AUTOLOAD_RULE)
     with Board("--blank", "--port-a", "5A") as board:
-        blank = board.device()
-        check(product_of(blank) is None, "the blank board names itself")
-        started = time.monotonic()
-        load_in_small_writes(blank)
-        board.device(product="fx2-control board", timeout=CHIP_START, interval=SELDOM)
-        print(f"back as a new device {time.monotonic() - started:.1f} s after the load began")
-        check("5A" in run([FX2CTL, "read", "A"], check_status=0).stdout.upper(),
-              "fx2ctl cannot read the loaded board")
-        log = board.log().splitlines()
-        check(any(line.startswith("re-enumerated as 04B4:8613") for line in log),
-              "the board's log does not say it re-enumerated")
+        for plug in range(2):
+            if plug:
+                board.send("unplug")
+                time.sleep(0.5)
+                board.send("plug")
+            blank = board.device()
+            check_blank(blank)
+            started = time.monotonic()
+            fxload(blank)
+            check_loaded_and_running(board, started)
+    check_launcher_left_nothing()
 
 
 def blank_board_without_the_rule_stays_blank():
@@ -60,9 +89,7 @@ def blank_board_without_the_rule_stays_blank():
 
 
 TESTS = [
-    ("blank_board_autoload_rule_runs_fxload", blank_board_autoload_rule_runs_fxload, 40),
-    ("blank_board_loaded_comes_back_as_a_new_device",
-     blank_board_loaded_comes_back_as_a_new_device, 90),
+    ("blank_board_autoload_rule_loads_it", blank_board_autoload_rule_loads_it, 90),
+    ("blank_board_fxload_by_hand", blank_board_fxload_by_hand, 90),
     ("blank_board_without_the_rule_stays_blank", blank_board_without_the_rule_stays_blank, 30),
 ]
-

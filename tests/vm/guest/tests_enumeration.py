@@ -64,11 +64,19 @@ def gadget_job_says_what_it_lacks():
                    "--gadget"])
     check(as_user.returncode == 1 and "needs root" in as_user.stderr,
           "an ordinary user is not told that --gadget needs root")
-    with Board() as board:
-        board.device()
-        second = run([LAUNCHER, "--gadget"], timeout=20)
-        check(second.returncode == 1 and "gadgetfs is in use" in second.stderr,
-              "a second board is not told that gadgetfs is in use")
+    for first, second, said in [
+        ((), (), "gadgetfs is in use"),
+        ((), ("--blank",), "dummy_udc.0 is in use by another gadget"),
+        (("--blank",), (), "no USB device controller is free for gadgetfs"),
+    ]:
+        with Board(*first) as board:
+            board.device()
+            refused = run([LAUNCHER, "--gadget", *second], timeout=20)
+            check(refused.returncode == 1 and said in refused.stderr,
+                  f"a second board {' '.join(second)} is not told: {said}")
+            loaded = [line.split()[0] for line in open("/proc/modules")]
+            check("--blank" in first or "usb_f_fs" not in loaded,
+                  "the refused board left usb_f_fs loaded")
 
 
 TESTS = [

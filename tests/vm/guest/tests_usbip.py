@@ -8,7 +8,7 @@ import time
 
 from guest_board import (BOARD_IDS, CHIP_START, FX2CTL, SELDOM, Board, check, product_of, run,
                          usb_devices, wait_for)
-from tests_blank import load_in_small_writes
+from tests_blank import fxload
 from tests_fx2ctl import watch
 
 
@@ -89,7 +89,7 @@ def usbip_detach_during_watch():
 def usbip_blank_board_bound_again():
     with board_over_usbip("--blank", "--port-a", "5A") as (board, exported, blank):
         check(product_of(blank) is None, "the imported blank board names itself")
-        load_in_small_writes(blank)
+        fxload(blank)
         # The board left the bus and came back as a new device: the export ended with it.
         wait_for("the import gone", lambda: imported() is None, CHIP_START, SELDOM)
         board.device(product="fx2-control board", timeout=CHIP_START, interval=SELDOM)
