@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "emulator/gadget/functionfs_layout.h"
 #include "emulator/gadget/gadgetfs_mount.h"
+#include "text/hex_format.h"
 
 namespace {
 
@@ -21,9 +21,7 @@ constexpr const char* kConfiguration = "/configs/c.1";
 constexpr const char* kStrings = "/strings/0x409";
 
 std::string Hex(unsigned value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*x", digits, value);
-    return text;
+    return "0x" + FormatHex(value, digits, HexLetters::Lower);
 }
 
 unsigned Word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
