@@ -23,7 +23,7 @@
 #define BOARD_REQUEST_RECIPIENT 0
 #define BOARD_REQUEST_TYPE 0xC0
 
-/* bRequest. 1 is not used. */
+/* bRequest. 1 is not used; 4 and up are version 2's, below. */
 #define BOARD_MODE_REQUEST 0       /* wValue: the mode word (mode_word.h); wIndex: 0 */
 #define BOARD_WRITE_PORT_REQUEST 2 /* wValue: the byte to put out; wIndex: the port */
 #define BOARD_READ_PORT_REQUEST 3  /* wValue: 0; wIndex: the port */
@@ -40,5 +40,59 @@
 #define BOARD_PORT_E 4
 #define BOARD_PORT_COUNT 5
 #define BOARD_PORT_INDEX_MASK 7
+
+/* Version 2: requests of fx2-control's own firmware beyond the window's three, which a program
+ * asks for only after the features request has said the board offers them. A board that stalls
+ * the features request is a three-request board. Unlike the three above, these go in the
+ * direction of their data: what goes to the board is an OUT request (bmRequestType 0x40) whose
+ * data stage carries it, what comes back an IN request (0xC0). wIndex names a port exactly, 0 to
+ * 4; any other value stalls, as does a wLength other than an OUT request's, or shorter than an
+ * IN request's reply. A stalled request changes nothing.
+ *
+ * Directions: each pin is an input or an output on its own (the chip's output enables). The mode
+ * word sets whole ports: receiving it makes every pin of a port whose field says output an
+ * output and every other pin an input. BOARD_SET_DIRECTIONS_REQUEST changes single pins after
+ * that, until the next mode word; the state request shows the result, with the last mode word
+ * as it came. A pin that is an output drives its latch bit; an input's latch bit is kept for
+ * when it becomes an output. A port's level (what BOARD_READ_PORT_REQUEST answers, and the
+ * state's pins) is, pin by pin, the latch bit of an output and what is on an input. */
+#define BOARD_REQUEST_TYPE_OUT 0x40 /* to the board: vendor request, the device */
+#define BOARD_PROTOCOL_VERSION 2
+
+/* IN, wValue 0, wIndex 0: BOARD_FEATURES_LENGTH bytes, the protocol's version, 0, then the
+ * BOARD_OFFERS_ bits low byte first. */
+#define BOARD_FEATURES_REQUEST 4
+#define BOARD_FEATURES_LENGTH 4
+#define BOARD_OFFERS_CHANGE_PINS 0x0001
+#define BOARD_OFFERS_DIRECTIONS 0x0002
+#define BOARD_OFFERS_STATE 0x0004
+#define BOARD_OFFERS_EEPROM 0x0008
+
+/* OUT, wValue 0, wIndex the port, data: the set, clear and toggle masks. The latch becomes
+ * ((latch AND NOT clear) OR set) XOR toggle, in one step that no other request can come between:
+ * two programs changing different pins of one port never undo each other's change. */
+#define BOARD_CHANGE_PINS_REQUEST 5
+#define BOARD_CHANGE_PINS_LENGTH 3
+#define BOARD_CHANGE_PINS_SET 0
+#define BOARD_CHANGE_PINS_CLEAR 1
+#define BOARD_CHANGE_PINS_TOGGLE 2
+
+/* OUT, wValue 0, wIndex the port, data: the mask of pins to change, then their new directions
+ * (a bit set: output). The output enables become (enables AND NOT mask) OR (directions AND
+ * mask). */
+#define BOARD_SET_DIRECTIONS_REQUEST 6
+#define BOARD_SET_DIRECTIONS_LENGTH 2
+#define BOARD_SET_DIRECTIONS_MASK 0
+#define BOARD_SET_DIRECTIONS_OUTPUTS 1
+
+/* IN, wValue 0, wIndex 0: the whole board at one moment, BOARD_STATE_LENGTH bytes: the levels of
+ * ports A to E, their latches, their output enables (a bit set: output), then the last mode word
+ * received, low byte first (0 after power-up). */
+#define BOARD_READ_STATE_REQUEST 7
+#define BOARD_STATE_LENGTH 17
+#define BOARD_STATE_LEVELS 0
+#define BOARD_STATE_LATCHES 5
+#define BOARD_STATE_DIRECTIONS 10
+#define BOARD_STATE_MODE_WORD 15
 
 #endif
