@@ -95,97 +95,116 @@ std::optional<unsigned> TraceLine(const std::string& line) {
 
 }  // namespace
 
-std::string EngineStartUpCommands(const FirmwareImage& image) {
+std::string EngineLoadCommands(unsigned address, std::span<const std::uint8_t> bytes) {
+    std::string commands;
+    for (std::size_t at = 0; at < bytes.size(); at += kBytesASetCommand) {
+        const auto count = std::min(kBytesASetCommand, bytes.size() - at);
+        commands +=
+            UcsimSetXram(address + static_cast<unsigned>(at), bytes.subspan(at, count)) + "\n";
+    }
+    return commands;
+}
+
+std::string EnginePrepareCommands() {
+    const std::string step = ";" + UcsimStep(kRequestBudget);
+    // On the chip the first 16 KB are one RAM for program and data: ucsim's external data memory
+    // there is made its code memory. The 8 KB parts' missing RAM is filled with the pattern
+    // first, so that an image lands on it where it reaches there.
+    return UcsimLines({
+        "memory create addressdecoder xram 0 " + UcsimHex(kChipRamEnd - 1) + " rom_chip 0",
+        "fill xram " + UcsimHex(kNoRamFirst) + " " + UcsimHex(kNoRamEnd - 1) + " " +
+            UcsimHex(kNoRamPattern),
+        "memory create addressspace usb 0 0x200",
+        "memory create addressdecoder usb 0 0x1ff xram_chip " + UcsimHex(kCpucs),
+        "var uk usb 0",
+        "var ui usb " + UcsimHex(kUsbIrq - kCpucs),
+        "var ue usb " + UcsimHex(kEpIrq - kCpucs),
+        "var us usb " + UcsimHex(kUsbCs - kCpucs),
+        "var uh usb " + UcsimHex(kEp0Bch - kCpucs),
+        "var ul usb " + UcsimHex(kEp0Bcl - kCpucs),
+        "var uc usb " + UcsimHex(kEp0Cs - kCpucs),
+        "var ti",
+        "var te",
+        "var td",
+        "var tp",
+        "var ta",
+        "var tb",
+        "var tr",
+        // 1: USBIRQ, write 1 to clear; in a bus reset, taking URES ends the run.
+        "break xram w " + UcsimHex(kUsbIrq),
+        "commands 1 " + TraceWrite(kUsbIrq, "ui") + "+0*(td=td|tr);let ui=ti=ti&~ui" + step,
+        // 2: EPIRQ, write 1 to clear.
+        "break xram w " + UcsimHex(kEpIrq),
+        "commands 2 " + TraceWrite(kEpIrq, "ue") + ";let ue=te=te&~ue" + step,
+        // 3 and 4: the IN stage's byte count, the low byte arming it.
+        "break xram w " + UcsimHex(kEp0Bch),
+        "commands 3 " + TraceWrite(kEp0Bch, "uh") + step,
+        "break xram w " + UcsimHex(kEp0Bcl),
+        "commands " + std::to_string(kArmingBreakpoint) + " " + ArmingScript(0, false),
+        // 5: EP0CS ends the request, and the run with it.
+        "break xram w " + UcsimHex(kEp0Cs),
+        "commands 5 " + TraceWrite(kEp0Cs, "uc") + ";" + PrintFlags(kStopTag),
+        // 6: USBCS, with CPUCS, the flags pending and the cycle count at the time; the
+        // disconnect takes long.
+        "break xram w " + UcsimHex(kUsbCs),
+        "commands " + std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kEngineStartUpBudget),
+        // 7: the poll that ends the start-up, or a bus reset once URES is taken.
+        "break xram r " + UcsimHex(kUsbIrq) + " 1 if (td)",
+        "commands 7 " + PrintFlags(kStopTag),
+        // 8: the first poll of a run, where the last request's tail ends.
+        "break xram r " + UcsimHex(kUsbIrq) + " 1 if (tp)",
+        "commands 8 let /X " + UcsimHex(kPollTag << 24) + "+0*(tp=0)" + step,
+        // 9: the firmware looks at BUSY while an OUT stage is armed: the data comes.
+        "break xram r " + UcsimHex(kEp0Cs) + " 1 if (ta)",
+        "commands " + std::to_string(kOutDataBreakpoint) + " " + OutDataScript({}),
+        // 10: EP0BUF read while an OUT stage is armed (too early) or in it.
+        "break xram r " + UcsimHex(kEp0Buffer) + " 1 if (ta|tb)",
+        "commands 10 let /X " + UcsimHex(kBufferReadTag << 24) + "+ta;let tb=0" + step,
+    });
+}
+
+std::string EngineReleaseCommands() {
     const std::uint8_t afterLoad[] = {
         0x02,  // CPUCS: 12 MHz, clock output on
         0xEE,  // IFCONFIG: the GPIF, its state on PE0-2 (GSTATE), IFCLK driven at 48 MHz
     };
     const std::uint8_t portConfigAfterLoad[] = {0x03, 0xFF, 0xFF};  // PORTACFG, PORTCCFG, PORTECFG
-    const std::string step = ";" + UcsimStep(kRequestBudget);
+    // Through the "usb" address space, which has no breakpoints: the registers are the
+    // loader's, not writes of the firmware's.
+    const auto set = [](unsigned address, std::span<const std::uint8_t> bytes) {
+        std::string command = "set m usb " + UcsimHex(address - kCpucs);
+        for (const std::uint8_t byte : bytes) {
+            command += " " + std::to_string(byte);
+        }
+        return command;
+    };
+    return UcsimLines({
+        "fill usb 0 " + UcsimHex(kRegistersEnd - kCpucs - 1) + " 0",
+        set(kCpucs, afterLoad),
+        set(kPortACfg, portConfigAfterLoad),
+        set(kEp0Bcl, std::array<std::uint8_t, 1>{kEp0BufferSize}),
+        set(kSetupData, kLoaderLastSetup),
+        "fill usb " + UcsimHex(kEp0Buffer - kCpucs) + " " +
+            UcsimHex(kEp0Buffer + kEp0BufferSize - 1 - kCpucs) + " 0xa5",
+        set(kUsbCs, std::array<std::uint8_t, 1>{kEngineUsbCsAfterLoad}),
+        "let ui=ti=" + UcsimHex(kEngineUsbIrqAfterLoad) + ",ue=te=" + UcsimHex(kEpIrqAfterLoad) +
+            ",td=1",
+        UcsimStep(kEngineHandOverCycles),
+    });
+}
+
+std::string EngineStartUpCommands(const FirmwareImage& image) {
     FirmwareImage program;  // into the RAM that holds program and data
     std::string dataRam;    // the rest, into the data RAM at 0xE000
     for (const FirmwareImage::Segment& segment : image.segments) {
         if (segment.address < kChipRamEnd) {
             program.segments.push_back(segment);
-            continue;
-        }
-        for (std::size_t at = 0; at < segment.bytes.size(); at += kBytesASetCommand) {
-            const auto count = std::min(kBytesASetCommand, segment.bytes.size() - at);
-            dataRam += UcsimSetXram(segment.address + static_cast<unsigned>(at),
-                                    std::span(segment.bytes).subspan(at, count)) +
-                       "\n";
+        } else {
+            dataRam += EngineLoadCommands(segment.address, segment.bytes);
         }
     }
-    // On the chip the first 16 KB are one RAM for program and data: ucsim's external data memory
-    // there is made its code memory. The 8 KB parts' missing RAM is filled with the pattern
-    // first, so that the image lands on it where it reaches there.
-    return UcsimLines({
-               "memory create addressdecoder xram 0 " + UcsimHex(kChipRamEnd - 1) + " rom_chip 0",
-               "fill xram " + UcsimHex(kNoRamFirst) + " " + UcsimHex(kNoRamEnd - 1) + " " +
-                   UcsimHex(kNoRamPattern),
-           }) +
-           "download\n" + program.ToIntelHex() + dataRam +
-           UcsimLines({
-               "memory create addressspace usb 0 0x200",
-               "memory create addressdecoder usb 0 0x1ff xram_chip " + UcsimHex(kCpucs),
-               "var uk usb 0",
-               "var ui usb " + UcsimHex(kUsbIrq - kCpucs),
-               "var ue usb " + UcsimHex(kEpIrq - kCpucs),
-               "var us usb " + UcsimHex(kUsbCs - kCpucs),
-               "var uh usb " + UcsimHex(kEp0Bch - kCpucs),
-               "var ul usb " + UcsimHex(kEp0Bcl - kCpucs),
-               "var uc usb " + UcsimHex(kEp0Cs - kCpucs),
-               "var ti",
-               "var te",
-               "var td",
-               "var tp",
-               "var ta",
-               "var tb",
-               "var tr",
-               "fill xram " + UcsimHex(kCpucs) + " 0xe7ff 0",
-               UcsimSetXram(kCpucs, afterLoad),
-               UcsimSetXram(kPortACfg, portConfigAfterLoad),
-               UcsimSetXram(kSudPtrCtl, std::array<std::uint8_t, 1>{0}),
-               UcsimSetXram(kEp0Bcl, std::array<std::uint8_t, 1>{kEp0BufferSize}),
-               UcsimSetXram(kSetupData, kLoaderLastSetup),
-               "fill xram " + UcsimHex(kEp0Buffer) + " " +
-                   UcsimHex(kEp0Buffer + kEp0BufferSize - 1) + " 0xa5",
-               UcsimSetXram(kUsbCs, std::array<std::uint8_t, 1>{kEngineUsbCsAfterLoad}),
-               "let ui=ti=" + UcsimHex(kEngineUsbIrqAfterLoad) +
-                   ",ue=te=" + UcsimHex(kEpIrqAfterLoad) + ",td=1",
-               // 1: USBIRQ, write 1 to clear; in a bus reset, taking URES ends the run.
-               "break xram w " + UcsimHex(kUsbIrq),
-               "commands 1 " + TraceWrite(kUsbIrq, "ui") + "+0*(td=td|tr);let ui=ti=ti&~ui" + step,
-               // 2: EPIRQ, write 1 to clear.
-               "break xram w " + UcsimHex(kEpIrq),
-               "commands 2 " + TraceWrite(kEpIrq, "ue") + ";let ue=te=te&~ue" + step,
-               // 3 and 4: the IN stage's byte count, the low byte arming it.
-               "break xram w " + UcsimHex(kEp0Bch),
-               "commands 3 " + TraceWrite(kEp0Bch, "uh") + step,
-               "break xram w " + UcsimHex(kEp0Bcl),
-               "commands " + std::to_string(kArmingBreakpoint) + " " + ArmingScript(0, false),
-               // 5: EP0CS ends the request, and the run with it.
-               "break xram w " + UcsimHex(kEp0Cs),
-               "commands 5 " + TraceWrite(kEp0Cs, "uc") + ";" + PrintFlags(kStopTag),
-               // 6: USBCS, with CPUCS, the flags pending and the cycle count at the time; the
-               // disconnect takes long.
-               "break xram w " + UcsimHex(kUsbCs),
-               "commands " + std::to_string(kUsbCsBreakpoint) + " " +
-                   UsbCsScript(kEngineStartUpBudget),
-               // 7: the poll that ends the start-up, or a bus reset once URES is taken.
-               "break xram r " + UcsimHex(kUsbIrq) + " 1 if (td)",
-               "commands 7 " + PrintFlags(kStopTag),
-               // 8: the first poll of a run, where the last request's tail ends.
-               "break xram r " + UcsimHex(kUsbIrq) + " 1 if (tp)",
-               "commands 8 let /X " + UcsimHex(kPollTag << 24) + "+0*(tp=0)" + step,
-               // 9: the firmware looks at BUSY while an OUT stage is armed: the data comes.
-               "break xram r " + UcsimHex(kEp0Cs) + " 1 if (ta)",
-               "commands " + std::to_string(kOutDataBreakpoint) + " " + OutDataScript({}),
-               // 10: EP0BUF read while an OUT stage is armed (too early) or in it.
-               "break xram r " + UcsimHex(kEp0Buffer) + " 1 if (ta|tb)",
-               "commands 10 let /X " + UcsimHex(kBufferReadTag << 24) + "+ta;let tb=0" + step,
-               UcsimStep(kEngineHandOverCycles),
-           });
+    return EnginePrepareCommands() + "download\n" + program.ToIntelHex() + dataRam +
+           EngineReleaseCommands();
 }
 
 std::string EngineStartUpRestCommands(bool atPoll) {

@@ -87,9 +87,16 @@ inline constexpr unsigned kEngineStartUpBudget = 2'000'000;
 // once the CPU runs: 2 ms, in cycles of the chip's at 12 MHz.
 inline constexpr unsigned kEngineHandOverCycles = 6'000;
 
-// The image, the registers as a loader leaves them, the engine's breakpoints, and the first
-// part of the run from reset: at least kEngineHandOverCycles (or on to the firmware's first look
-// for a request, if it leaves the bus before that).
+// The chip with its CPU held: the memory map and the engine's breakpoints, before a loader
+// writes the RAM.
+std::string EnginePrepareCommands();
+// A loader's write of the chip's RAM (kChipRamEnd and below, or the data RAM at 0xE000).
+std::string EngineLoadCommands(unsigned address, std::span<const std::uint8_t> bytes);
+// The CPU let run: the registers as a loader leaves them, and the first part of the run from
+// reset: at least kEngineHandOverCycles (or on to the firmware's first look for a request, if it
+// leaves the bus before that).
+std::string EngineReleaseCommands();
+// All three at once, for an image loaded whole: prepared, the image, released.
 std::string EngineStartUpCommands(const FirmwareImage& image);
 // The rest of the start-up: the run on to the firmware's first look for a request, unless the
 // first part got there (atPoll).

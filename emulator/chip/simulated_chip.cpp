@@ -59,9 +59,29 @@ FirmwareState StateOf(const std::vector<std::uint8_t>& block) {
 SimulatedChip::SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary,
                              StartUp startUp)
     : ucsim_(idleWaitLibrary) {
+    Started(RunTraced(EngineStartUpCommands(image), kStartUpBound), startUp);
+}
+
+SimulatedChip::SimulatedChip(const std::string& idleWaitLibrary) : ucsim_(idleWaitLibrary) {
+    held_ = ucsim_.Run(EnginePrepareCommands(), kStartUpBound).has_value();
+}
+
+bool SimulatedChip::Load(unsigned address, std::span<const std::uint8_t> bytes) {
+    held_ = held_ && (bytes.empty() || ucsim_.Run(EngineLoadCommands(address, bytes)).has_value());
+    return held_;
+}
+
+void SimulatedChip::Release(StartUp startUp) {
+    if (!held_) {
+        return;
+    }
+    held_ = false;
+    Started(RunTraced(EngineReleaseCommands(), kStartUpBound), startUp);
+}
+
+void SimulatedChip::Started(const std::optional<EngineTrace>& first, StartUp startUp) {
     usbcs_ = kEngineUsbCsAfterLoad;
     usbirq_ = kEngineUsbIrqAfterLoad;
-    const auto first = RunTraced(EngineStartUpCommands(image), kStartUpBound);
     started_ = first.has_value();
     atPollAfterHandOver_ = first && first->waitsForHost;
     if (startUp == StartUp::Whole) {
@@ -309,7 +329,7 @@ std::optional<std::vector<std::uint8_t>> SimulatedChip::ReadXram(unsigned first,
 }
 
 bool SimulatedChip::WriteXram(unsigned first, std::span<const std::uint8_t> bytes) {
-    return bytes.empty() || ucsim_.Run(UcsimSetXram(first, bytes) + "\n").has_value();
+    return bytes.empty() || ucsim_.Run(EngineLoadCommands(first, bytes)).has_value();
 }
 
 std::optional<std::uint8_t> SimulatedChip::Sfr(std::uint8_t address) {

@@ -49,6 +49,14 @@ public:
     // got to its first look for a SETUP packet.
     SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary,
                   StartUp startUp = StartUp::Whole);
+    // A chip whose CPU a loader holds in reset: s51 is started and the chip laid out at once,
+    // so that letting the CPU run (Release) costs only the run itself, as on the chip, where the
+    // loader's write of CPUCS is answered in microseconds.
+    explicit SimulatedChip(const std::string& idleWaitLibrary);
+    // While the CPU is held: a loader's write of RAM. False if the simulation failed.
+    bool Load(unsigned address, std::span<const std::uint8_t> bytes);
+    // Lets the CPU of a chip made held run from reset, as the constructor with an image does.
+    void Release(StartUp startUp);
     // After StartUp::HandOver: whether the firmware left the bus before the loader's write of
     // CPUCS could have had its status stage (the rule hand-over).
     bool LeftBusInHandOver() const { return leftBusInHandOver_; }
@@ -86,6 +94,8 @@ public:
     const std::vector<std::string>& ProtocolErrors() const { return protocolErrors_; }
 
 private:
+    // The first part of the run from reset has run (or failed: nothing).
+    void Started(const std::optional<EngineTrace>& first, StartUp startUp);
     // Runs the commands and tracks the registers the trace shows; bound: how long s51 may take
     // before it counts as hung (a request's run keeps UcsimProcess's default).
     std::optional<EngineTrace> RunTraced(
@@ -116,6 +126,7 @@ private:
     EngineEvent disconnectedAt_;  // the write that last set DISCON
     std::vector<std::string> protocolErrors_;
     std::optional<std::string> unreportedError_;
+    bool held_ = false;                 // made held, laid out, and not yet released
     bool started_ = false;              // s51 took the image and ran the first part of the start-up
     bool atPollAfterHandOver_ = false;  // and the firmware looked for a request in that part
     bool handOverJudged_ = false;
