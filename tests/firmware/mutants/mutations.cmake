@@ -55,22 +55,22 @@ fx2_firmware_mutant(portecfg-left-as-loaded ports.c after-load "PORTECFG"
 fx2_firmware_mutant(sudptrctl-left-as-loaded main.c after-load "SUDPTRCTL"
   TESTS FirmwareChipTest.PortsArePlainInputsAndOutputsWhateverTheChipWasLeftWith [[    SUDPTRCTL = SUDPTRCTL_SDPAUTO;
 ]] "")
-fx2_firmware_mutant(renum-never-set main.c renumeration "renumeration: the chip's core still answers"
+fx2_firmware_mutant(renum-never-set renumeration.c renumeration "renumeration: the chip's core still answers"
   [[    USBCS |= USBCS_RENUM;
 ]] "")
-fx2_firmware_mutant(no-disconnect-pulse main.c renumeration "renumeration: the chip's core still answers"
+fx2_firmware_mutant(no-disconnect-pulse renumeration.c renumeration "renumeration: the chip's core still answers"
   [[    USBCS |= USBCS_DISCON;
 ]] "")
-fx2_firmware_mutant(disconnect-without-hand-over main.c hand-over "hand-over: DISCON set"
+fx2_firmware_mutant(disconnect-without-hand-over renumeration.c hand-over "hand-over: DISCON set"
   [[    wait_milliseconds(HAND_OVER_MS);
 ]] "")
-fx2_firmware_mutant(disconnect-pulse-of-5-ms main.c disconnect-pulse "disconnect-pulse: DISCON held"
+fx2_firmware_mutant(disconnect-pulse-of-5-ms renumeration.c disconnect-pulse "disconnect-pulse: DISCON held"
   [[#define DISCONNECT_MS 500]] [[#define DISCONNECT_MS 5]])
-fx2_firmware_mutant(flags-kept-at-reconnect main.c stale-flags "stale-flags: USBIRQ 77 and EPIRQ 03"
+fx2_firmware_mutant(flags-kept-at-reconnect renumeration.c stale-flags "stale-flags: USBIRQ 77 and EPIRQ 03"
   [[    USBIRQ = IRQ_ALL;
     EPIRQ = IRQ_ALL;
 ]] "")
-fx2_firmware_mutant(epirq-kept-at-reconnect main.c stale-flags "stale-flags: USBIRQ 00 and EPIRQ 03"
+fx2_firmware_mutant(epirq-kept-at-reconnect renumeration.c stale-flags "stale-flags: USBIRQ 00 and EPIRQ 03"
   [[    EPIRQ = IRQ_ALL;
 ]] "")
 fx2_firmware_mutant(state-block-above-8k ports.c small-ram "the firmware wrote above 0x1FFF"
