@@ -34,11 +34,56 @@ constexpr unsigned kPollTag = 0x6;
 constexpr std::size_t kBytesASetCommand = 32;
 constexpr unsigned kOutDataTag = 0x7;
 constexpr unsigned kBufferReadTag = 0x8;
+constexpr unsigned kInt2EntryTag = 0x9;
+constexpr std::uint8_t kRetiOpcode = 0x32;
+constexpr unsigned kInt2ReturnTag = 0xA;
+
+// How often the USB interrupt may be entered in one run: a firmware past it is caught in a loop
+// of its handler (its stack would overflow next).
+constexpr unsigned kMostInt2Entries = 48;
+// USBIRQ as a reconnected board sees it once the host has reset the bus at high speed.
+constexpr unsigned kFlagsAtEnumeration = kUres | kHsGrant | kSof;
 
 // Breakpoint numbers, in the order the start-up batch sets them.
 constexpr int kArmingBreakpoint = 4;
 constexpr int kOutDataBreakpoint = 9;
 constexpr int kUsbCsBreakpoint = 6;
+constexpr int kLateArmingBreakpoint = 12;
+
+// The USB interrupt (INT2), which ucsim does not have, decided where anything it depends on
+// changes: whether a request enabled in USBIE or EPIE is pending (raise: one that is asserts
+// USBINT, EXIF bit 4, as the core does when it raises one, when the firmware enables one, and
+// when it clears one while another waits), INT2IVEC for the highest of them, and, with EA and
+// EUSB set, USBINT set and the interrupt not in service, its entry: the return address pushed,
+// and the jump at 0x0043 taken, its low byte INT2IVEC under AV2EN. The stack is written above SP
+// whether the entry is taken or not, where nothing lives. Prints the entry's trace line.
+std::string Int2Check(bool raise) {
+    std::string vector = "0";
+    for (unsigned bit = 16; bit-- > 0;) {
+        vector = "(tq&" + UcsimHex(1U << bit) + ")?" + UcsimHex(4U * bit) + ":(" + vector + ")";
+    }
+    const std::string exif = "sfr[" + UcsimHex(kSfrExif) + "]";
+    const std::string sp = "sfr[" + UcsimHex(kSfrSp) + "]";
+    return "let /X tq=(ti&uv)|((te&uw)<<8)," +
+           (raise ? exif + "=" + exif + "|(tq?" + UcsimHex(kExifUsbInt) + ":0)," : "") +
+           "uz=" + vector + ",tg=((sfr[" + UcsimHex(kSfrIe) + "]&0x80)!=0)&&((sfr[" +
+           UcsimHex(kSfrEie) + "]&1)!=0)&&((" + exif + "&" + UcsimHex(kExifUsbInt) +
+           ")!=0)&&(tv==0)&&(tn<" + std::to_string(kMostInt2Entries) + "),iram[(" + sp +
+           "+1)&0xff]=PC&0xff,iram[(" + sp + "+2)&0xff]=PC>>8," + sp + "=(" + sp +
+           "+2*tg)&0xff,ts=tg?" + sp + ":ts,tv=tv|tg,tn=tn+tg,tp=tp&&!tg,PC=tg?((((uy&" +
+           UcsimHex(kAv2En) + ")!=0)&&(rom[" + UcsimHex(kInt2Vector) + "]==2))?rom[" +
+           UcsimHex(kInt2Vector + 1) + "]*256+uz:" + UcsimHex(kInt2Vector) + "):PC," +
+           UcsimHex(kInt2EntryTag << 24) + "+tg*256+uz";
+}
+
+// The RETI of the USB interrupt's handler (the stack back where the entry left it): out of
+// service, what it left behind traced (USBINT still set, a request still pending), and the
+// interrupt decided again at once, as the chip takes a pending one after the next instruction.
+std::string ReturnScript(unsigned budget) {
+    return "let /X tv=0," + UcsimHex(kInt2ReturnTag << 24) + "+((sfr[" + UcsimHex(kSfrExif) + "]&" +
+           UcsimHex(kExifUsbInt) + ")?256:0)+(((ti&uv)|((te&uw)<<8))?1:0);" + Int2Check(false) +
+           ";" + UcsimStep(budget);
+}
 
 std::string TraceWrite(unsigned address, const char* variable) {
     return "let /X " + UcsimHex(kWriteTag << 24 | address << 8) + "+" + variable;
@@ -48,10 +93,20 @@ std::string PrintFlags(unsigned tag) { return "let /X " + UcsimHex(tag << 24) + 
 
 // The script of the EP0BCL breakpoint: the bytes an IN stage arms are read at once, as the
 // engine takes them; an OUT stage is armed, with BUSY set until the data comes.
-std::string ArmingScript(unsigned bytesToRead, bool armsOutStage) {
+// The IN data goes to the host at once: EP0IN is raised. late: HSNAK was cleared before (the
+// status stage waited for the data), so arming ends the request.
+std::string ArmingScript(unsigned bytesToRead, bool armsOutStage, bool late = false) {
     return TraceWrite(kEp0Bcl, "ul") +
            (bytesToRead > 0 ? ";" + UcsimDump(kEp0Buffer, bytesToRead) : "") +
-           (armsOutStage ? ";let uc=uc|2,ta=1" : "") + ";" + UcsimStep(kRequestBudget);
+           (armsOutStage ? ";let uc=uc|2,ta=1"
+                         : ";let tj=1,ue=te=te|" + UcsimHex(kEp0In) + ";" + Int2Check(true)) +
+           ";" + (late ? PrintFlags(kStopTag) : UcsimStep(kRequestBudget));
+}
+
+// SUDPTRL written: the core sends the descriptor there itself; late as for ArmingScript.
+std::string PointerScript(bool late) {
+    return TraceWrite(kSudPtrL, "ur") + ";let tj=1,ue=te=te|" + UcsimHex(kEp0In) + ";" +
+           Int2Check(true) + ";" + (late ? PrintFlags(kStopTag) : UcsimStep(kRequestBudget));
 }
 
 // The script of the EP0CS read that comes while an OUT stage is armed: the host's data comes
@@ -64,15 +119,27 @@ std::string OutDataScript(std::span<const std::uint8_t> data) {
         set += " " + std::to_string(byte);
     }
     return (data.empty() ? "" : set + ";") + "let ul=" + std::to_string(data.size()) +
-           ",uc=uc&~2,ta=0,tb=1;let /X " + UcsimHex(kOutDataTag << 24) + ";" +
-           UcsimStep(kRequestBudget);
+           ",uc=uc&~2,ta=0,tb=1,ue=te=te|" + UcsimHex(kEp0Out) + ";let /X " +
+           UcsimHex(kOutDataTag << 24) + ";" + Int2Check(true) + ";" + UcsimStep(kRequestBudget);
 }
 
 // s51 counts clock ticks, 12 a machine cycle of the classic 8051 it runs.
-std::string UsbCsScript(unsigned budget) {
+std::string UsbCsTrace() {
     return TraceWrite(kUsbCs, "us") + ";let /X " + UcsimHex(kFlagsAtUsbCsTag << 24) +
            "+uk*65536+ti*256+te;let /X " + UcsimHex(kCyclesTag << 24) + "+((sim_ticks/12)&" +
-           UcsimHex(kEngineCyclesModulo - 1) + ");" + UcsimStep(budget);
+           UcsimHex(kEngineCyclesModulo - 1) + ")";
+}
+
+std::string UsbCsScript(unsigned budget) {
+    return UsbCsTrace() + ";let tu=us;" + UcsimStep(budget);
+}
+
+// DISCON released: once the board is back on the bus (after the flags it found were traced),
+// the host resets the bus at high speed and the frames start, as it enumerates a new device.
+std::string ReconnectScript() {
+    return UsbCsTrace() + ";let ui=ti=ti|((tu&" + UcsimHex(kDiscon) + ")?" +
+           UcsimHex(kFlagsAtEnumeration) + ":0),tu=us;" + Int2Check(true) + ";" +
+           UcsimStep(kRequestBudget);
 }
 
 EngineEvent Event(EngineEventKind kind, unsigned address, std::uint8_t value) {
@@ -107,6 +174,11 @@ std::string EngineLoadCommands(unsigned address, std::span<const std::uint8_t> b
 
 std::string EnginePrepareCommands() {
     const std::string step = ";" + UcsimStep(kRequestBudget);
+    const std::string check = ";" + Int2Check(false) + step;
+    const std::string raise = ";" + Int2Check(true) + step;
+    // HSNAK cleared for a request whose IN stage is not armed yet: the status stage waits for
+    // the data, and the request ends when it is armed.
+    const std::string inStageToCome = "tk&&!tj&&((uc&0x81)==0x80)";
     // On the chip the first 16 KB are one RAM for program and data: ucsim's external data memory
     // there is made its code memory. The 8 KB parts' missing RAM is filled with the pattern
     // first, so that an image lands on it where it reaches there.
@@ -123,6 +195,12 @@ std::string EnginePrepareCommands() {
         "var uh usb " + UcsimHex(kEp0Bch - kCpucs),
         "var ul usb " + UcsimHex(kEp0Bcl - kCpucs),
         "var uc usb " + UcsimHex(kEp0Cs - kCpucs),
+        "var uv usb " + UcsimHex(kUsbIe - kCpucs),
+        "var uw usb " + UcsimHex(kEpIe - kCpucs),
+        "var uy usb " + UcsimHex(kIntSetup - kCpucs),
+        "var uz usb " + UcsimHex(kInt2Ivec - kCpucs),
+        "var uq usb " + UcsimHex(kSudPtrH - kCpucs),
+        "var ur usb " + UcsimHex(kSudPtrL - kCpucs),
         "var ti",
         "var te",
         "var td",
@@ -130,23 +208,34 @@ std::string EnginePrepareCommands() {
         "var ta",
         "var tb",
         "var tr",
+        "var tq",
+        "var tg",
+        "var tv",
+        "var ts",
+        "var tn",
+        "var tu",
+        "var tk",
+        "var tj",
+        "var tw",
+        "var tx sfr " + UcsimHex(kSfrSp),
         // 1: USBIRQ, write 1 to clear; in a bus reset, taking URES ends the run.
         "break xram w " + UcsimHex(kUsbIrq),
-        "commands 1 " + TraceWrite(kUsbIrq, "ui") + "+0*(td=td|tr);let ui=ti=ti&~ui" + step,
+        "commands 1 " + TraceWrite(kUsbIrq, "ui") + "+0*(td=td|tr);let ui=ti=ti&~ui" + raise,
         // 2: EPIRQ, write 1 to clear.
         "break xram w " + UcsimHex(kEpIrq),
-        "commands 2 " + TraceWrite(kEpIrq, "ue") + ";let ue=te=te&~ue" + step,
+        "commands 2 " + TraceWrite(kEpIrq, "ue") + ";let ue=te=te&~ue" + raise,
         // 3 and 4: the IN stage's byte count, the low byte arming it.
         "break xram w " + UcsimHex(kEp0Bch),
         "commands 3 " + TraceWrite(kEp0Bch, "uh") + step,
-        "break xram w " + UcsimHex(kEp0Bcl),
+        "break xram w " + UcsimHex(kEp0Bcl) + " 1 if (!tw)",
         "commands " + std::to_string(kArmingBreakpoint) + " " + ArmingScript(0, false),
         // 5: EP0CS ends the request, and the run with it.
-        "break xram w " + UcsimHex(kEp0Cs),
-        "commands 5 " + TraceWrite(kEp0Cs, "uc") + ";" + PrintFlags(kStopTag),
+        "break xram w " + UcsimHex(kEp0Cs) + " 1 if (!(" + inStageToCome + "))",
+        "commands 5 " + TraceWrite(kEp0Cs, "uc") + ";let ui=ti=ti|((uc&1)?0:" + UcsimHex(kEp0Ack) +
+            ");" + PrintFlags(kStopTag),
         // 6: USBCS, with CPUCS, the flags pending and the cycle count at the time; the
         // disconnect takes long.
-        "break xram w " + UcsimHex(kUsbCs),
+        "break xram w " + UcsimHex(kUsbCs) + " 1 if (us&" + UcsimHex(kDiscon) + ")",
         "commands " + std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kEngineStartUpBudget),
         // 7: the poll that ends the start-up, or a bus reset once URES is taken.
         "break xram r " + UcsimHex(kUsbIrq) + " 1 if (td)",
@@ -160,7 +249,62 @@ std::string EnginePrepareCommands() {
         // 10: EP0BUF read while an OUT stage is armed (too early) or in it.
         "break xram r " + UcsimHex(kEp0Buffer) + " 1 if (ta|tb)",
         "commands 10 let /X " + UcsimHex(kBufferReadTag << 24) + "+ta;let tb=0" + step,
+        // 11: HSNAK before the IN stage is armed: the run goes on to the arming.
+        "break xram w " + UcsimHex(kEp0Cs) + " 1 if (" + inStageToCome + ")",
+        "commands 11 " + TraceWrite(kEp0Cs, "uc") + ";let tw=1" + step,
+        // 12: the arming that ends such a request.
+        "break xram w " + UcsimHex(kEp0Bcl) + " 1 if (tw)",
+        "commands " + std::to_string(kLateArmingBreakpoint) + " " + ArmingScript(0, false, true),
+        // 13 and 14: SUDPTRL, the core sending a descriptor itself; 15: SUDPTRH.
+        "break xram w " + UcsimHex(kSudPtrL) + " 1 if (!tw)",
+        "commands 13 " + PointerScript(false),
+        "break xram w " + UcsimHex(kSudPtrL) + " 1 if (tw)",
+        "commands 14 " + PointerScript(true),
+        "break xram w " + UcsimHex(kSudPtrH),
+        "commands 15 " + TraceWrite(kSudPtrH, "uq") + step,
+        // 16 to 23: what the USB interrupt depends on: its enables, USBINT (and INT2CLR, which
+        // clears it), EA and EUSB, as bytes and as bits.
+        "break xram w " + UcsimHex(kUsbIe),
+        "commands 16 " + Int2Check(true) + step,
+        "break xram w " + UcsimHex(kEpIe),
+        "commands 17 " + Int2Check(true) + step,
+        "break sfr w " + UcsimHex(kSfrExif),
+        "commands 18 " + Int2Check(false) + step,
+        "break sfr w " + UcsimHex(kSfrInt2Clr),
+        "commands 19 let sfr[" + UcsimHex(kSfrExif) + "]=sfr[" + UcsimHex(kSfrExif) + "]&" +
+            UcsimHex(0xFF & ~kExifUsbInt) + check,
+        "break sfr w " + UcsimHex(kSfrIe),
+        "commands 20 " + Int2Check(false) + step,
+        "break bits w 0xaf",
+        "commands 21 " + Int2Check(false) + step,
+        "break sfr w " + UcsimHex(kSfrEie),
+        "commands 22 " + Int2Check(false) + step,
+        "break bits w " + UcsimHex(kSfrEie),
+        "commands 23 " + Int2Check(false) + step,
+        // 24: USBCS written with DISCON clear: the board back on the bus.
+        "break xram w " + UcsimHex(kUsbCs) + " 1 if (!(us&" + UcsimHex(kDiscon) + "))",
+        "commands 24 " + ReconnectScript(),
     });
+}
+
+std::string EngineReturnBreakpoints(unsigned address, std::span<const std::uint8_t> bytes,
+                                    ReturnBreakpoints& placed) {
+    std::string commands;
+    placed.at.resize(kChipRamEnd);
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] != kRetiOpcode || address + at >= kChipRamEnd || placed.at[address + at]) {
+            continue;
+        }
+        placed.at[address + at] = true;
+        // The byte may be an operand or data: an instruction fetched there is a RETI all the
+        // same, and only one with the stack where the USB interrupt's entry left it counts.
+        const std::string here = UcsimHex(address + static_cast<unsigned>(at));
+        // (s51 takes no brackets in a condition: tx is SP.)
+        commands += "break " + here + " 1 if (tv&&(tx==ts))\n";
+        commands += "commands " + std::to_string(placed.nextNumber++) + " " +
+                    ReturnScript(kRequestBudget) + "\n";
+    }
+    return commands;
 }
 
 std::string EngineReleaseCommands() {
@@ -188,7 +332,7 @@ std::string EngineReleaseCommands() {
             UcsimHex(kEp0Buffer + kEp0BufferSize - 1 - kCpucs) + " 0xa5",
         set(kUsbCs, std::array<std::uint8_t, 1>{kEngineUsbCsAfterLoad}),
         "let ui=ti=" + UcsimHex(kEngineUsbIrqAfterLoad) + ",ue=te=" + UcsimHex(kEpIrqAfterLoad) +
-            ",td=1",
+            ",td=1,tu=" + UcsimHex(kEngineUsbCsAfterLoad) + ",tv=0,tn=0,tk=0,tj=0,tw=0",
         UcsimStep(kEngineHandOverCycles),
     });
 }
@@ -203,7 +347,12 @@ std::string EngineStartUpCommands(const FirmwareImage& image) {
             dataRam += EngineLoadCommands(segment.address, segment.bytes);
         }
     }
-    return EnginePrepareCommands() + "download\n" + program.ToIntelHex() + dataRam +
+    ReturnBreakpoints placed;
+    std::string returns;
+    for (const FirmwareImage::Segment& segment : program.segments) {
+        returns += EngineReturnBreakpoints(segment.address, segment.bytes, placed);
+    }
+    return EnginePrepareCommands() + "download\n" + program.ToIntelHex() + dataRam + returns +
            EngineReleaseCommands();
 }
 
@@ -223,7 +372,9 @@ std::string EngineRequestCommands(const SetupPacket& setup, std::span<const std:
     std::string commands;
     const std::string arming = ArmingScript(EngineInStageBytes(setup), hasOutStage);
     if (arming != armingScript) {
-        commands += "commands " + std::to_string(kArmingBreakpoint) + " " + arming + "\n";
+        commands += "commands " + std::to_string(kArmingBreakpoint) + " " + arming + "\n" +
+                    "commands " + std::to_string(kLateArmingBreakpoint) + " " +
+                    ArmingScript(EngineInStageBytes(setup), hasOutStage, true) + "\n";
         armingScript = arming;
     }
     if (hasOutStage) {
@@ -240,18 +391,26 @@ std::string EngineRequestCommands(const SetupPacket& setup, std::span<const std:
                                    static_cast<std::uint8_t>(setup.index >> 8),
                                    static_cast<std::uint8_t>(setup.length & 0xFF),
                                    static_cast<std::uint8_t>(setup.length >> 8)};
-    // The SETUP packet clears a stall, sets HSNAK and raises SUDAV.
+    // The SETUP packet clears a stall, sets HSNAK and raises SUTOK and SUDAV; a frame at least
+    // has begun since the last request.
     return commands + UcsimLines({UcsimSetXram(kSetupData, bytes),
                                   "let uc=" + std::to_string(kHsnak) + ",ui=ti=ti|" +
-                                      std::to_string(kSudav) + ",td=0,tp=1,ta=0,tb=0",
-                                  UcsimStep(kRequestBudget)});
+                                      UcsimHex(kSudav | kSutok | kSof) +
+                                      ",td=0,tp=1,ta=0,tb=0,tn=0,tj=0,tw=0,tk=" +
+                                      std::to_string(EngineInStageBytes(setup) > 0 ? 1 : 0),
+                                  Int2Check(true), UcsimStep(kRequestBudget)});
 }
 
 std::string EngineRunOnCommands() { return UcsimStep(kRequestBudget) + "\n"; }
 
 std::string EngineBusResetCommands() {
-    return UcsimLines({"let ui=ti=ti|" + std::to_string(kUres) + ",tr=1,td=0,tp=1",
-                       UcsimStep(kResetBudget), "let tr=0"});
+    return UcsimLines({"let ui=ti=ti|" + UcsimHex(kUres | kHsGrant) + ",tr=1,td=0,tp=1,tn=0",
+                       Int2Check(true), UcsimStep(kResetBudget), "let tr=0"});
+}
+
+std::string EngineSuspendCommands() {
+    return UcsimLines({"let ui=ti=ti|" + UcsimHex(kSusp) + ",td=0,tp=0,tn=0", Int2Check(true),
+                       UcsimStep(kResetBudget)});
 }
 
 std::string EngineAskFlagsCommands() { return PrintFlags(kFlagsTag) + "\n"; }
@@ -271,6 +430,18 @@ EngineTrace ParseEngineTrace(std::string output, unsigned armedBytes) {
             } else if (tag == kBufferReadTag) {
                 trace.events.push_back(Event(EngineEventKind::BufferRead, kEp0Buffer,
                                              static_cast<std::uint8_t>(*value & 1)));
+            } else if (tag == kInt2EntryTag && (*value & 0x100) != 0) {
+                trace.events.push_back(Event(EngineEventKind::Int2Entry, kInt2Vector,
+                                             static_cast<std::uint8_t>(*value & 0xFF)));
+                if (!polled) {
+                    // An interrupt-driven firmware's wait for the host is its interrupt.
+                    polled = true;
+                    trace.beforePoll = trace.events.size() - 1;
+                }
+            } else if (tag == kInt2ReturnTag) {
+                trace.events.push_back(
+                    Event(EngineEventKind::Int2Return, kInt2Vector,
+                          static_cast<std::uint8_t>((*value >> 8 & 1) << 1 | (*value & 1))));
             } else if (tag == kPollTag && !polled) {
                 polled = true;
                 trace.beforePoll = trace.events.size();

@@ -37,6 +37,10 @@ enum class EngineEventKind {
     Write,       // the firmware wrote a register
     OutDataIn,   // the host's data stage to the board came into EP0BUF, and BUSY cleared
     BufferRead,  // the firmware read EP0BUF while an OUT data stage was armed or in it
+    Int2Entry,   // the USB interrupt entered; value: INT2IVEC
+    // The USB interrupt's handler returned; value: 2 if USBINT was still set, 1 if a request
+    // enabled in USBIE or EPIE was still pending.
+    Int2Return,
 };
 
 // What the firmware did to the engine, and what the engine did, in the order of the run.
@@ -110,6 +114,16 @@ unsigned EngineInStageBytes(const SetupPacket& setup);
 // needs another.
 std::string EngineRequestCommands(const SetupPacket& setup, std::span<const std::uint8_t> dataOut,
                                   std::string& armingScript);
+// The breakpoints placed so far that find the USB interrupt's handler returning.
+struct ReturnBreakpoints {
+    std::vector<bool> at;      // by address
+    unsigned nextNumber = 25;  // s51's number for the next breakpoint
+};
+// One on each byte of the code loaded at address that may be a RETI and has none yet.
+std::string EngineReturnBreakpoints(unsigned address, std::span<const std::uint8_t> bytes,
+                                    ReturnBreakpoints& placed);
+// The host suspends the bus: SUSP raised, and the run for a while.
+std::string EngineSuspendCommands();
 // The run of a request on after a stop the chip would not have made.
 std::string EngineRunOnCommands();
 // URES raised, and the run until the firmware has taken it (or for a while).

@@ -62,12 +62,30 @@ SimulatedChip::SimulatedChip(const FirmwareImage& image, const std::string& idle
     Started(RunTraced(EngineStartUpCommands(image), kStartUpBound), startUp);
 }
 
+bool SimulatedChip::Suspend() {
+    if (!ready_) {
+        return false;
+    }
+    const auto trace = RunTraced(EngineSuspendCommands());
+    ready_ = trace.has_value();
+    if (trace) {
+        for (std::string& broken : JudgeTail(trace->events)) {
+            BreakBetweenRequests(std::move(broken));
+        }
+    }
+    return ready_;
+}
+
 SimulatedChip::SimulatedChip(const std::string& idleWaitLibrary) : ucsim_(idleWaitLibrary) {
     held_ = ucsim_.Run(EnginePrepareCommands(), kStartUpBound).has_value();
 }
 
 bool SimulatedChip::Load(unsigned address, std::span<const std::uint8_t> bytes) {
-    held_ = held_ && (bytes.empty() || ucsim_.Run(EngineLoadCommands(address, bytes)).has_value());
+    held_ = held_ &&
+            (bytes.empty() || ucsim_
+                                  .Run(EngineLoadCommands(address, bytes) +
+                                       EngineReturnBreakpoints(address, bytes, returnBreakpoints_))
+                                  .has_value());
     return held_;
 }
 
@@ -83,6 +101,11 @@ void SimulatedChip::Started(const std::optional<EngineTrace>& first, StartUp sta
     usbcs_ = kEngineUsbCsAfterLoad;
     usbirq_ = kEngineUsbIrqAfterLoad;
     started_ = first.has_value();
+    if (first) {
+        for (std::string& broken : JudgeStartUp(first->events)) {
+            BreakBetweenRequests(std::move(broken));
+        }
+    }
     atPollAfterHandOver_ = first && first->waitsForHost;
     if (startUp == StartUp::Whole) {
         FinishStartUp();
@@ -109,24 +132,39 @@ void SimulatedChip::FinishStartUp() {
     if (!started_ || ready_) {
         return;
     }
-    const auto trace = RunTraced(EngineStartUpRestCommands(atPollAfterHandOver_), kStartUpBound);
-    ready_ = trace && (atPollAfterHandOver_ || trace->waitsForHost);
+    // With the firmware at its poll already, the rest of the start-up runs nothing.
+    std::optional<EngineTrace> trace;
+    if (!atPollAfterHandOver_) {
+        trace = RunTraced(EngineStartUpRestCommands(false), kStartUpBound);
+    } else if (ucsim_.Run(EngineStartUpRestCommands(true))) {
+        trace.emplace();
+    }
+    if (trace) {
+        for (std::string& broken : JudgeStartUp(trace->events)) {
+            BreakBetweenRequests(std::move(broken));
+        }
+    }
+    // A firmware that polls has looked for a request; one driven by the USB interrupt is back
+    // on the bus and waits for it.
+    ready_ = trace && (atPollAfterHandOver_ || trace->waitsForHost || TookEndpointZero());
 }
 
 std::optional<EngineTrace> SimulatedChip::RunTraced(const std::string& commands,
-                                                    std::chrono::milliseconds bound) {
-    auto output = ucsim_.Run(commands, bound);
+                                                    std::chrono::milliseconds bound,
+                                                    const std::string& then) {
+    auto output = ucsim_.RunUntilStopped(commands, then, bound);
     if (!output) {
         return std::nullopt;
     }
     EngineTrace trace = ParseEngineTrace(std::move(*output), armedBytes_);
     if (!trace.flags) {
         // The firmware is not back at its poll, so the stop printed no flags: ask for them.
-        const auto asked = RunTraced(EngineAskFlagsCommands(), bound);
-        if (!asked || !asked->flags) {
+        const auto asked = ucsim_.Run(EngineAskFlagsCommands(), bound);
+        const auto flags = asked ? ParseEngineTrace(*asked, 0).flags : std::nullopt;
+        if (!flags) {
             return std::nullopt;
         }
-        trace.flags = asked->flags;
+        trace.flags = flags;
     }
     usbirq_ = static_cast<std::uint8_t>(*trace.flags >> 8);
     for (const EngineEvent& write : trace.events) {
@@ -247,10 +285,10 @@ std::string SimulatedChip::RequestCommands(const SetupPacket& setup,
 // times at the most).
 std::optional<EngineTrace> SimulatedChip::RunRequest(const std::string& commands) {
     const std::string dumpState = UcsimDump(STATE_ADDRESS, kStateSize) + "\n";
-    auto trace = RunTraced(commands + dumpState);
+    auto trace = RunTraced(commands, UcsimProcess::kRequestBound, dumpState);
     for (unsigned more = 0; trace && more < kMostIgnoredEp0CsWrites && EndsWithIgnoredWrite(*trace);
          ++more) {
-        auto next = RunTraced(EngineRunOnCommands() + dumpState);
+        auto next = RunTraced(EngineRunOnCommands(), UcsimProcess::kRequestBound, dumpState);
         if (!next) {
             return std::nullopt;
         }
@@ -290,6 +328,11 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup,
         Fail(reply, std::move(broken));
     }
     reply.answered = verdict.ended;
+    if (verdict.byPointer && verdict.broken.empty()) {
+        if (auto sent = PointedDescriptor(setup, reply)) {
+            verdict.data = std::move(*sent);
+        }
+    }
     // A rule of USBCS broken while the firmware answered fails the answer too.
     ReportBetweenRequests(reply);
     if (reply.protocolError.empty()) {
@@ -298,6 +341,43 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup,
     }
     reply.state = StateOf(*state);
     return reply;
+}
+
+// What the core sends for SUDPTR: the descriptor there, as long as it says and at most wLength.
+std::optional<std::vector<std::uint8_t>> SimulatedChip::PointedDescriptor(const SetupPacket& setup,
+                                                                          ChipReply& reply) {
+    const auto pointer = ReadXram(kSudPtrH, 3);
+    if (!pointer) {
+        return std::nullopt;
+    }
+    const unsigned address = (*pointer)[0] << 8 | (*pointer)[1];
+    if (((*pointer)[2] & kSdpAuto) == 0) {
+        Fail(reply, BrokenRule(UsbRule::SetupDataPointer,
+                               "SUDPTRL written with SDPAUTO clear in SUDPTRCTL, a mode the "
+                               "simulated chip does not model"));
+        return std::nullopt;
+    }
+    if ((address & 1) != 0 || !InChipRam(address, address + 4ULL)) {
+        Fail(reply, BrokenRule(UsbRule::SetupDataPointer,
+                               "SUDPTR " + FormatHex(address, 4) +
+                                   ": the core sends only from an even address in on-chip RAM"));
+        return std::nullopt;
+    }
+    const auto header = ReadXram(address, 4);
+    if (!header) {
+        return std::nullopt;
+    }
+    // A configuration counts all that follows it; any other descriptor its own length.
+    const bool whole = (*header)[1] == 2 || (*header)[1] == 7;
+    const unsigned length = whole ? ((*header)[2] | (*header)[3] << 8) : (*header)[0];
+    const unsigned count = std::min<unsigned>(length, setup.length);
+    if (!InChipRam(address, address + static_cast<unsigned long long>(count))) {
+        Fail(reply,
+             BrokenRule(UsbRule::SetupDataPointer,
+                        "the descriptor at " + FormatHex(address, 4) + " runs past on-chip RAM"));
+        return std::nullopt;
+    }
+    return ReadXram(address, count);
 }
 
 bool SimulatedChip::BusReset() {

@@ -77,6 +77,9 @@ public:
     // A reset on the bus: URES raised, and the firmware run until it has taken it (or for a
     // while, if it takes no notice). False if the simulation failed.
     bool BusReset();
+    // The host suspends the bus: SUSP raised, and the firmware run for a while. False if the
+    // simulation failed.
+    bool Suspend();
     // What the outside world puts on port A's pins; takes effect with the next request.
     void SetPortAPins(std::uint8_t pins) { portAPins_ = pins; }
     // A byte of external data memory, such as a USB engine register.
@@ -98,8 +101,10 @@ private:
     void Started(const std::optional<EngineTrace>& first, StartUp startUp);
     // Runs the commands and tracks the registers the trace shows; bound: how long s51 may take
     // before it counts as hung (a request's run keeps UcsimProcess's default).
+    // The commands end in a run of the CPU; then: what runs once it has stopped.
     std::optional<EngineTrace> RunTraced(
-        const std::string& commands, std::chrono::milliseconds bound = UcsimProcess::kRequestBound);
+        const std::string& commands, std::chrono::milliseconds bound = UcsimProcess::kRequestBound,
+        const std::string& then = {});
     // USBCS written: the board leaves or rejoins the bus.
     void TrackUsbcs(const EngineEvent& write);
     void JudgeHandOver(const EngineEvent& write);
@@ -110,6 +115,8 @@ private:
     // Whether the firmware may be handed a SETUP packet now; reply carries the rules broken.
     bool AcceptsSetup(ChipReply& reply);
     std::string RequestCommands(const SetupPacket& setup, std::span<const std::uint8_t> dataOut);
+    std::optional<std::vector<std::uint8_t>> PointedDescriptor(const SetupPacket& setup,
+                                                               ChipReply& reply);
     std::optional<EngineTrace> RunRequest(const std::string& commands);
     void Fail(ChipReply& reply, std::string error);
 
@@ -126,7 +133,8 @@ private:
     EngineEvent disconnectedAt_;  // the write that last set DISCON
     std::vector<std::string> protocolErrors_;
     std::optional<std::string> unreportedError_;
-    bool held_ = false;                 // made held, laid out, and not yet released
+    bool held_ = false;  // made held, laid out, and not yet released
+    ReturnBreakpoints returnBreakpoints_;
     bool started_ = false;              // s51 took the image and ran the first part of the start-up
     bool atPollAfterHandOver_ = false;  // and the firmware looked for a request in that part
     bool handOverJudged_ = false;
