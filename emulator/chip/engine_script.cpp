@@ -356,9 +356,11 @@ std::string EngineStartUpCommands(const FirmwareImage& image) {
            EngineReleaseCommands();
 }
 
-std::string EngineStartUpRestCommands(bool atPoll) {
-    return (atPoll ? "" : UcsimStep(kEngineStartUpBudget) + "\n") + "commands " +
-           std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kRequestBudget) + "\n";
+std::string EngineStartUpRestCommands() { return UcsimStep(kEngineStartUpBudget) + "\n"; }
+
+std::string EngineAfterStartUpCommands() {
+    return "commands " + std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kRequestBudget) +
+           "\n";
 }
 
 unsigned EngineInStageBytes(const SetupPacket& setup) {

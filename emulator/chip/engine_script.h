@@ -102,9 +102,10 @@ std::string EngineLoadCommands(unsigned address, std::span<const std::uint8_t> b
 std::string EngineReleaseCommands();
 // All three at once, for an image loaded whole: prepared, the image, released.
 std::string EngineStartUpCommands(const FirmwareImage& image);
-// The rest of the start-up: the run on to the firmware's first look for a request, unless the
-// first part got there (atPoll).
-std::string EngineStartUpRestCommands(bool atPoll);
+// The rest of the start-up: the run on to the firmware's first look for a request.
+std::string EngineStartUpRestCommands();
+// Once the start-up has stopped: a disconnect later on is given a request's budget.
+std::string EngineAfterStartUpCommands();
 // How many EP0BUF bytes the engine reads when the firmware arms the request's IN stage.
 unsigned EngineInStageBytes(const SetupPacket& setup);
 // A SETUP packet handed over: in SETUPDAT with SUDAV raised, HSNAK set; then the run through the

@@ -133,10 +133,12 @@ void SimulatedChip::FinishStartUp() {
         return;
     }
     // With the firmware at its poll already, the rest of the start-up runs nothing.
+    // A script changed while s51 runs would act on the run: the disconnect's budget is a
+    // request's only once the start-up has stopped.
     std::optional<EngineTrace> trace;
     if (!atPollAfterHandOver_) {
-        trace = RunTraced(EngineStartUpRestCommands(false), kStartUpBound);
-    } else if (ucsim_.Run(EngineStartUpRestCommands(true))) {
+        trace = RunTraced(EngineStartUpRestCommands(), kStartUpBound, EngineAfterStartUpCommands());
+    } else if (ucsim_.Run(EngineAfterStartUpCommands())) {
         trace.emplace();
     }
     if (trace) {

@@ -111,3 +111,23 @@ fx2_firmware_mutant(stall-cleared-by-firmware setup_requests.c harmless "" TESTS
   FirmwareChipTest.AnswersWhatAHostAsksAndStallsTheRest
   [[void setup_requests_answer(void) {]] [[void setup_requests_answer(void) {
     EP0CS = 0;]])
+
+# The interrupt-driven variant (firmware/interrupt_main.c, usb_autovectors.c): its handling of
+# the USB interrupt, caught by the rules of the simulated chip's interrupt.
+set(fx2_variant interrupts)
+fx2_firmware_mutant(interrupts-sudav-cleared-late usb_autovectors.c setup-while-sudav
+  "setup-while-sudav: " TESTS InterruptFirmwareTest.*
+  [[    USBIRQ = USBIRQ_SUDAV;
+    setup_requests_answer();]] [[    setup_requests_answer();
+    USBIRQ = USBIRQ_SUDAV;]])
+fx2_firmware_mutant(interrupts-usbint-never-cleared usb_autovectors.c usb-interrupt
+  "usb-interrupt: the handler returned with USBINT" TESTS InterruptFirmwareTest.*
+  [[    EXIF &= ~EXIF_USBINT;
+    USBIRQ = USBIRQ_SUDAV;]] [[    USBIRQ = USBIRQ_SUDAV;]])
+# Without the autovector every source enters the table's first entry: the bus reset reaches the
+# SUDAV handler, which answers the last request again.
+fx2_firmware_mutant(interrupts-autovector-left-off interrupt_main.c request-end
+  "request-end: EP0CS written again" TESTS InterruptFirmwareTest.*
+  [[    INTSETUP = INTSETUP_AV2EN;
+]] "")
+unset(fx2_variant)
