@@ -11,7 +11,9 @@ static void bus_reset(void) __interrupt;
 static void not_enabled(void) __interrupt;
 
 /* First in the file, so first in its area: in the order of INT2IVEC, SUDAV 0x00 to the
- * endpoints' 0x3C; only SUDAV and URES are enabled. */
+ * endpoints' 0x3C; only SUDAV and URES are enabled. The assembly is one instruction a line,
+ * which the formatter would join. */
+/* clang-format off */
 void usb_autovectors(void) __interrupt(8) __naked {
     __asm
     ljmp _setup_data_available ; 0x00 SUDAV
@@ -36,6 +38,7 @@ void usb_autovectors(void) __interrupt(8) __naked {
     nop
     __endasm;
 }
+/* clang-format on */
 
 /* The request of INT2 first, then the source's own: a source raised in between asserts INT2
  * again, where the other order would lose it. */

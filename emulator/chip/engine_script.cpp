@@ -62,7 +62,7 @@ std::string Int2Check(bool raise) {
     for (unsigned bit = 16; bit-- > 0;) {
         vector = "(tq&" + UcsimHex(1U << bit) + ")?" + UcsimHex(4U * bit) + ":(" + vector + ")";
     }
-    const std::string exif = "sfr[" + UcsimHex(kSfrExif) + "]";
+    const std::string exif = "ux";
     const std::string sp = "sfr[" + UcsimHex(kSfrSp) + "]";
     return "let /X tq=(ti&uv)|((te&uw)<<8)," +
            (raise ? exif + "=" + exif + "|(tq?" + UcsimHex(kExifUsbInt) + ":0)," : "") +
@@ -80,10 +80,15 @@ std::string Int2Check(bool raise) {
 // service, what it left behind traced (USBINT still set, a request still pending), and the
 // interrupt decided again at once, as the chip takes a pending one after the next instruction.
 std::string ReturnScript(unsigned budget) {
-    return "let /X tv=0," + UcsimHex(kInt2ReturnTag << 24) + "+((sfr[" + UcsimHex(kSfrExif) + "]&" +
-           UcsimHex(kExifUsbInt) + ")?256:0)+(((ti&uv)|((te&uw)<<8))?1:0);" + Int2Check(false) +
-           ";" + UcsimStep(budget);
+    return "let /X tv=0," + UcsimHex(kInt2ReturnTag << 24) + "+((ux&" + UcsimHex(kExifUsbInt) +
+           ")?256:0)+(((ti&uv)|((te&uw)<<8))?1:0);" + Int2Check(false) + ";" + UcsimStep(budget);
 }
+
+// The interrupt decided on the flags the host has just raised, and the run: on one line, so
+// that the entry's trace line comes after s51's echo of the step. (s51 runs a line's commands
+// once it has the line, and may still be echoing the next line while it prints; a trace line
+// cut by an echo would be lost.)
+std::string RaisedAndRun(unsigned budget) { return Int2Check(true) + ";" + UcsimStep(budget); }
 
 std::string TraceWrite(unsigned address, const char* variable) {
     return "let /X " + UcsimHex(kWriteTag << 24 | address << 8) + "+" + variable;
@@ -124,10 +129,14 @@ std::string OutDataScript(std::span<const std::uint8_t> data) {
 }
 
 // s51 counts clock ticks, 12 a machine cycle of the classic 8051 it runs.
+std::string PrintCycles() {
+    return "let /X " + UcsimHex(kCyclesTag << 24) + "+((sim_ticks/12)&" +
+           UcsimHex(kEngineCyclesModulo - 1) + ")";
+}
+
 std::string UsbCsTrace() {
     return TraceWrite(kUsbCs, "us") + ";let /X " + UcsimHex(kFlagsAtUsbCsTag << 24) +
-           "+uk*65536+ti*256+te;let /X " + UcsimHex(kCyclesTag << 24) + "+((sim_ticks/12)&" +
-           UcsimHex(kEngineCyclesModulo - 1) + ")";
+           "+uk*65536+ti*256+te;" + PrintCycles();
 }
 
 std::string UsbCsScript(unsigned budget) {
@@ -178,7 +187,7 @@ std::string EnginePrepareCommands() {
     const std::string raise = ";" + Int2Check(true) + step;
     // HSNAK cleared for a request whose IN stage is not armed yet: the status stage waits for
     // the data, and the request ends when it is armed.
-    const std::string inStageToCome = "tk&&!tj&&((uc&0x81)==0x80)";
+    const std::string inStageToCome = "tk&&!tj&&((ACC&0x81)==0x80)";
     // On the chip the first 16 KB are one RAM for program and data: ucsim's external data memory
     // there is made its code memory. The 8 KB parts' missing RAM is filled with the pattern
     // first, so that an image lands on it where it reaches there.
@@ -218,6 +227,12 @@ std::string EnginePrepareCommands() {
         "var tj",
         "var tw",
         "var tx sfr " + UcsimHex(kSfrSp),
+        // EXIF as the engine sets and clears USBINT: through an address space of its own, as the
+        // engine's registers, since a script's write through "sfr" would trip the breakpoint on
+        // EXIF at the next instruction, and run that one's script on top.
+        "memory create addressspace core 0 0x80",
+        "memory create addressdecoder core 0 0x7f sfr_chip 0",
+        "var ux core " + UcsimHex(kSfrExif - 0x80),
         // 1: USBIRQ, write 1 to clear; in a bus reset, taking URES ends the run.
         "break xram w " + UcsimHex(kUsbIrq),
         "commands 1 " + TraceWrite(kUsbIrq, "ui") + "+0*(td=td|tr);let ui=ti=ti&~ui" + raise,
@@ -235,7 +250,7 @@ std::string EnginePrepareCommands() {
             ");" + PrintFlags(kStopTag),
         // 6: USBCS, with CPUCS, the flags pending and the cycle count at the time; the
         // disconnect takes long.
-        "break xram w " + UcsimHex(kUsbCs) + " 1 if (us&" + UcsimHex(kDiscon) + ")",
+        "break xram w " + UcsimHex(kUsbCs) + " 1 if (ACC&" + UcsimHex(kDiscon) + ")",
         "commands " + std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kEngineStartUpBudget),
         // 7: the poll that ends the start-up, or a bus reset once URES is taken.
         "break xram r " + UcsimHex(kUsbIrq) + " 1 if (td)",
@@ -271,8 +286,7 @@ std::string EnginePrepareCommands() {
         "break sfr w " + UcsimHex(kSfrExif),
         "commands 18 " + Int2Check(false) + step,
         "break sfr w " + UcsimHex(kSfrInt2Clr),
-        "commands 19 let sfr[" + UcsimHex(kSfrExif) + "]=sfr[" + UcsimHex(kSfrExif) + "]&" +
-            UcsimHex(0xFF & ~kExifUsbInt) + check,
+        "commands 19 let ux=ux&" + UcsimHex(0xFF & ~kExifUsbInt) + check,
         "break sfr w " + UcsimHex(kSfrIe),
         "commands 20 " + Int2Check(false) + step,
         "break bits w 0xaf",
@@ -282,7 +296,7 @@ std::string EnginePrepareCommands() {
         "break bits w " + UcsimHex(kSfrEie),
         "commands 23 " + Int2Check(false) + step,
         // 24: USBCS written with DISCON clear: the board back on the bus.
-        "break xram w " + UcsimHex(kUsbCs) + " 1 if (!(us&" + UcsimHex(kDiscon) + "))",
+        "break xram w " + UcsimHex(kUsbCs) + " 1 if (!(ACC&" + UcsimHex(kDiscon) + "))",
         "commands 24 " + ReconnectScript(),
     });
 }
@@ -356,7 +370,21 @@ std::string EngineStartUpCommands(const FirmwareImage& image) {
            EngineReleaseCommands();
 }
 
-std::string EngineStartUpRestCommands() { return UcsimStep(kEngineStartUpBudget) + "\n"; }
+std::string EngineStartUpRestCommands(unsigned instructions) {
+    return UcsimStep(instructions) + "\n";
+}
+
+std::string EngineAskCyclesCommands() { return PrintCycles() + "\n"; }
+
+std::optional<unsigned> ParseEngineCycles(const std::string& output) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (const auto value = TraceLine(line); value && *value >> 24 == kCyclesTag) {
+            return *value & (kEngineCyclesModulo - 1);
+        }
+    }
+    return std::nullopt;
+}
 
 std::string EngineAfterStartUpCommands() {
     return "commands " + std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kRequestBudget) +
@@ -398,21 +426,22 @@ std::string EngineRequestCommands(const SetupPacket& setup, std::span<const std:
     return commands + UcsimLines({UcsimSetXram(kSetupData, bytes),
                                   "let uc=" + std::to_string(kHsnak) + ",ui=ti=ti|" +
                                       UcsimHex(kSudav | kSutok | kSof) +
-                                      ",td=0,tp=1,ta=0,tb=0,tn=0,tj=0,tw=0,tk=" +
+                                      ",td=0,tp=1,tr=0,ta=0,tb=0,tn=0,tj=0,tw=0,tk=" +
                                       std::to_string(EngineInStageBytes(setup) > 0 ? 1 : 0),
-                                  Int2Check(true), UcsimStep(kRequestBudget)});
+                                  RaisedAndRun(kRequestBudget)});
 }
 
 std::string EngineRunOnCommands() { return UcsimStep(kRequestBudget) + "\n"; }
 
 std::string EngineBusResetCommands() {
+    // tr stays set until the next run: a command sent behind a run may be taken while it runs.
     return UcsimLines({"let ui=ti=ti|" + UcsimHex(kUres | kHsGrant) + ",tr=1,td=0,tp=1,tn=0",
-                       Int2Check(true), UcsimStep(kResetBudget), "let tr=0"});
+                       RaisedAndRun(kResetBudget)});
 }
 
 std::string EngineSuspendCommands() {
-    return UcsimLines({"let ui=ti=ti|" + UcsimHex(kSusp) + ",td=0,tp=0,tn=0", Int2Check(true),
-                       UcsimStep(kResetBudget)});
+    return UcsimLines(
+        {"let ui=ti=ti|" + UcsimHex(kSusp) + ",td=0,tp=0,tr=0,tn=0", RaisedAndRun(kResetBudget)});
 }
 
 std::string EngineAskFlagsCommands() { return PrintFlags(kFlagsTag) + "\n"; }

@@ -21,6 +21,11 @@
 //   tr                 a bus reset is running
 //   ta tb              an OUT data stage is armed and has not come yet; it has come and EP0BUF
 //                      has not been read since
+//   ux                 EXIF, reached through the "core" address space, without breakpoints
+//
+// A breakpoint's condition is weighed before the write it catches takes effect, so a register
+// read there shows the value before it: a condition on the value written reads ACC, which every
+// MOVX to external data memory writes from.
 #pragma once
 
 #include <cstdint>
@@ -83,8 +88,10 @@ inline constexpr unsigned kNoRamPattern = 0x5A;
 inline constexpr std::uint8_t kEngineUsbIrqAfterLoad = 0x77;  // SUDAV, SOF, SUTOK, URES, ...
 inline constexpr std::uint8_t kEngineUsbCsAfterLoad = 0x80;   // high speed
 
-// Instructions the start-up may take to its first look for a request (the disconnect is held for
-// about 700,000).
+// Machine cycles (the classic 8051's) the start-up may take to its first look for a request (the
+// disconnect is held for about 886,000). s51 steps in instructions, and a breakpoint's script
+// that runs on starts a step of its own, a request's budget long: the start-up is run on until
+// this many cycles have gone.
 inline constexpr unsigned kEngineStartUpBudget = 2'000'000;
 
 // How long the loader's last request, the write of CPUCS that lets the CPU run, may take to end
@@ -102,8 +109,13 @@ std::string EngineLoadCommands(unsigned address, std::span<const std::uint8_t> b
 std::string EngineReleaseCommands();
 // All three at once, for an image loaded whole: prepared, the image, released.
 std::string EngineStartUpCommands(const FirmwareImage& image);
-// The rest of the start-up: the run on to the firmware's first look for a request.
-std::string EngineStartUpRestCommands();
+// The rest of the start-up: the run on to the firmware's first look for a request, or for at
+// most this many instructions.
+std::string EngineStartUpRestCommands(unsigned instructions);
+// Prints the machine cycles run since reset (modulo kEngineCyclesModulo), which
+// ParseEngineCycles reads.
+std::string EngineAskCyclesCommands();
+std::optional<unsigned> ParseEngineCycles(const std::string& output);
 // Once the start-up has stopped: a disconnect later on is given a request's budget.
 std::string EngineAfterStartUpCommands();
 // How many EP0BUF bytes the engine reads when the firmware arms the request's IN stage.

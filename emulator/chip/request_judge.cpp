@@ -200,8 +200,11 @@ std::vector<std::string> JudgeStartUp(std::span<const EngineEvent> events) {
                              ((event.address == kEp0Cs && (event.value & (kHsnak | kStall)) != 0) ||
                               event.address == kEp0Bcl || event.address == kSudPtrL);
         if (answers) {
+            const char* written = event.address == kEp0Cs    ? "EP0CS"
+                                  : event.address == kEp0Bcl ? "EP0BCL"
+                                                             : "SUDPTRL";
             broken.push_back(BrokenRule(UsbRule::RequestEnd,
-                                        "endpoint 0 answered (" + Byte(event.address & 0xFF) +
+                                        "endpoint 0 answered (" + std::string(written) +
                                             " written) before the host sent a request: what "
                                             "stood in SETUPDAT was the loader's"));
         }

@@ -38,7 +38,7 @@ static_assert(ChipMicrosecondsAtLeast(kEngineHandOverCycles, 0) >= kHandOverUs,
               "the first part of the start-up runs the whole hand-over");
 
 // How long s51 may take over one run of the start-up before it counts as hung. The start-up runs
-// up to kEngineStartUpBudget instructions, the firmware's disconnect among them, and that takes
+// up to kEngineStartUpBudget cycles, the firmware's disconnect among them, and that takes
 // seconds where the machine is slow or busy (a guest under TCG on a loaded machine); a request's
 // run keeps UcsimProcess's bound. The budget, not this bound, ends a firmware that never looks
 // for a request: this one only catches s51 itself stuck.
@@ -125,30 +125,37 @@ std::string SimulatedChip::WhyNotReady() const {
         return "s51 took no image";
     }
     return "the image did not look for a request within " + std::to_string(kEngineStartUpBudget) +
-           " instructions of its start";
+           " cycles of its start";
 }
 
 void SimulatedChip::FinishStartUp() {
     if (!started_ || ready_) {
         return;
     }
-    // With the firmware at its poll already, the rest of the start-up runs nothing.
-    // A script changed while s51 runs would act on the run: the disconnect's budget is a
-    // request's only once the start-up has stopped.
-    std::optional<EngineTrace> trace;
-    if (!atPollAfterHandOver_) {
-        trace = RunTraced(EngineStartUpRestCommands(), kStartUpBound, EngineAfterStartUpCommands());
-    } else if (ucsim_.Run(EngineAfterStartUpCommands())) {
-        trace.emplace();
-    }
-    if (trace) {
+    // With the firmware at its poll already, the rest of the start-up runs nothing. A firmware
+    // that polls is ready when it looks for a request; one driven by the USB interrupt never
+    // does, and is ready once it is back on the bus and has had a request's budget after that.
+    bool polled = atPollAfterHandOver_;
+    bool ran = true;
+    for (unsigned cycles = 0; !polled && !TookEndpointZero() && cycles < kEngineStartUpBudget;) {
+        const auto trace =
+            RunTraced(EngineStartUpRestCommands(kEngineStartUpBudget - cycles), kStartUpBound);
+        const auto output = trace ? ucsim_.Run(EngineAskCyclesCommands()) : std::nullopt;
+        const auto counted = output ? ParseEngineCycles(*output) : std::nullopt;
+        if (!counted) {
+            ran = false;
+            break;
+        }
         for (std::string& broken : JudgeStartUp(trace->events)) {
             BreakBetweenRequests(std::move(broken));
         }
+        polled = trace->waitsForHost;
+        cycles = *counted;
     }
-    // A firmware that polls has looked for a request; one driven by the USB interrupt is back
-    // on the bus and waits for it.
-    ready_ = trace && (atPollAfterHandOver_ || trace->waitsForHost || TookEndpointZero());
+    // A script changed while s51 runs would act on the run: the disconnect's budget is a
+    // request's only once the start-up has stopped.
+    ran = ran && ucsim_.Run(EngineAfterStartUpCommands()).has_value();
+    ready_ = ran && (polled || TookEndpointZero());
 }
 
 std::optional<EngineTrace> SimulatedChip::RunTraced(const std::string& commands,

@@ -124,10 +124,12 @@ fx2_firmware_mutant(interrupts-usbint-never-cleared usb_autovectors.c usb-interr
   "usb-interrupt: the handler returned with USBINT" TESTS InterruptFirmwareTest.*
   [[    EXIF &= ~EXIF_USBINT;
     USBIRQ = USBIRQ_SUDAV;]] [[    USBIRQ = USBIRQ_SUDAV;]])
-# Without the autovector every source enters the table's first entry: the bus reset reaches the
-# SUDAV handler, which answers the last request again.
+# Without the autovector every source enters the table's first entry: the bus reset of the
+# host's enumeration, once the board is back, reaches the SUDAV handler, which answers the
+# loader's request that still stands in SETUPDAT.
 fx2_firmware_mutant(interrupts-autovector-left-off interrupt_main.c request-end
-  "request-end: EP0CS written again" TESTS InterruptFirmwareTest.*
+  "request-end: endpoint 0 answered [(]EP0CS written[)] before the host sent a request"
+  TESTS InterruptFirmwareTest.*
   [[    INTSETUP = INTSETUP_AV2EN;
 ]] "")
 unset(fx2_variant)
