@@ -47,7 +47,6 @@ constexpr unsigned kFlagsAtEnumeration = kUres | kHsGrant | kSof;
 // Breakpoint numbers, in the order the start-up batch sets them.
 constexpr int kArmingBreakpoint = 4;
 constexpr int kOutDataBreakpoint = 9;
-constexpr int kUsbCsBreakpoint = 6;
 constexpr int kLateArmingBreakpoint = 12;
 
 // The USB interrupt (INT2), which ucsim does not have, decided where anything it depends on
@@ -100,23 +99,24 @@ std::string PrintFlags(unsigned tag) { return "let /X " + UcsimHex(tag << 24) + 
 // engine takes them; an OUT stage is armed, with BUSY set until the data comes.
 // The IN data goes to the host at once: EP0IN is raised. late: HSNAK was cleared before (the
 // status stage waited for the data), so arming ends the request.
-std::string ArmingScript(unsigned bytesToRead, bool armsOutStage, bool late = false) {
+std::string ArmingScript(unsigned bytesToRead, bool armsOutStage, bool late = false,
+                         unsigned budget = kRequestBudget) {
     return TraceWrite(kEp0Bcl, "ul") +
            (bytesToRead > 0 ? ";" + UcsimDump(kEp0Buffer, bytesToRead) : "") +
            (armsOutStage ? ";let uc=uc|2,ta=1"
                          : ";let tj=1,ue=te=te|" + UcsimHex(kEp0In) + ";" + Int2Check(true)) +
-           ";" + (late ? PrintFlags(kStopTag) : UcsimStep(kRequestBudget));
+           ";" + (late ? PrintFlags(kStopTag) : UcsimStep(budget));
 }
 
 // SUDPTRL written: the core sends the descriptor there itself; late as for ArmingScript.
-std::string PointerScript(bool late) {
+std::string PointerScript(bool late, unsigned budget) {
     return TraceWrite(kSudPtrL, "ur") + ";let tj=1,ue=te=te|" + UcsimHex(kEp0In) + ";" +
-           Int2Check(true) + ";" + (late ? PrintFlags(kStopTag) : UcsimStep(kRequestBudget));
+           Int2Check(true) + ";" + (late ? PrintFlags(kStopTag) : UcsimStep(budget));
 }
 
 // The script of the EP0CS read that comes while an OUT stage is armed: the host's data comes
 // in, EP0BCL counts it, BUSY clears.
-std::string OutDataScript(std::span<const std::uint8_t> data) {
+std::string OutDataScript(std::span<const std::uint8_t> data, unsigned budget = kRequestBudget) {
     // Through the "usb" address space: s51 reads back what it sets, which would trip the EP0BUF
     // read breakpoint.
     std::string set = "set m usb " + UcsimHex(kEp0Buffer - kCpucs);
@@ -125,7 +125,7 @@ std::string OutDataScript(std::span<const std::uint8_t> data) {
     }
     return (data.empty() ? "" : set + ";") + "let ul=" + std::to_string(data.size()) +
            ",uc=uc&~2,ta=0,tb=1,ue=te=te|" + UcsimHex(kEp0Out) + ";let /X " +
-           UcsimHex(kOutDataTag << 24) + ";" + Int2Check(true) + ";" + UcsimStep(kRequestBudget);
+           UcsimHex(kOutDataTag << 24) + ";" + Int2Check(true) + ";" + UcsimStep(budget);
 }
 
 // s51 counts clock ticks, 12 a machine cycle of the classic 8051 it runs.
@@ -145,10 +145,9 @@ std::string UsbCsScript(unsigned budget) {
 
 // DISCON released: once the board is back on the bus (after the flags it found were traced),
 // the host resets the bus at high speed and the frames start, as it enumerates a new device.
-std::string ReconnectScript() {
+std::string ReconnectScript(unsigned budget) {
     return UsbCsTrace() + ";let ui=ti=ti|((tu&" + UcsimHex(kDiscon) + ")?" +
-           UcsimHex(kFlagsAtEnumeration) + ":0),tu=us;" + Int2Check(true) + ";" +
-           UcsimStep(kRequestBudget);
+           UcsimHex(kFlagsAtEnumeration) + ":0),tu=us;" + Int2Check(true) + ";" + UcsimStep(budget);
 }
 
 EngineEvent Event(EngineEventKind kind, unsigned address, std::uint8_t value) {
@@ -169,6 +168,79 @@ std::optional<unsigned> TraceLine(const std::string& line) {
     return value;
 }
 
+// One of the engine's breakpoints: where it stops (what "break" takes: the event, its
+// condition) and the script it runs there.
+struct EngineBreakpoint {
+    std::string where;
+    std::string script;
+};
+
+// The engine's breakpoints, s51's numbers 1 to 24 in order. budget: the instructions a script
+// that runs on gives the run (s51 starts a step of that many anew).
+std::vector<EngineBreakpoint> EngineBreakpoints(unsigned budget) {
+    const std::string step = ";" + UcsimStep(budget);
+    const std::string check = ";" + Int2Check(false) + step;
+    const std::string raise = ";" + Int2Check(true) + step;
+    // HSNAK cleared for a request whose IN stage is not armed yet: the status stage waits for
+    // the data, and the request ends when it is armed.
+    const std::string inStageToCome = "tk&&!tj&&((ACC&0x81)==0x80)";
+    return {
+        // 1: USBIRQ, write 1 to clear; in a bus reset, taking URES ends the run.
+        {"xram w " + UcsimHex(kUsbIrq),
+         TraceWrite(kUsbIrq, "ui") + "+0*(td=td|tr);let ui=ti=ti&~ui" + raise},
+        // 2: EPIRQ, write 1 to clear.
+        {"xram w " + UcsimHex(kEpIrq), TraceWrite(kEpIrq, "ue") + ";let ue=te=te&~ue" + raise},
+        // 3 and 4: the IN stage's byte count, the low byte arming it.
+        {"xram w " + UcsimHex(kEp0Bch), TraceWrite(kEp0Bch, "uh") + step},
+        {"xram w " + UcsimHex(kEp0Bcl) + " 1 if (!tw)", ArmingScript(0, false, false, budget)},
+        // 5: EP0CS ends the request, and the run with it.
+        {"xram w " + UcsimHex(kEp0Cs) + " 1 if (!(" + inStageToCome + "))",
+         TraceWrite(kEp0Cs, "uc") + ";let ui=ti=ti|((uc&1)?0:" + UcsimHex(kEp0Ack) + ");" +
+             PrintFlags(kStopTag)},
+        // 6: USBCS, with CPUCS, the flags pending and the cycle count at the time.
+        {"xram w " + UcsimHex(kUsbCs) + " 1 if (ACC&" + UcsimHex(kDiscon) + ")",
+         UsbCsScript(budget)},
+        // 7: the poll that ends the start-up, or a bus reset once URES is taken.
+        {"xram r " + UcsimHex(kUsbIrq) + " 1 if (td)", PrintFlags(kStopTag)},
+        // 8: the first poll of a run, where the last request's tail ends.
+        {"xram r " + UcsimHex(kUsbIrq) + " 1 if (tp)",
+         "let /X " + UcsimHex(kPollTag << 24) + "+0*(tp=0)" + step},
+        // 9: the firmware looks at BUSY while an OUT stage is armed: the data comes.
+        {"xram r " + UcsimHex(kEp0Cs) + " 1 if (ta)", OutDataScript({}, budget)},
+        // 10: EP0BUF read while an OUT stage is armed (too early) or in it.
+        {"xram r " + UcsimHex(kEp0Buffer) + " 1 if (ta|tb)",
+         "let /X " + UcsimHex(kBufferReadTag << 24) + "+ta;let tb=0" + step},
+        // 11: HSNAK before the IN stage is armed: the run goes on to the arming.
+        {"xram w " + UcsimHex(kEp0Cs) + " 1 if (" + inStageToCome + ")",
+         TraceWrite(kEp0Cs, "uc") + ";let tw=1" + step},
+        // 12: the arming that ends such a request.
+        {"xram w " + UcsimHex(kEp0Bcl) + " 1 if (tw)", ArmingScript(0, false, true)},
+        // 13 and 14: SUDPTRL, the core sending a descriptor itself; 15: SUDPTRH.
+        {"xram w " + UcsimHex(kSudPtrL) + " 1 if (!tw)", PointerScript(false, budget)},
+        {"xram w " + UcsimHex(kSudPtrL) + " 1 if (tw)", PointerScript(true, budget)},
+        {"xram w " + UcsimHex(kSudPtrH), TraceWrite(kSudPtrH, "uq") + step},
+        // 16 to 23: what the USB interrupt depends on: its enables, USBINT (and INT2CLR, which
+        // clears it), EA and EUSB, as bytes and as bits.
+        {"xram w " + UcsimHex(kUsbIe), Int2Check(true) + step},
+        {"xram w " + UcsimHex(kEpIe), Int2Check(true) + step},
+        {"sfr w " + UcsimHex(kSfrExif), Int2Check(false) + step},
+        {"sfr w " + UcsimHex(kSfrInt2Clr), "let ux=ux&" + UcsimHex(0xFF & ~kExifUsbInt) + check},
+        {"sfr w " + UcsimHex(kSfrIe), Int2Check(false) + step},
+        {"bits w 0xaf", Int2Check(false) + step},
+        {"sfr w " + UcsimHex(kSfrEie), Int2Check(false) + step},
+        {"bits w " + UcsimHex(kSfrEie), Int2Check(false) + step},
+        // 24: USBCS written with DISCON clear: the board back on the bus.
+        {"xram w " + UcsimHex(kUsbCs) + " 1 if (!(ACC&" + UcsimHex(kDiscon) + "))",
+         ReconnectScript(budget)},
+    };
+}
+
+// Whether breakpoint number's script is set anew for each request (to its data stage).
+bool SetForEachRequest(int number) {
+    return number == kArmingBreakpoint || number == kLateArmingBreakpoint ||
+           number == kOutDataBreakpoint;
+}
+
 }  // namespace
 
 std::string EngineLoadCommands(unsigned address, std::span<const std::uint8_t> bytes) {
@@ -182,16 +254,10 @@ std::string EngineLoadCommands(unsigned address, std::span<const std::uint8_t> b
 }
 
 std::string EnginePrepareCommands() {
-    const std::string step = ";" + UcsimStep(kRequestBudget);
-    const std::string check = ";" + Int2Check(false) + step;
-    const std::string raise = ";" + Int2Check(true) + step;
-    // HSNAK cleared for a request whose IN stage is not armed yet: the status stage waits for
-    // the data, and the request ends when it is armed.
-    const std::string inStageToCome = "tk&&!tj&&((ACC&0x81)==0x80)";
     // On the chip the first 16 KB are one RAM for program and data: ucsim's external data memory
     // there is made its code memory. The 8 KB parts' missing RAM is filled with the pattern
     // first, so that an image lands on it where it reaches there.
-    return UcsimLines({
+    std::string commands = UcsimLines({
         "memory create addressdecoder xram 0 " + UcsimHex(kChipRamEnd - 1) + " rom_chip 0",
         "fill xram " + UcsimHex(kNoRamFirst) + " " + UcsimHex(kNoRamEnd - 1) + " " +
             UcsimHex(kNoRamPattern),
@@ -233,72 +299,30 @@ std::string EnginePrepareCommands() {
         "memory create addressspace core 0 0x80",
         "memory create addressdecoder core 0 0x7f sfr_chip 0",
         "var ux core " + UcsimHex(kSfrExif - 0x80),
-        // 1: USBIRQ, write 1 to clear; in a bus reset, taking URES ends the run.
-        "break xram w " + UcsimHex(kUsbIrq),
-        "commands 1 " + TraceWrite(kUsbIrq, "ui") + "+0*(td=td|tr);let ui=ti=ti&~ui" + raise,
-        // 2: EPIRQ, write 1 to clear.
-        "break xram w " + UcsimHex(kEpIrq),
-        "commands 2 " + TraceWrite(kEpIrq, "ue") + ";let ue=te=te&~ue" + raise,
-        // 3 and 4: the IN stage's byte count, the low byte arming it.
-        "break xram w " + UcsimHex(kEp0Bch),
-        "commands 3 " + TraceWrite(kEp0Bch, "uh") + step,
-        "break xram w " + UcsimHex(kEp0Bcl) + " 1 if (!tw)",
-        "commands " + std::to_string(kArmingBreakpoint) + " " + ArmingScript(0, false),
-        // 5: EP0CS ends the request, and the run with it.
-        "break xram w " + UcsimHex(kEp0Cs) + " 1 if (!(" + inStageToCome + "))",
-        "commands 5 " + TraceWrite(kEp0Cs, "uc") + ";let ui=ti=ti|((uc&1)?0:" + UcsimHex(kEp0Ack) +
-            ");" + PrintFlags(kStopTag),
-        // 6: USBCS, with CPUCS, the flags pending and the cycle count at the time; the
-        // disconnect takes long.
-        "break xram w " + UcsimHex(kUsbCs) + " 1 if (ACC&" + UcsimHex(kDiscon) + ")",
-        "commands " + std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kEngineStartUpBudget),
-        // 7: the poll that ends the start-up, or a bus reset once URES is taken.
-        "break xram r " + UcsimHex(kUsbIrq) + " 1 if (td)",
-        "commands 7 " + PrintFlags(kStopTag),
-        // 8: the first poll of a run, where the last request's tail ends.
-        "break xram r " + UcsimHex(kUsbIrq) + " 1 if (tp)",
-        "commands 8 let /X " + UcsimHex(kPollTag << 24) + "+0*(tp=0)" + step,
-        // 9: the firmware looks at BUSY while an OUT stage is armed: the data comes.
-        "break xram r " + UcsimHex(kEp0Cs) + " 1 if (ta)",
-        "commands " + std::to_string(kOutDataBreakpoint) + " " + OutDataScript({}),
-        // 10: EP0BUF read while an OUT stage is armed (too early) or in it.
-        "break xram r " + UcsimHex(kEp0Buffer) + " 1 if (ta|tb)",
-        "commands 10 let /X " + UcsimHex(kBufferReadTag << 24) + "+ta;let tb=0" + step,
-        // 11: HSNAK before the IN stage is armed: the run goes on to the arming.
-        "break xram w " + UcsimHex(kEp0Cs) + " 1 if (" + inStageToCome + ")",
-        "commands 11 " + TraceWrite(kEp0Cs, "uc") + ";let tw=1" + step,
-        // 12: the arming that ends such a request.
-        "break xram w " + UcsimHex(kEp0Bcl) + " 1 if (tw)",
-        "commands " + std::to_string(kLateArmingBreakpoint) + " " + ArmingScript(0, false, true),
-        // 13 and 14: SUDPTRL, the core sending a descriptor itself; 15: SUDPTRH.
-        "break xram w " + UcsimHex(kSudPtrL) + " 1 if (!tw)",
-        "commands 13 " + PointerScript(false),
-        "break xram w " + UcsimHex(kSudPtrL) + " 1 if (tw)",
-        "commands 14 " + PointerScript(true),
-        "break xram w " + UcsimHex(kSudPtrH),
-        "commands 15 " + TraceWrite(kSudPtrH, "uq") + step,
-        // 16 to 23: what the USB interrupt depends on: its enables, USBINT (and INT2CLR, which
-        // clears it), EA and EUSB, as bytes and as bits.
-        "break xram w " + UcsimHex(kUsbIe),
-        "commands 16 " + Int2Check(true) + step,
-        "break xram w " + UcsimHex(kEpIe),
-        "commands 17 " + Int2Check(true) + step,
-        "break sfr w " + UcsimHex(kSfrExif),
-        "commands 18 " + Int2Check(false) + step,
-        "break sfr w " + UcsimHex(kSfrInt2Clr),
-        "commands 19 let ux=ux&" + UcsimHex(0xFF & ~kExifUsbInt) + check,
-        "break sfr w " + UcsimHex(kSfrIe),
-        "commands 20 " + Int2Check(false) + step,
-        "break bits w 0xaf",
-        "commands 21 " + Int2Check(false) + step,
-        "break sfr w " + UcsimHex(kSfrEie),
-        "commands 22 " + Int2Check(false) + step,
-        "break bits w " + UcsimHex(kSfrEie),
-        "commands 23 " + Int2Check(false) + step,
-        // 24: USBCS written with DISCON clear: the board back on the bus.
-        "break xram w " + UcsimHex(kUsbCs) + " 1 if (!(ACC&" + UcsimHex(kDiscon) + "))",
-        "commands 24 " + ReconnectScript(),
     });
+    // Until the loader's write of CPUCS has been answered, a script runs on only as long as the
+    // hand-over: that write waits for the run (EngineScriptBudgetCommands lengthens it after).
+    int number = 0;
+    for (const EngineBreakpoint& breakpoint : EngineBreakpoints(kEngineHandOverCycles)) {
+        commands += "break " + breakpoint.where + "\n" + "commands " + std::to_string(++number) +
+                    " " + breakpoint.script + "\n";
+    }
+    return commands;
+}
+
+std::string EngineScriptBudgetCommands(const ReturnBreakpoints& placed) {
+    std::string commands;
+    int number = 0;
+    for (const EngineBreakpoint& breakpoint : EngineBreakpoints(kRequestBudget)) {
+        if (!SetForEachRequest(++number)) {
+            commands += "commands " + std::to_string(number) + " " + breakpoint.script + "\n";
+        }
+    }
+    for (unsigned returning = kFirstReturnBreakpoint; returning < placed.nextNumber; ++returning) {
+        commands +=
+            "commands " + std::to_string(returning) + " " + ReturnScript(kRequestBudget) + "\n";
+    }
+    return commands;
 }
 
 std::string EngineReturnBreakpoints(unsigned address, std::span<const std::uint8_t> bytes,
@@ -316,7 +340,7 @@ std::string EngineReturnBreakpoints(unsigned address, std::span<const std::uint8
         // (s51 takes no brackets in a condition: tx is SP.)
         commands += "break " + here + " 1 if (tv&&(tx==ts))\n";
         commands += "commands " + std::to_string(placed.nextNumber++) + " " +
-                    ReturnScript(kRequestBudget) + "\n";
+                    ReturnScript(kEngineHandOverCycles) + "\n";
     }
     return commands;
 }
@@ -351,7 +375,7 @@ std::string EngineReleaseCommands() {
     });
 }
 
-std::string EngineStartUpCommands(const FirmwareImage& image) {
+std::string EngineStartUpCommands(const FirmwareImage& image, ReturnBreakpoints& placed) {
     FirmwareImage program;  // into the RAM that holds program and data
     std::string dataRam;    // the rest, into the data RAM at 0xE000
     for (const FirmwareImage::Segment& segment : image.segments) {
@@ -361,7 +385,6 @@ std::string EngineStartUpCommands(const FirmwareImage& image) {
             dataRam += EngineLoadCommands(segment.address, segment.bytes);
         }
     }
-    ReturnBreakpoints placed;
     std::string returns;
     for (const FirmwareImage::Segment& segment : program.segments) {
         returns += EngineReturnBreakpoints(segment.address, segment.bytes, placed);
@@ -384,11 +407,6 @@ std::optional<unsigned> ParseEngineCycles(const std::string& output) {
         }
     }
     return std::nullopt;
-}
-
-std::string EngineAfterStartUpCommands() {
-    return "commands " + std::to_string(kUsbCsBreakpoint) + " " + UsbCsScript(kRequestBudget) +
-           "\n";
 }
 
 unsigned EngineInStageBytes(const SetupPacket& setup) {

@@ -98,8 +98,8 @@ inline constexpr unsigned kEngineStartUpBudget = 2'000'000;
 // once the CPU runs: 2 ms, in cycles of the chip's at 12 MHz.
 inline constexpr unsigned kEngineHandOverCycles = 6'000;
 
-// The chip with its CPU held: the memory map and the engine's breakpoints, before a loader
-// writes the RAM.
+// The chip with its CPU held: the memory map and the engine's breakpoints (their scripts
+// running on for the hand-over's length), before a loader writes the RAM.
 std::string EnginePrepareCommands();
 // A loader's write of the chip's RAM (kChipRamEnd and below, or the data RAM at 0xE000).
 std::string EngineLoadCommands(unsigned address, std::span<const std::uint8_t> bytes);
@@ -108,7 +108,8 @@ std::string EngineLoadCommands(unsigned address, std::span<const std::uint8_t> b
 // leaves the bus before that).
 std::string EngineReleaseCommands();
 // All three at once, for an image loaded whole: prepared, the image, released.
-std::string EngineStartUpCommands(const FirmwareImage& image);
+struct ReturnBreakpoints;
+std::string EngineStartUpCommands(const FirmwareImage& image, ReturnBreakpoints& placed);
 // The rest of the start-up: the run on to the firmware's first look for a request, or for at
 // most this many instructions.
 std::string EngineStartUpRestCommands(unsigned instructions);
@@ -116,8 +117,6 @@ std::string EngineStartUpRestCommands(unsigned instructions);
 // ParseEngineCycles reads.
 std::string EngineAskCyclesCommands();
 std::optional<unsigned> ParseEngineCycles(const std::string& output);
-// Once the start-up has stopped: a disconnect later on is given a request's budget.
-std::string EngineAfterStartUpCommands();
 // How many EP0BUF bytes the engine reads when the firmware arms the request's IN stage.
 unsigned EngineInStageBytes(const SetupPacket& setup);
 // A SETUP packet handed over: in SETUPDAT with SUDAV raised, HSNAK set; then the run through the
@@ -127,14 +126,19 @@ unsigned EngineInStageBytes(const SetupPacket& setup);
 // needs another.
 std::string EngineRequestCommands(const SetupPacket& setup, std::span<const std::uint8_t> dataOut,
                                   std::string& armingScript);
-// The breakpoints placed so far that find the USB interrupt's handler returning.
+// The breakpoints placed so far that find the USB interrupt's handler returning, numbered on
+// from the engine's own.
+inline constexpr unsigned kFirstReturnBreakpoint = 25;
 struct ReturnBreakpoints {
-    std::vector<bool> at;      // by address
-    unsigned nextNumber = 25;  // s51's number for the next breakpoint
+    std::vector<bool> at;                          // by address
+    unsigned nextNumber = kFirstReturnBreakpoint;  // s51's number for the next one
 };
 // One on each byte of the code loaded at address that may be a RETI and has none yet.
 std::string EngineReturnBreakpoints(unsigned address, std::span<const std::uint8_t> bytes,
                                     ReturnBreakpoints& placed);
+// Once the loader's write of CPUCS has been answered: every script that runs on gives the run
+// a request's budget, where until then it gave the hand-over's.
+std::string EngineScriptBudgetCommands(const ReturnBreakpoints& placed);
 // The host suspends the bus: SUSP raised, and the run for a while.
 std::string EngineSuspendCommands();
 // The run of a request on after a stop the chip would not have made.

@@ -59,7 +59,7 @@ FirmwareState StateOf(const std::vector<std::uint8_t>& block) {
 SimulatedChip::SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary,
                              StartUp startUp)
     : ucsim_(idleWaitLibrary) {
-    Started(RunTraced(EngineStartUpCommands(image), kStartUpBound), startUp);
+    Started(RunTraced(EngineStartUpCommands(image, returnBreakpoints_), kStartUpBound), startUp);
 }
 
 bool SimulatedChip::Suspend() {
@@ -98,8 +98,6 @@ void SimulatedChip::Release(StartUp startUp) {
 }
 
 void SimulatedChip::Started(const std::optional<EngineTrace>& first, StartUp startUp) {
-    usbcs_ = kEngineUsbCsAfterLoad;
-    usbirq_ = kEngineUsbIrqAfterLoad;
     started_ = first.has_value();
     if (first) {
         for (std::string& broken : JudgeStartUp(first->events)) {
@@ -136,8 +134,9 @@ void SimulatedChip::FinishStartUp() {
     // that polls is ready when it looks for a request; one driven by the USB interrupt never
     // does, and is ready once it is back on the bus and has had a request's budget after that.
     bool polled = atPollAfterHandOver_;
-    bool ran = true;
-    for (unsigned cycles = 0; !polled && !TookEndpointZero() && cycles < kEngineStartUpBudget;) {
+    bool ran = ucsim_.Run(EngineScriptBudgetCommands(returnBreakpoints_)).has_value();
+    for (unsigned cycles = 0;
+         ran && !polled && !TookEndpointZero() && cycles < kEngineStartUpBudget;) {
         const auto trace =
             RunTraced(EngineStartUpRestCommands(kEngineStartUpBudget - cycles), kStartUpBound);
         const auto output = trace ? ucsim_.Run(EngineAskCyclesCommands()) : std::nullopt;
@@ -152,9 +151,6 @@ void SimulatedChip::FinishStartUp() {
         polled = trace->waitsForHost;
         cycles = *counted;
     }
-    // A script changed while s51 runs would act on the run: the disconnect's budget is a
-    // request's only once the start-up has stopped.
-    ran = ran && ucsim_.Run(EngineAfterStartUpCommands()).has_value();
     ready_ = ran && (polled || TookEndpointZero());
 }
 

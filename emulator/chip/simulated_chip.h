@@ -126,9 +126,10 @@ private:
     std::optional<std::uint8_t> appliedPortAPins_;
     unsigned armedBytes_ = 0;   // how many EP0BUF bytes the arming of this run's IN stage reads
     std::string armingScript_;  // what the EP0BCL breakpoint does, as last set
-    // The engine's registers as the firmware last left them.
-    std::uint8_t usbirq_ = 0;
-    std::uint8_t usbcs_ = 0;
+    // The engine's registers as the firmware last left them (the first run from reset tracks
+    // them from the loader's).
+    std::uint8_t usbirq_ = kEngineUsbIrqAfterLoad;
+    std::uint8_t usbcs_ = kEngineUsbCsAfterLoad;
     bool reenumerated_ = false;
     EngineEvent disconnectedAt_;  // the write that last set DISCON
     std::vector<std::string> protocolErrors_;
