@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::string_view kDevice = "12 01 00 02 FF FF FF 40 09 12 01 00 07 A0 01 02 00 01";
+constexpr std::string_view kDevice = "12 01 00 02 FF FF FF 40 09 12 01 00 07 01 01 02 00 01";
 constexpr std::string_view kConfiguration =
     "09 02 20 00 01 01 00 80 32 09 04 00 00 02 FF FF FF 00 07 05 02 02 00 02 00 07 05 86 02 00 "
     "02 00";

@@ -17,7 +17,7 @@ FXLOAD = shutil.which("fxload", path="/usr/sbin:/sbin:/usr/bin:/bin")
 LSUSB = shutil.which("lsusb")
 
 # What lsusb -v shows of the firmware's descriptors, the first two words of a line.
-FIRMWARE_FIELDS = ["bcdDevice a0.07", "iManufacturer 1", "iProduct 2", "wTotalLength 0x0020",
+FIRMWARE_FIELDS = ["bcdDevice 1.07", "iManufacturer 1", "iProduct 2", "wTotalLength 0x0020",
                    "bNumEndpoints 2", "bEndpointAddress 0x02", "bEndpointAddress 0x86",
                    "Device Status:"]
 

@@ -27,7 +27,7 @@
 __code __at(0x1600) const uint8_t device_descriptor[18] = {
     18, 1, 0x00, 0x02, 0xFF, 0xFF, 0xFF, 64,
     LOW(TYPICAL_VENDOR_ID), HIGH(TYPICAL_VENDOR_ID), LOW(TYPICAL_PRODUCT_ID),
-    HIGH(TYPICAL_PRODUCT_ID), 0x07, 0xA0, 1, 2, 0, 1};
+    HIGH(TYPICAL_PRODUCT_ID), 0x07, 0x01, 1, 2, 0, 1}; /* release 1.07, in BCD as the kernel's gadget layer wants it */
 /* One configuration: a vendor interface with a bulk endpoint each way, at high speed. */
 __code __at(0x1620) const uint8_t configuration_descriptor[32] = {
     9, 2, 32, 0, 1, 1, 0, 0x80, 50,       /* bus-powered, 100 mA */
