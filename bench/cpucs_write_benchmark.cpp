@@ -23,8 +23,9 @@ constexpr SetupPacket Load(std::uint16_t address, std::uint16_t length) {
     return {0x40, 0xA0, address, 0, length};
 }
 
-// The wall time of the releasing write, in milliseconds; negative if a write failed.
-double TimedLoad(const FirmwareImage& image, const std::string& idleWait) {
+// The wall time of the releasing write, in milliseconds; negative if a write failed. stalled:
+// set if the releasing write was refused, as a firmware that leaves the bus at once makes it.
+double TimedLoad(const FirmwareImage& image, const std::string& idleWait, bool& stalled) {
     BlankChip chip(idleWait, 0);
     const std::uint8_t hold[] = {1};
     if (chip.AnswerWrite(Load(0xE600, 1), hold).outcome != RequestOutcome::Replied) {
@@ -48,7 +49,8 @@ double TimedLoad(const FirmwareImage& image, const std::string& idleWait) {
     const BoardAnswer released = chip.AnswerWrite(Load(0xE600, 1), run);
     const double milliseconds =
         std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    return released.outcome == RequestOutcome::Replied ? milliseconds : -1;
+    stalled = released.outcome == RequestOutcome::Stalled;
+    return released.outcome != RequestOutcome::NoAnswer ? milliseconds : -1;
 }
 
 }  // namespace
@@ -66,8 +68,11 @@ int main(int argc, char** argv) {
     }
     const std::string idleWait = FindUcsimIdleWaitLibrary();
     std::vector<double> times;
+    int stalls = 0;
     for (int i = 0; i < loads; ++i) {
-        const double milliseconds = TimedLoad(std::get<FirmwareImage>(image), idleWait);
+        bool stalled = false;
+        const double milliseconds = TimedLoad(std::get<FirmwareImage>(image), idleWait, stalled);
+        stalls += stalled ? 1 : 0;
         if (milliseconds < 0) {
             std::fprintf(stderr, "load %d: a write failed\n", i + 1);
             return 1;
@@ -76,7 +81,8 @@ int main(int argc, char** argv) {
     }
     std::sort(times.begin(), times.end());
     std::printf(
-        "the CPUCS write that lets the CPU run, over %d loads: median %.2f ms, worst %.2f ms\n",
-        loads, times[times.size() / 2], times.back());
+        "the CPUCS write that lets the CPU run, over %d loads: median %.2f ms, worst %.2f ms%s\n",
+        loads, times[times.size() / 2], times.back(),
+        stalls == 0 ? "" : " (refused: the firmware left the bus first)");
     return 0;
 }
