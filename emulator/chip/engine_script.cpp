@@ -75,12 +75,17 @@ std::string Int2Check(bool raise) {
            UcsimHex(kInt2EntryTag << 24) + "+tg*256+uz";
 }
 
-// The RETI of the USB interrupt's handler (the stack back where the entry left it): out of
-// service, what it left behind traced (USBINT still set, a request still pending), and the
+// The RETI of the USB interrupt's handler (the stack back where the entry left it), done here
+// rather than by s51, which never saw the entry: out of service, what it left behind traced
+// (USBINT still set, a request still pending), the return address taken off the stack, and the
 // interrupt decided again at once, as the chip takes a pending one after the next instruction.
+// (Entered on top of a RETI not yet run, a handler would leave its return address on the stack
+// with each request taken back to back.)
 std::string ReturnScript(unsigned budget) {
+    const std::string sp = "sfr[" + UcsimHex(kSfrSp) + "]";
     return "let /X tv=0," + UcsimHex(kInt2ReturnTag << 24) + "+((ux&" + UcsimHex(kExifUsbInt) +
-           ")?256:0)+(((ti&uv)|((te&uw)<<8))?1:0);" + Int2Check(false) + ";" + UcsimStep(budget);
+           ")?256:0)+(((ti&uv)|((te&uw)<<8))?1:0);let PC=iram[" + sp + "]*256+iram[(" + sp +
+           "-1)&0xff]," + sp + "=(" + sp + "-2)&0xff;" + Int2Check(false) + ";" + UcsimStep(budget);
 }
 
 // The interrupt decided on the flags the host has just raised, and the run: on one line, so

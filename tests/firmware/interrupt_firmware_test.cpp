@@ -41,4 +41,20 @@ TEST(InterruptFirmwareTest, TakesEachUsbInterruptAtItsOwnEntry) {
     EXPECT_EQ(chip.KeptToSmallRam(), true);
 }
 
+// Each request ends inside the handler, and the next one's SETUP packet is pending as its RETI
+// comes: the handler returns before it is entered again, so the stack is where it was.
+TEST(InterruptFirmwareTest, KeepsItsStackOverRequestsTakenBackToBack) {
+    SimulatedChip chip(LoadFirmwareImageAt(InterruptFirmwareImagePath()),
+                       FindUcsimIdleWaitLibrary());
+    ASSERT_TRUE(chip.Ready()) << chip.WhyNotReady();
+    const SetupPacket readPortA{0xC0, 3, 0, 0, 2};
+    const auto stackPointer = [&chip] { return static_cast<int>(chip.Sfr(0x81).value_or(0)); };
+    ASSERT_EQ(ShowChipReply(chip.Setup(readPortA)), "00 00");
+    const int afterOne = stackPointer();
+    for (int request = 0; request < 4; ++request) {
+        ASSERT_EQ(ShowChipReply(chip.Setup(readPortA)), "00 00");
+    }
+    EXPECT_EQ(stackPointer(), afterOne);
+}
+
 }  // namespace
