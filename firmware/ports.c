@@ -2,7 +2,7 @@
 
 #include "fx2_registers.h"
 #include "protocol/mode_word.h"
-#include "state_layout.h"
+#include "protocol/state_layout.h"
 
 struct board_state {
     uint8_t latch[STATE_PORT_COUNT];

@@ -31,7 +31,7 @@
 
 #include "emulator/chip/firmware_image.h"
 #include "emulator/model/setup_packet.h"
-#include "firmware/state_layout.h"
+#include "protocol/state_layout.h"
 
 enum class EngineEventKind {
     Write,       // the firmware wrote a register

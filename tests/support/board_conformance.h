@@ -8,11 +8,19 @@
 #include <string>
 
 #include "emulator/model/board_behaviour.h"
+#include "emulator/model/board_service.h"
 #include "text/hex_format.h"
 
 inline std::string ShowBoardReply(const BoardAnswer& answer) {
-    if (answer.outcome == RequestOutcome::Stalled) {
-        return "stall";
+    switch (answer.outcome) {
+        case RequestOutcome::Stalled:
+            return "stall";
+        case RequestOutcome::NoAnswer:
+            return "no answer";
+        case RequestOutcome::ShortReply:
+            return FormatHexBytes(answer.data, " ") + " (short)";
+        case RequestOutcome::Replied:
+            break;
     }
     return FormatHexBytes(answer.data, " ");
 }
@@ -24,7 +32,9 @@ inline std::string ShowBoardReply(const BoardReply& reply) {
 inline void ExpectBoardConformance(BoardBehaviour& board) {
     board.SetPortAPins(kConformancePortAPins);
     for (const BoardProtocolStep& step : BoardProtocolSteps()) {
-        EXPECT_EQ(ShowBoardReply(board.Answer(step.setup)), ShowBoardReply(step.reply))
+        // As the USB ends hand it over: with its data stage, if it brought one.
+        EXPECT_EQ(ShowBoardReply(AnswerOf(board, step.setup, step.data)),
+                  ShowBoardReply(step.reply))
             << step.what;
         EXPECT_EQ(board.Ports(), step.after) << step.what;
     }
