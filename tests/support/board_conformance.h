@@ -5,11 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "emulator/model/board_behaviour.h"
 #include "emulator/model/board_service.h"
 #include "text/hex_format.h"
+
+// For a failure's message: "latches 77 A5 11 3C 22, port A's pins 5A, mode 0954, enables 00 FF
+// ...".
+inline void PrintTo(const BoardPorts& ports, std::ostream* out) {
+    *out << "latches " << FormatHexBytes(ports.latches, " ") << ", port A's pins "
+         << FormatHex(ports.portAPins, 2) << ", mode " << FormatHex(ports.modeWord, 4)
+         << ", enables " << FormatHexBytes(ports.directions, " ");
+}
 
 inline std::string ShowBoardReply(const BoardAnswer& answer) {
     switch (answer.outcome) {
