@@ -46,8 +46,10 @@
  * the features request is a three-request board. Unlike the three above, these go in the
  * direction of their data: what goes to the board is an OUT request (bmRequestType 0x40) whose
  * data stage carries it, what comes back an IN request (0xC0). wIndex names a port exactly, 0 to
- * 4; any other value stalls, as does a wLength other than an OUT request's, or shorter than an
- * IN request's reply. A stalled request changes nothing.
+ * 4; any other value stalls, as does a wLength other than an OUT request's (or a data stage that
+ * brings fewer bytes), or shorter than an IN request's reply. wValue is 0, and so is wIndex for
+ * the features and state requests: other values are kept for later versions and stall. A
+ * stalled request changes nothing.
  *
  * Directions: each pin is an input or an output on its own (the chip's output enables). The mode
  * word sets whole ports: receiving it makes every pin of a port whose field says output an

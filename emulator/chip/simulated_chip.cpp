@@ -272,6 +272,11 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup,
         Fail(reply, std::move(broken));
     }
     reply.answered = verdict.ended;
+    for (const EngineEvent& event : writes.subspan(trace->beforePoll)) {
+        if (event.kind == EngineEventKind::Write && event.address < 0x100) {
+            reply.portWrites.push_back(event);
+        }
+    }
     // A rule of USBCS broken while the firmware answered fails the answer too.
     ReportBetweenRequests(reply);
     if (reply.protocolError.empty()) {

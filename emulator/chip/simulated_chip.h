@@ -38,6 +38,9 @@ struct ChipReply {
     // "rule-name: what the firmware did" when it broke a rule of the chip; the request has then
     // failed whatever else it did.
     std::string protocolError;
+    // The writes of the ports' registers (kEnginePortRegisters) while the firmware answered, in
+    // order: how the pins went from what they were to what they are.
+    std::vector<EngineEvent> portWrites;
 };
 
 class SimulatedChip {

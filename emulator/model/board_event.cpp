@@ -24,8 +24,18 @@ std::string FormatPorts(const BoardPorts& ports) {
     return text;
 }
 
+// The board's requests are vendor requests to the device; a standard request with the same
+// number (GET_DESCRIPTOR is 6) is none of them.
+const BoardRequestRule* RuleOf(const SetupPacket& setup) {
+    constexpr std::uint8_t kTypeAndRecipient = 0x7F;
+    constexpr std::uint8_t kVendorToDevice = 0x40;
+    return (setup.requestType & kTypeAndRecipient) == kVendorToDevice
+               ? FindBoardRequest(setup.request)
+               : nullptr;
+}
+
 std::string FormatSetup(const SetupPacket& setup, std::span<const std::uint8_t> sent) {
-    const BoardRequestRule* rule = FindBoardRequest(setup.request);
+    const BoardRequestRule* rule = RuleOf(setup);
     std::string text = Hex(setup.requestType, 2) + " " + Hex(setup.request, 2) + " " +
                        Hex(setup.value, 4) + " " + Hex(setup.index, 4) + " " +
                        Hex(setup.length, 4) + " " +

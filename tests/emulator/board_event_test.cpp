@@ -14,6 +14,7 @@ TEST(BoardEventTest, FormatsOneLineForEachEvent) {
     const SetupPacket unknown{0x40, 9, 0x1234, 0xABCD, 0};
     const SetupPacket changePins{0x40, 5, 0, 1, 3};
     const SetupPacket load{0x40, 0xA0, 0x0000, 0, 9};
+    const SetupPacket product{0x80, 6, 0x0302, 0x0409, 0xFF};
     const std::vector<std::uint8_t> loaded = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     struct Case {
         BoardEvent event;
@@ -45,6 +46,10 @@ TEST(BoardEventTest, FormatsOneLineForEachEvent) {
          "mode=0954 PA=5A/77 PB=A5 PC=11 PD=3C PE=22"},
         {{BoardEventKind::Request, 5, load, RequestOutcome::Replied, {}, ports, {}, loaded},
          "request 5: 40 A0 0000 0000 0009 ? [01 02 03 04 05 06 07 08 ...] -> (no data) | "
+         "mode=0954 PA=5A/77 PB=A5 PC=11 PD=3C PE=22"},
+        // A standard request is none of the board's, whatever its number.
+        {{BoardEventKind::Request, 7, product, RequestOutcome::Stalled, {}, ports},
+         "request 7: 80 06 0302 0409 00FF ? -> STALL | "
          "mode=0954 PA=5A/77 PB=A5 PC=11 PD=3C PE=22"},
         // Single pins' directions, once they are not the mode word's.
         {{BoardEventKind::Request, 6, mode, RequestOutcome::Replied, {0x54, 0x09}, singlePins},

@@ -160,3 +160,22 @@ fx2_firmware_mutant(pins-data-read-without-waiting setup_requests.c out-stage
     }
     return EP0BCL == count;]] [[    EP0BCL = 0;
     return 1;]])
+# How the pins get there, which only the port registers' writes show: the masks of a pin change
+# in one write, and no pin through a stale value on the way.
+fx2_firmware_mutant(pins-changed-in-two-writes ports.c one-write "portWrites.size"
+  TESTS FirmwareChipTest.EachPinChangesOnceAndPinChangesInOneWrite
+  [[    state.latch[port] = ((state.latch[port] & ~clear) | set) ^ toggle;
+    put_latch(port);]]
+  [[    state.latch[port] &= ~clear;
+    put_latch(port);
+    state.latch[port] = (state.latch[port] | set) ^ toggle;
+    put_latch(port);]])
+fx2_firmware_mutant(outputs-on-before-their-latch ports.c stale-pin "by way of another value"
+  TESTS FirmwareChipTest.EachPinChangesOnceAndPinChangesInOneWrite
+  [[    put_latch(port);
+    set_enables(port, outputs);]] [[    set_enables(port, outputs);
+    put_latch(port);]])
+fx2_firmware_mutant(inputs-let-go-last ports.c stale-pin "by way of another value"
+  TESTS FirmwareChipTest.EachPinChangesOnceAndPinChangesInOneWrite
+  [[    set_enables(port, state.enables[port] & outputs);
+]] "")
