@@ -180,8 +180,9 @@ struct EngineBreakpoint {
     std::string script;
 };
 
-// The engine's breakpoints, s51's numbers 1 to 24 in order. budget: the instructions a script
-// that runs on gives the run (s51 starts a step of that many anew).
+// The engine's breakpoints, s51's numbers from 1 in order (kFirstReturnBreakpoint follows them).
+// budget: the instructions a script that runs on gives the run (s51 starts a step of that many
+// anew).
 std::vector<EngineBreakpoint> EngineBreakpoints(unsigned budget) {
     const std::string step = ";" + UcsimStep(budget);
     const std::string check = ";" + Int2Check(false) + step;
@@ -189,7 +190,7 @@ std::vector<EngineBreakpoint> EngineBreakpoints(unsigned budget) {
     // HSNAK cleared for a request whose IN stage is not armed yet: the status stage waits for
     // the data, and the request ends when it is armed.
     const std::string inStageToCome = "tk&&!tj&&((ACC&0x81)==0x80)";
-    return {
+    std::vector<EngineBreakpoint> breakpoints = {
         // 1: USBIRQ, write 1 to clear; in a bus reset, taking URES ends the run.
         {"xram w " + UcsimHex(kUsbIrq),
          TraceWrite(kUsbIrq, "ui") + "+0*(td=td|tr);let ui=ti=ti&~ui" + raise},
@@ -238,6 +239,14 @@ std::vector<EngineBreakpoint> EngineBreakpoints(unsigned budget) {
         {"xram w " + UcsimHex(kUsbCs) + " 1 if (!(ACC&" + UcsimHex(kDiscon) + "))",
          ReconnectScript(budget)},
     };
+    // 25 on: every write of a port's data register or output enables, with the value written as
+    // the register holds it.
+    for (const unsigned address : kEnginePortRegisters) {
+        breakpoints.push_back(
+            {"sfr w " + UcsimHex(address),
+             TraceWrite(address, ("ps[" + UcsimHex(address - 0x80) + "]").c_str()) + step});
+    }
+    return breakpoints;
 }
 
 // Whether breakpoint number's script is set anew for each request (to its data stage).
@@ -298,12 +307,13 @@ std::string EnginePrepareCommands() {
         "var tj",
         "var tw",
         "var tx sfr " + UcsimHex(kSfrSp),
-        // EXIF as the engine sets and clears USBINT: through an address space of its own, as the
-        // engine's registers, since a script's write through "sfr" would trip the breakpoint on
-        // EXIF at the next instruction, and run that one's script on top.
-        "memory create addressspace core 0 0x80",
-        "memory create addressdecoder core 0 0x7f sfr_chip 0",
-        "var ux core " + UcsimHex(kSfrExif - 0x80),
+        // The SFRs' own memory, without breakpoints: s51's port SFRs read as latch AND pins,
+        // and a script's write through "sfr" would trip the breakpoint there at the next
+        // instruction and run that one's script on top. EXIF, as the engine sets and clears
+        // USBINT, goes through it.
+        "memory create addressspace ps 0 0x80",
+        "memory create addressdecoder ps 0 0x7f sfr_chip 0",
+        "var ux ps " + UcsimHex(kSfrExif - 0x80),
     });
     // Until the loader's write of CPUCS has been answered, a script runs on only as long as the
     // hand-over: that write waits for the run (EngineScriptBudgetCommands lengthens it after).
