@@ -1,13 +1,12 @@
 // A firmware written as most firmware for this chip is (tests/firmware/typical/): interrupt-driven,
-// its requests answered in the main loop, its descriptors sent by the core from SUDPTR. What a
-// host asks as it enumerates it, answered by the chip's rules, and the same firmware loaded into a
-// blank chip, back on the bus with its own descriptors and IDs.
+// its requests answered in the main loop, its descriptors sent by the core from SUDPTR, its waits
+// timed by timer 0's interrupt. What a host asks as it enumerates it, answered by the chip's
+// rules (the disconnect's length among them, timed by that timer).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string_view>
 
-#include "emulator/chip/blank_chip.h"
 #include "tests/firmware/firmware_chip.h"
 #include "text/hex_format.h"
 

@@ -3,13 +3,27 @@
  * SETUP packet's handler only raises a flag, the main loop answers the request, and descriptors
  * go out through the setup data pointer, which the core sends from RAM itself. It renumerates
  * with descriptors and strings of its own, under the IDs the build gives it (TYPICAL_VENDOR_ID,
- * TYPICAL_PRODUCT_ID), and with TYPICAL_LEAVES_AT_ONCE it leaves the bus the moment it starts,
- * as many firmwares do, before the loader's last write has had its status stage.
+ * TYPICAL_PRODUCT_ID), times its waits with timer 0's interrupt, and with TYPICAL_LEAVES_AT_ONCE
+ * it leaves the bus the moment it starts, as many firmwares do, before the loader's last write
+ * has had its status stage.
  * For the tests only: never installed. */
 #include "fx2_registers.h"
 #include "typical_autovectors.h"
 
 #define USBIRQ_SUSP 0x08
+
+/* Timer 0, which times the firmware's waits: a tick a millisecond. */
+__sfr __at(0x89) TMOD;
+__sfr __at(0x8A) TL0;
+__sfr __at(0x8C) TH0;
+__sfr __at(0x8E) CKCON;
+__sbit __at(0x8C) TR0;
+__sbit __at(0xA9) ET0;
+#define TMOD_T0_16_BIT 0x01
+#define CKCON_T0M 0x08 /* timer 0 counts CLKOUT/4, not CLKOUT/12 */
+/* A millisecond of CLKOUT/4 at the 12 MHz a loader leaves the CPU at. */
+#define TICK_COUNTS 3000
+#define TICK_RELOAD (0x10000 - TICK_COUNTS)
 
 #define GET_STATUS 0
 #define GET_DESCRIPTOR 6
@@ -43,14 +57,18 @@ __code __at(0x1660) const uint8_t product[32] = {
 /* clang-format on */
 
 static volatile __bit got_setup;
+static volatile uint8_t ticks;
 static uint8_t configuration;
 
+void timer0_isr(void) __interrupt(1) {
+    TH0 = HIGH(TICK_RELOAD);
+    TL0 = LOW(TICK_RELOAD);
+    ++ticks;
+}
+
 static void wait_milliseconds(uint8_t count) {
-    volatile uint8_t inner;
-    /* 250 passes of 12 of the chip's 4-clock cycles: a millisecond at 12 MHz. */
-    for (; count != 0; --count) {
-        for (inner = 0; inner < 250; ++inner) {
-        }
+    uint8_t start = ticks;
+    while ((uint8_t)(ticks - start) < count) {
     }
 }
 
@@ -135,6 +153,12 @@ static __bit answer_setup(void) {
 }
 
 void main(void) {
+    CKCON |= CKCON_T0M;
+    TMOD = TMOD_T0_16_BIT;
+    TH0 = HIGH(TICK_RELOAD);
+    TL0 = LOW(TICK_RELOAD);
+    ET0 = 1;
+    TR0 = 1;
     SUDPTRCTL = SUDPTRCTL_SDPAUTO;
     USBIRQ = IRQ_ALL;
     EPIRQ = IRQ_ALL;
