@@ -8,8 +8,11 @@
 // stage is over, and here always does, so the next request's packet and its SUDAV are in place
 // before the firmware runs another instruction. What the firmware still does for the last
 // request (its tail) is the start of the next run, up to its first read of USBIRQ, its poll
-// ("0x6000000"). The start-up and a bus reset stop at the poll instead. The host reads the trace
-// and judges it by the rules.
+// ("0x6000000"), or, for a firmware driven by the USB interrupt, its entry into it. The start-up
+// and a bus reset stop at the poll instead. The host reads the trace and judges it by the rules.
+// A script that runs on starts a step of its own (s51 keeps no count across it): the length of
+// that step is the budget of the phase, the hand-over's until the loader's write of CPUCS has
+// been answered, a request's after.
 //
 // s51's variables have two letters:
 //   uk ui ue us uh ul uc  CPUCS, USBIRQ, EPIRQ, USBCS, EP0BCH, EP0BCL, EP0CS, reached through
@@ -19,9 +22,16 @@
 //   td                 stop at the next poll (the start-up, or a bus reset once URES is taken)
 //   tp                 the next poll is to be marked in the trace
 //   tr                 a bus reset is running
+//   uv uw uy uz uq ur  USBIE, EPIE, INTSETUP, INT2IVEC, SUDPTRH, SUDPTRL, the same way
 //   ta tb              an OUT data stage is armed and has not come yet; it has come and EP0BUF
 //                      has not been read since
-//   ux                 EXIF, reached through the "core" address space, without breakpoints
+//   tk tj tw           the request has an IN stage; it is armed; HSNAK came before it
+//   tu                 USBCS as last written: a reconnect clears the DISCON it had
+//   tq tg              the USB interrupt's requests pending and enabled; whether it enters now
+//   tv ts tn           it is in service; SP after its entry; its entries in this run
+//   tx                 SP, for conditions (which take no brackets)
+//   ux                 EXIF, reached through the "ps" address space (the SFRs' own memory),
+//                      without breakpoints
 //
 // A breakpoint's condition is weighed before the write it catches takes effect, so a register
 // read there shows the value before it: a condition on the value written reads ACC, which every
