@@ -362,7 +362,7 @@ std::optional<std::vector<std::uint8_t>> SimulatedChip::PointedDescriptor(const 
     if (!pointer) {
         return std::nullopt;
     }
-    const unsigned address = (*pointer)[0] << 8 | (*pointer)[1];
+    const unsigned address = static_cast<unsigned>((*pointer)[0] << 8 | (*pointer)[1]);
     if (((*pointer)[2] & kSdpAuto) == 0) {
         Fail(reply, BrokenRule(UsbRule::SetupDataPointer,
                                "SUDPTRL written with SDPAUTO clear in SUDPTRCTL, a mode the "
@@ -381,7 +381,8 @@ std::optional<std::vector<std::uint8_t>> SimulatedChip::PointedDescriptor(const 
     }
     // A configuration counts all that follows it; any other descriptor its own length.
     const bool whole = (*header)[1] == 2 || (*header)[1] == 7;
-    const unsigned length = whole ? ((*header)[2] | (*header)[3] << 8) : (*header)[0];
+    const unsigned length =
+        whole ? static_cast<unsigned>((*header)[2] | (*header)[3] << 8) : (*header)[0];
     const unsigned count = std::min<unsigned>(length, setup.length);
     if (!InChipRam(address, address + static_cast<unsigned long long>(count))) {
         Fail(reply,
