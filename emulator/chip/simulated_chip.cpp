@@ -141,8 +141,7 @@ void SimulatedChip::FinishStartUp() {
          ran && !polled && !TookEndpointZero() && cycles < kEngineStartUpBudget;) {
         const auto trace =
             RunTraced(EngineStartUpRestCommands(kEngineStartUpBudget - cycles), kStartUpBound);
-        const auto output = trace ? ucsim_.Run(EngineAskCyclesCommands()) : std::nullopt;
-        const auto counted = output ? ParseEngineCycles(*output) : std::nullopt;
+        const auto counted = trace ? CyclesSinceReset() : std::nullopt;
         if (!counted) {
             ran = false;
             break;
@@ -154,6 +153,11 @@ void SimulatedChip::FinishStartUp() {
         cycles = *counted;
     }
     ready_ = ran && (polled || TookEndpointZero());
+}
+
+std::optional<unsigned> SimulatedChip::CyclesSinceReset() {
+    const auto output = ucsim_.Run(EngineAskCyclesCommands());
+    return output ? ParseEngineCycles(*output) : std::nullopt;
 }
 
 std::optional<EngineTrace> SimulatedChip::RunTraced(const std::string& commands,

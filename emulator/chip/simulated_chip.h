@@ -67,6 +67,9 @@ public:
     bool LeftBusInHandOver() const { return leftBusInHandOver_; }
     // After StartUp::HandOver: runs on until the firmware first looks for a SETUP packet.
     void FinishStartUp();
+    // Machine cycles of the classic 8051 that the CPU has run since it was let run (modulo
+    // kEngineCyclesModulo); nothing if the simulation failed.
+    std::optional<unsigned> CyclesSinceReset();
 
     bool Ready() const { return ready_; }
     // Why the image is not Ready(), in a few words: s51 could not be run (and then the hint that

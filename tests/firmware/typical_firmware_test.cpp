@@ -58,4 +58,22 @@ TEST(TypicalFirmwareTest, AnswersAnEnumerationByTheChipsRules) {
     EXPECT_EQ(chip.KeptToSmallRam(), true);
 }
 
+// The loader's write of CPUCS is answered once the hand-over has run (2 ms, 6,000 cycles at
+// 12 MHz), not once the firmware has run on through its set-up and its waits: each register it
+// sets up stops the run at a breakpoint, and the run that goes on from there is the
+// hand-over's length, not a request's.
+TEST(TypicalFirmwareTest, TheHandOverRunsNoLongerThanTheLoadersLastWriteMayTake) {
+    SimulatedChip chip(LoadFirmwareImageAt(FX2_TYPICAL_FIRMWARE_IMAGE), FindUcsimIdleWaitLibrary(),
+                       SimulatedChip::StartUp::HandOver);
+    const auto cycles = chip.CyclesSinceReset();
+    ASSERT_TRUE(cycles);
+    EXPECT_GE(*cycles, 6'000U);
+    EXPECT_LT(*cycles, 12'000U) << "the loader's write waits for all of that";
+    EXPECT_FALSE(chip.LeftBusInHandOver());
+    chip.FinishStartUp();
+    ASSERT_TRUE(chip.Ready()) << chip.WhyNotReady();
+    EXPECT_TRUE(chip.TookEndpointZero());
+    EXPECT_THAT(chip.ProtocolErrors(), ::testing::IsEmpty());
+}
+
 }  // namespace
