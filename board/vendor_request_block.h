@@ -1,9 +1,12 @@
-// The request record that the USB driver's vendor-request control takes as its input.
+// The request record that the USB driver's vendor-request control takes as its input: the one
+// statement of it and of the control's code, for the board code that fills it and the driver
+// that reads it.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/win_types.h"
 
@@ -33,3 +36,18 @@ static_assert(offsetof(VendorRequestBlock, value) == 6);
 static_assert(offsetof(VendorRequestBlock, index) == 8);
 
 constexpr std::uint8_t VENDOR_REQUEST_TYPE = 2;
+
+// The setup packet's bmRequestType that a record's direction, type and recipient stand for:
+// direction bit 7, type bits 6-5, recipient bits 4-0.
+constexpr std::uint8_t SetupRequestType(const VendorRequestBlock& block) {
+    return static_cast<std::uint8_t>((block.direction & 1) << 7 | (block.requestType & 3) << 5 |
+                                     (block.recipient & 0x1f));
+}
+
+// The record as its caller handed it over, from a buffer of at least sizeof(VendorRequestBlock)
+// bytes.
+inline VendorRequestBlock ReadVendorRequestBlock(const void* input) {
+    VendorRequestBlock block;
+    std::memcpy(&block, input, sizeof block);
+    return block;
+}
