@@ -5,6 +5,7 @@
 #define _GNU_SOURCE
 #include <errno.h>
 #include <poll.h>
+#include <sched.h>
 #include <stdbool.h>
 #include <stdlib.h>
 #include <string.h>
@@ -170,6 +171,9 @@ static int Read(struct monitor* monitor, struct fx2_edge* edge, int timeout_ms) 
     while (monitor->ready_count == 0) {
         const uint64_t now = Now(CLOCK_MONOTONIC);
         if (now >= monitor->next_due) {
+            /* Rounds back to back would take the board again the moment they let it go, and
+             * another thread's request on it would wait for as long as the monitor is read. */
+            sched_yield();
             const int failed = Round(monitor);
             if (failed != FX2_OK) {
                 return Spend(monitor, failed);

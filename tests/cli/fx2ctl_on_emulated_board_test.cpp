@@ -17,6 +17,7 @@
 #include "emulator/model/board_model.h"
 #include "protocol/board_protocol.h"
 #include "tests/cli/fx2ctl_in_process.h"
+#include "tests/support/board_options.h"
 #include "tests/support/dac_capability_drop.h"
 #include "tests/support/emulated_board.h"
 #include "tests/support/pins_by_read.h"
@@ -35,19 +36,6 @@ constexpr const char* kTime =
     R"(20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9][0-9][0-9])";
 
 const SetupPacket kWindowMode = Mode(0x0954);
-
-EmulatedBoardOptions Board(std::uint8_t portAPins, unsigned hubPort = 1) {
-    EmulatedBoardOptions options;
-    options.portAPins = portAPins;
-    options.hubPort = hubPort;
-    return options;
-}
-
-EmulatedBoardOptions WithFault(std::optional<unsigned> BoardFaults::*fault, unsigned request) {
-    EmulatedBoardOptions options = Board(0x5A);
-    options.faults.*fault = request;
-    return options;
-}
 
 // The board's vendor requests only: list reads the product string with standard requests.
 std::vector<SetupPacket> VendorRequests(const EmulatedBoard& board) {

@@ -17,10 +17,10 @@ namespace {
 
 using ::testing::IsEmpty;
 
-constexpr const char* kBoard = "fx2-control: the USB board 04b4:8613 (bus 001, device 002) ";
+constexpr const char* kBoard = "fx2-control: reading port A: the board at 1-1 failed it: ";
 constexpr const char* kNotFound =
-    "fx2-control: no matching device for board Ezusb-0: looked for USB IDs 04b4:8613, found 0 "
-    "(FX2_CONTROL_USB_IDS sets other IDs)\n";
+    "fx2-control: no board attached: looked for the USB IDs 04b4:8613 (FX2_CONTROL_USB_IDS sets "
+    "others)\n";
 
 // libusb failing the one call that field stands for with error.
 LibusbOutcomes Failing(std::optional<int> LibusbOutcomes::*call, int error) {
@@ -43,14 +43,12 @@ TEST(DriverFailureReasons, EveryTransferErrorButAStallIsNamed) {
     };
     const Case cases[] = {
         {LIBUSB_ERROR_PIPE, ""},
-        {LIBUSB_ERROR_IO, "failed vendor request 0x03: LIBUSB_ERROR_IO (Input/Output Error)"},
-        {LIBUSB_ERROR_OVERFLOW, "failed vendor request 0x03: LIBUSB_ERROR_OVERFLOW (Overflow)"},
+        {LIBUSB_ERROR_IO, "LIBUSB_ERROR_IO (Input/Output Error)"},
+        {LIBUSB_ERROR_OVERFLOW, "LIBUSB_ERROR_OVERFLOW (Overflow)"},
         {LIBUSB_ERROR_INTERRUPTED,
-         "failed vendor request 0x03: LIBUSB_ERROR_INTERRUPTED (System call interrupted (perhaps "
-         "due to signal))"},
-        {LIBUSB_ERROR_NO_MEM,
-         "failed vendor request 0x03: LIBUSB_ERROR_NO_MEM (Insufficient memory)"},
-        {LIBUSB_ERROR_OTHER, "failed vendor request 0x03: LIBUSB_ERROR_OTHER (Other error)"},
+         "LIBUSB_ERROR_INTERRUPTED (System call interrupted (perhaps due to signal))"},
+        {LIBUSB_ERROR_NO_MEM, "LIBUSB_ERROR_NO_MEM (Insufficient memory)"},
+        {LIBUSB_ERROR_OTHER, "LIBUSB_ERROR_OTHER (Other error)"},
     };
     EmulatedBoardOptions options;
     options.portAPins = 0x5A;
@@ -102,9 +100,9 @@ TEST(DriverFailureReasons, LibusbThatCannotListTheDevicesIsNamed) {
     };
     const Case cases[] = {
         {&LibusbOutcomes::init, LIBUSB_ERROR_NO_MEM,
-         "fx2-control: cannot look for USB boards: LIBUSB_ERROR_NO_MEM (Insufficient memory)\n"},
+         "fx2-control: cannot look for boards: LIBUSB_ERROR_NO_MEM (Insufficient memory)\n"},
         {&LibusbOutcomes::deviceList, LIBUSB_ERROR_IO,
-         "fx2-control: cannot look for USB boards: LIBUSB_ERROR_IO (Input/Output Error)\n"},
+         "fx2-control: cannot look for boards: LIBUSB_ERROR_IO (Input/Output Error)\n"},
     };
     EmulatedBoardForTest emulated;
     for (const Case& test : cases) {
