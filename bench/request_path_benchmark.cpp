@@ -289,7 +289,8 @@ extern "C" int libusb_control_transfer(libusb_device_handle* handle, uint8_t req
         return 2;
     }
     using Transfer = decltype(&libusb_control_transfer);
-    static const auto real = reinterpret_cast<Transfer>(dlsym(RTLD_NEXT, "libusb_control_transfer"));
+    static const auto real =
+        reinterpret_cast<Transfer>(dlsym(RTLD_NEXT, "libusb_control_transfer"));
     return real(handle, requestType, request, value, index, data, length, timeout);
 }
 

@@ -35,13 +35,13 @@ static void ReadStrings(const struct core_found_board* board, struct core_listed
         char named[CORE_LIBUSB_ERROR_NAME_SIZE];
         core_name_libusb_error(named, sizeof named, error);
         if (error == LIBUSB_ERROR_ACCESS) {
-            core_log("permission denied opening the board at %s: install the udev rule "
-                     "60-fx2-control.rules that comes with fx2-control (into "
-                     "/usr/lib/udev/rules.d), then re-plug the board",
-                     listed->place);
+            core_log(
+                "permission denied opening the board at %s: install the udev rule "
+                "60-fx2-control.rules that comes with fx2-control (into "
+                "/usr/lib/udev/rules.d), then re-plug the board",
+                listed->place);
         } else if (error == LIBUSB_ERROR_BUSY) {
-            core_log("the board at %s is busy: another program or driver holds it",
-                     listed->place);
+            core_log("the board at %s is busy: another program or driver holds it", listed->place);
         } else {
             core_log("cannot open the board at %s: %s", listed->place, named);
         }

@@ -35,7 +35,8 @@ static int ChosenByTheVariable(struct core_selector* chosen, bool* set) {
     }
     char quoted[CORE_QUOTE_SIZE];
     return core_fail_logged(FX2_ERROR_INVALID_ARGUMENT,
-                            CORE_BOARD_VARIABLE "=\"%s\" is malformed: expected " CORE_SELECTOR_FORM,
+                            CORE_BOARD_VARIABLE
+                            "=\"%s\" is malformed: expected " CORE_SELECTOR_FORM,
                             core_clean_text(quoted, sizeof quoted, value, strlen(value)));
 }
 
@@ -98,17 +99,16 @@ static int Refused(const char* where, int libusb_error) {
                                     "/usr/lib/udev/rules.d), then re-plug the board",
                                     where);
         case LIBUSB_ERROR_BUSY:
-            return core_fail_logged(code,
-                                    "the board at %s is busy: another program or driver holds it",
-                                    where);
+            return core_fail_logged(
+                code, "the board at %s is busy: another program or driver holds it", where);
         default: {
             char named[CORE_LIBUSB_ERROR_NAME_SIZE];
             char short_of[CORE_LIBUSB_ERROR_NAME_SIZE];
             core_name_libusb_error(named, sizeof named, libusb_error);
             const int shortage = core_shortage();
             if (shortage != 0) {
-                return core_fail_logged(FX2_ERROR_NO_RESOURCES, "cannot open the board at %s: %s; %s",
-                                        where, named,
+                return core_fail_logged(FX2_ERROR_NO_RESOURCES,
+                                        "cannot open the board at %s: %s; %s", where, named,
                                         core_name_shortage(short_of, sizeof short_of, shortage));
             }
             return core_fail_logged(code, "cannot open the board at %s: %s", where, named);

@@ -52,9 +52,9 @@ static int Unavailable(int libusb_error) {
         return core_fail_logged(FX2_ERROR_NO_RESOURCES, "cannot look for boards: %s; %s", named,
                                 core_name_shortage(short_of, sizeof short_of, shortage));
     }
-    return core_fail_logged(libusb_error == LIBUSB_ERROR_NO_MEM ? FX2_ERROR_NO_RESOURCES
-                                                                 : FX2_ERROR_IO,
-                            "cannot look for boards: %s", named);
+    return core_fail_logged(
+        libusb_error == LIBUSB_ERROR_NO_MEM ? FX2_ERROR_NO_RESOURCES : FX2_ERROR_IO,
+        "cannot look for boards: %s", named);
 }
 
 static bool Wanted(const struct core_search* search, struct usb_id id) {

@@ -90,6 +90,5 @@ char* core_format_place(const struct core_place* place, char* text) {
 }
 
 bool core_same_place(const struct core_place* a, const struct core_place* b) {
-    return a->bus == b->bus && a->depth == b->depth &&
-           memcmp(a->ports, b->ports, a->depth) == 0;
+    return a->bus == b->bus && a->depth == b->depth && memcmp(a->ports, b->ports, a->depth) == 0;
 }

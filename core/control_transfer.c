@@ -71,9 +71,9 @@ static __attribute__((noinline, cold)) int Failed(const struct core_board* board
 
 int core_transfer(struct core_board* board, struct core_setup setup, unsigned char* data,
                   uint16_t length, uint16_t* transferred) {
-    const int moved = libusb_control_transfer(board->handle, setup.request_type, setup.request,
-                                              setup.value, setup.index, data, length,
-                                              board->timeout_ms);
+    const int moved =
+        libusb_control_transfer(board->handle, setup.request_type, setup.request, setup.value,
+                                setup.index, data, length, board->timeout_ms);
     if (moved < 0) {
         return Failed(board, setup, moved);
     }

@@ -27,7 +27,6 @@ int core_code_of_libusb_error(int libusb_error, enum core_step step) {
 }
 
 char* core_name_libusb_error(char* text, size_t size, int libusb_error) {
-    snprintf(text, size, "%s (%s)", libusb_error_name(libusb_error),
-             libusb_strerror(libusb_error));
+    snprintf(text, size, "%s (%s)", libusb_error_name(libusb_error), libusb_strerror(libusb_error));
     return text;
 }

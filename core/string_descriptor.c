@@ -60,8 +60,7 @@ static int GetString(libusb_device_handle* handle, uint8_t index, uint16_t langu
                                    size, timeout_ms);
 }
 
-int core_read_string(libusb_device_handle* handle, uint8_t index, unsigned timeout_ms,
-                     char* text) {
+int core_read_string(libusb_device_handle* handle, uint8_t index, unsigned timeout_ms, char* text) {
     uint8_t buffer[255] = {0};
     /* String 0 lists the languages; a device that lists none is asked in US English. */
     int length = GetString(handle, 0, 0, buffer, sizeof buffer, timeout_ms);

@@ -13,8 +13,9 @@ EzusbDevice::~EzusbDevice() { core_close_board(board_); }
 
 bool EzusbDevice::IoControl(DWORD code, const void* input, DWORD inputSize, void* output,
                             DWORD outputSize, DWORD& bytesReturned) {
-    if (board_ == nullptr || code != VendorRequestIoctl || inputSize != sizeof(VendorRequestBlock) ||
-        input == nullptr || outputSize > std::numeric_limits<std::uint16_t>::max() ||
+    if (board_ == nullptr || code != VendorRequestIoctl ||
+        inputSize != sizeof(VendorRequestBlock) || input == nullptr ||
+        outputSize > std::numeric_limits<std::uint16_t>::max() ||
         (output == nullptr && outputSize != 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;

@@ -41,8 +41,7 @@ int fx2_write_port(fx2_board* board, unsigned int port, unsigned int value) {
         return bad;
     }
     if (value > 0xFF) {
-        return core_fail(FX2_ERROR_INVALID_ARGUMENT, "%u is no byte: a port takes 0 to 255",
-                         value);
+        return core_fail(FX2_ERROR_INVALID_ARGUMENT, "%u is no byte: a port takes 0 to 255", value);
     }
     unsigned char reply[BOARD_REPLY_LENGTH];
     return OneRequest(board, lib_write_request(port, value), reply);

@@ -12,7 +12,7 @@
 #define GENERATION_MASK \
     (GENERATION_BITS >= 32u ? UINT32_MAX : (uint32_t)((UINT32_C(1) << GENERATION_BITS) - 1u))
 
-_Static_assert((uint64_t)LIB_CHUNK_SLOTS * LIB_MAX_CHUNKS <= (UINT64_C(1) << INDEX_BITS),
+_Static_assert((uint64_t)LIB_CHUNK_SLOTS* LIB_MAX_CHUNKS <= (UINT64_C(1) << INDEX_BITS),
                "every slot has an index");
 
 static uintptr_t HandleOf(uint32_t index, uint32_t generation) {

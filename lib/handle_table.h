@@ -28,11 +28,12 @@ struct lib_handles {
     /* For keeping and letting go, never for finding. */
     pthread_mutex_t lock;
     _Atomic(struct lib_slot*) chunks[LIB_MAX_CHUNKS];
-    uint32_t slots;     /* in the chunks made so far */
+    uint32_t slots;      /* in the chunks made so far */
     uint32_t first_free; /* a slot index + 1; 0: none free */
 };
 
-#define LIB_HANDLES_INITIALIZER {.lock = PTHREAD_MUTEX_INITIALIZER}
+#define LIB_HANDLES_INITIALIZER \
+    { .lock = PTHREAD_MUTEX_INITIALIZER }
 
 /* Why a handle found nothing. */
 enum lib_lookup {

@@ -31,7 +31,9 @@ static struct timespec Timespec(uint64_t ns) {
     return (struct timespec){(time_t)(ns / NS_PER_SECOND), (long)(ns % NS_PER_SECOND)};
 }
 
-static uint64_t SaturatingSum(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+static uint64_t SaturatingSum(uint64_t a, uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
 
 /* When one read returned, on both clocks. */
 struct moment {
@@ -46,8 +48,8 @@ static struct moment MomentNow(void) {
 struct watched {
     unsigned line;
     size_t index;
-    unsigned level;    /* the level that counts */
-    bool pending;      /* another level seen, not yet held for the debounce time */
+    unsigned level; /* the level that counts */
+    bool pending;   /* another level seen, not yet held for the debounce time */
     struct moment pending_since;
 };
 
@@ -206,11 +208,12 @@ static int Start(struct monitor* monitor) {
     monitor->timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     /* Armed for a moment long past: readable, the first round being due at once. */
     const struct itimerspec past = {{0, 0}, {0, 1}};
-    if (monitor->timer < 0 || timerfd_settime(monitor->timer, TFD_TIMER_ABSTIME, &past, NULL) != 0) {
+    if (monitor->timer < 0 ||
+        timerfd_settime(monitor->timer, TFD_TIMER_ABSTIME, &past, NULL) != 0) {
         const int why = errno;
-        return core_fail(why == EMFILE || why == ENFILE || why == ENOMEM ? FX2_ERROR_NO_RESOURCES
-                                                                         : FX2_ERROR_IO,
-                         "cannot make the monitor's timer: %s", strerror(why));
+        return core_fail(
+            why == EMFILE || why == ENFILE || why == ENOMEM ? FX2_ERROR_NO_RESOURCES : FX2_ERROR_IO,
+            "cannot make the monitor's timer: %s", strerror(why));
     }
     /* The levels at the start: the lines count them as they are, without an edge. */
     monitor->next_due = Now(CLOCK_MONOTONIC);
@@ -221,7 +224,8 @@ static int Start(struct monitor* monitor) {
     }
     for (size_t i = 0; i < monitor->line_count; ++i) {
         struct watched* watched = &monitor->lines[i];
-        watched->level = lib_level_of_line(watched->line, reads[lib_port_of_line(watched->line)].value);
+        watched->level =
+            lib_level_of_line(watched->line, reads[lib_port_of_line(watched->line)].value);
     }
     ScheduleNext(monitor);
     return FX2_OK;

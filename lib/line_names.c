@@ -129,8 +129,8 @@ static void Trim(const char** text, size_t* length) {
 }
 
 static bool IsNameCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
 }
 
 /* A failure of the file's line at, with the reason after "PATH:N: ". */
@@ -160,7 +160,8 @@ static int CheckName(struct at_line where, const char* name, size_t length) {
         well_formed = well_formed && IsNameCharacter(name[i]);
     }
     if (!well_formed) {
-        return Bad(where, "bad NAME '%s': letters, digits, '_' and '-', not starting with a digit%s",
+        return Bad(where,
+                   "bad NAME '%s': letters, digits, '_' and '-', not starting with a digit%s",
                    quoted, "");
     }
     return FX2_OK;
@@ -274,8 +275,8 @@ static int ReadWhole(const char* path, const char* shown, bool may_be_missing, c
             const int why = errno;
             free(read_so_far);
             close(file);
-            return core_fail(FX2_ERROR_INVALID_ARGUMENT, "cannot read the line names %s: %s",
-                             shown, strerror(why));
+            return core_fail(FX2_ERROR_INVALID_ARGUMENT, "cannot read the line names %s: %s", shown,
+                             strerror(why));
         }
         got += (size_t)more;
         if (more == 0 || got > LARGEST_FILE) {

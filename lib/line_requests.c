@@ -59,8 +59,7 @@ int fx2_mode_port_is_output(unsigned int word, unsigned int port) {
     return port < FX2_PORT_COUNT && MODE_PORT_IS_OUTPUT(word, port) ? 1 : 0;
 }
 
-int fx2_get_lines(fx2_board* board, const unsigned int* lines, size_t count,
-                  unsigned int* levels) {
+int fx2_get_lines(fx2_board* board, const unsigned int* lines, size_t count, unsigned int* levels) {
     const int bad = lib_check_lines("fx2_get_lines", lines, count, false);
     if (bad != FX2_OK) {
         return bad;

@@ -69,17 +69,16 @@ struct core_setup lib_read_request(unsigned port) {
 
 static __attribute__((noinline, cold)) int ShortReply(struct core_setup setup, unsigned got) {
     char request[CORE_REQUEST_NAME_SIZE];
-    return core_fail_logged(FX2_ERROR_IO,
-                            "%s: the board answered with %u of the %u bytes of its reply",
-                            core_name_request(request, sizeof request, setup), got,
-                            BOARD_REPLY_LENGTH);
+    return core_fail_logged(
+        FX2_ERROR_IO, "%s: the board answered with %u of the %u bytes of its reply",
+        core_name_request(request, sizeof request, setup), got, BOARD_REPLY_LENGTH);
 }
 
 int lib_request(struct lib_held_board* held, struct core_setup setup,
                 unsigned char reply[BOARD_REPLY_LENGTH]) {
     uint16_t transferred = 0;
-    const int code = core_transfer(held->board->core, setup, reply, BOARD_REPLY_LENGTH,
-                                   &transferred);
+    const int code =
+        core_transfer(held->board->core, setup, reply, BOARD_REPLY_LENGTH, &transferred);
     if (code != FX2_OK) {
         if (code == FX2_ERROR_GONE) {
             held->board->gone = true;

@@ -60,8 +60,7 @@ void* lib_unique_alloc(size_t size) {
         left = reserved;
     }
     char* const address = next_free;
-    if (mprotect(address, rounded, PROT_READ | PROT_WRITE) != 0 ||
-        !Remember(address, rounded)) {
+    if (mprotect(address, rounded, PROT_READ | PROT_WRITE) != 0 || !Remember(address, rounded)) {
         pthread_mutex_unlock(&memory_lock);
         return NULL;
     }

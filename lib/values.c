@@ -10,13 +10,12 @@
 #include "protocol/mode_word.h"
 
 /* The public header must stand alone, so it states these itself; they are the board's. */
-_Static_assert(FX2_MODE_WORD_DEFAULT ==
-                   (MODE_INTERFACE_PORTS << MODE_INTERFACE_SHIFT |
-                    MODE_CLOCK_48MHZ << MODE_CLOCK_SHIFT |
-                    MODE_PORT_OUTPUT << MODE_PORT_SHIFT(BOARD_PORT_B) |
-                    MODE_PORT_OUTPUT << MODE_PORT_SHIFT(BOARD_PORT_C) |
-                    MODE_PORT_OUTPUT << MODE_PORT_SHIFT(BOARD_PORT_D) |
-                    MODE_PORT_OUTPUT << MODE_PORT_SHIFT(BOARD_PORT_E)),
+_Static_assert(FX2_MODE_WORD_DEFAULT == (MODE_INTERFACE_PORTS << MODE_INTERFACE_SHIFT |
+                                         MODE_CLOCK_48MHZ << MODE_CLOCK_SHIFT |
+                                         MODE_PORT_OUTPUT << MODE_PORT_SHIFT(BOARD_PORT_B) |
+                                         MODE_PORT_OUTPUT << MODE_PORT_SHIFT(BOARD_PORT_C) |
+                                         MODE_PORT_OUTPUT << MODE_PORT_SHIFT(BOARD_PORT_D) |
+                                         MODE_PORT_OUTPUT << MODE_PORT_SHIFT(BOARD_PORT_E)),
                "the window's mode word: ports, 48 MHz, B to E outputs, A an input");
 _Static_assert(FX2_MODE_WORD_RESERVED == MODE_ALWAYS_CLEAR, "the bit no mode word sets");
 _Static_assert(FX2_PORT_A == BOARD_PORT_A && FX2_PORT_B == BOARD_PORT_B &&

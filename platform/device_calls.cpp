@@ -1,8 +1,8 @@
 #include "platform/device_calls.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -46,8 +46,8 @@ HandleTable& OpenDevices() {
 }
 
 HANDLE HandleOf(std::uint32_t index, std::uint32_t generation) {
-    const std::uintptr_t value =
-        (static_cast<std::uintptr_t>(generation) << kIndexBits | index) << kLowBits;
+    const std::uintptr_t value = (static_cast<std::uintptr_t>(generation) << kIndexBits | index)
+                                 << kLowBits;
     return reinterpret_cast<HANDLE>(value);
 }
 
@@ -64,8 +64,7 @@ HandleSlot* SlotOf(HANDLE handle, std::uint32_t& generation) {
         (generation & 1u) == 0) {
         return nullptr;
     }
-    HandleSlot* chunk =
-        OpenDevices().chunks[index / kChunkSlots].load(std::memory_order_acquire);
+    HandleSlot* chunk = OpenDevices().chunks[index / kChunkSlots].load(std::memory_order_acquire);
     return chunk == nullptr ? nullptr : &chunk[index % kChunkSlots];
 }
 
@@ -172,7 +171,8 @@ BOOL CloseHandle(HANDLE handle) {
         slot->generation.store(generation + 1, std::memory_order_release);
         const auto value = reinterpret_cast<std::uintptr_t>(handle);
         slot->nextFree = table.firstFree;
-        table.firstFree = (static_cast<std::uint32_t>(value >> kLowBits) & ((1u << kIndexBits) - 1)) + 1;
+        table.firstFree =
+            (static_cast<std::uint32_t>(value >> kLowBits) & ((1u << kIndexBits) - 1)) + 1;
     }
     delete device;
     return 1;

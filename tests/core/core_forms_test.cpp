@@ -111,15 +111,19 @@ TEST(CoreForms, OutsideTextLosesWhatWouldActOnATerminal) {
         std::string shown;
     } cases[] = {
         {"relay1", "relay1"},
-        {"\x1B]0;pwned\a", "?]0;pwned?"},             // a title sequence
-        {std::string("re\0lay", 6), "re?lay"},         // a NUL does not end it
-        {"a\tb\r\nc\x7F", "a?b??c?"},                  // C0 and DEL
-        {"\xC2\x9B" "31m", "?31m"},                    // a C1 control sequence introducer
-        {"\xE2\x80\xAE" "evil", "?evil"},              // a right-to-left override
+        {"\x1B]0;pwned\a", "?]0;pwned?"},       // a title sequence
+        {std::string("re\0lay", 6), "re?lay"},  // a NUL does not end it
+        {"a\tb\r\nc\x7F", "a?b??c?"},           // C0 and DEL
+        {"\xC2\x9B"
+         "31m",
+         "?31m"},  // a C1 control sequence introducer
+        {"\xE2\x80\xAE"
+         "evil",
+         "?evil"},  // a right-to-left override
         {"caf\xC3\xA9 \xE3\x82\xB9", "caf\xC3\xA9 \xE3\x82\xB9"},
-        {"\xC3", "?"},                                 // a sequence cut short
-        {"\xC0\xAF", "??"},                            // an overlong one
-        {"\xED\xA0\x80", "???"},                       // a surrogate
+        {"\xC3", "?"},            // a sequence cut short
+        {"\xC0\xAF", "??"},       // an overlong one
+        {"\xED\xA0\x80", "???"},  // a surrogate
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Cleaned(c.text), c.shown) << ::testing::PrintToString(c.text);

@@ -130,7 +130,9 @@ TEST(LibraryLines, EveryBadLineOfANamesFileIsNamedWithItsNumber) {
         {"\x1B]0;pwned\a = B0\n", ":1: bad NAME '?]0;pwned?': letters"},
         {std::string("re\0lay = B0\n", 12), ":1: bad NAME 're?lay': letters"},
         {"relay1 = B\x1B[2J\n", ":1: bad LINE 'B?[2J' for relay1"},
-        {"\xC2\x9B" "31m = A0\n", ":1: bad NAME '?31m'"},
+        {"\xC2\x9B"
+         "31m = A0\n",
+         ":1: bad NAME '?31m'"},
     };
     const ScratchFolder scratch;
     for (const auto& c : cases) {

@@ -144,8 +144,9 @@ TEST(Library, EachFailureHasItsCodeAndSentence) {
         {&BoardFaults::stallOn, FX2_ERROR_REFUSED, "reading port A: the board refused it", 0},
         {&BoardFaults::noAnswerOn, FX2_ERROR_TIMEOUT,
          "reading port A: the board at 1-1 did not answer within 50 ms", 1},
-        {&BoardFaults::unplugAfter, FX2_ERROR_GONE, "reading port A: the board at 1-1 is gone "
-                                                    "(unplugged?)",
+        {&BoardFaults::unplugAfter, FX2_ERROR_GONE,
+         "reading port A: the board at 1-1 is gone "
+         "(unplugged?)",
          1},
         // Not the value the board code would make of the previous reply's second byte.
         {&BoardFaults::shortReplyOn, FX2_ERROR_IO,
@@ -246,7 +247,9 @@ TEST(Library, OutsideTextReachesAReasonCleaned) {
         EXPECT_EQ(fx2_open(nullptr, &board), FX2_ERROR_INVALID_ARGUMENT);
         EXPECT_THAT(fx2_last_reason(), StartsWith("FX2_CONTROL_BOARD=\"?[2J1\" is malformed"));
     }
-    const ScopedVariable ids("FX2_CONTROL_USB_IDS", "04b4:8613\r\x9B" "31m");
+    const ScopedVariable ids("FX2_CONTROL_USB_IDS",
+                             "04b4:8613\r\x9B"
+                             "31m");
     EXPECT_EQ(fx2_open(nullptr, &board), FX2_ERROR_INVALID_ARGUMENT);
     EXPECT_THAT(fx2_last_reason(), StartsWith("FX2_CONTROL_USB_IDS=\"04b4:8613??31m\" is "));
     fx2_board_info* boards = nullptr;

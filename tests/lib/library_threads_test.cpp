@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "emulator/model/board_model.h"
-#include "tests/support/library_board.h"
 #include "tests/support/board_options.h"
 #include "tests/support/emulated_board.h"
+#include "tests/support/library_board.h"
 
 namespace {
 
