@@ -67,9 +67,10 @@ int core_read_string(libusb_device_handle* handle, uint8_t index, unsigned timeo
     if (length < 0) {
         return length;
     }
-    const uint16_t language = length >= 4 && buffer[1] == LIBUSB_DT_STRING
-                                  ? (uint16_t)(buffer[2] | buffer[3] << 8)
-                                  : US_ENGLISH;
+    uint16_t language = US_ENGLISH;
+    if (length >= 4 && buffer[1] == LIBUSB_DT_STRING) {
+        language = (uint16_t)(buffer[2] | buffer[3] << 8);
+    }
     length = GetString(handle, index, language, buffer, sizeof buffer, timeout_ms);
     if (length < 0) {
         return length;
