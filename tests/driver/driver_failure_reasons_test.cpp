@@ -9,6 +9,7 @@
 
 #include "board/request_codes.h"
 #include "board/usb_board.h"
+#include "platform/last_error.h"
 #include "tests/driver/libusb_outcomes.h"
 #include "tests/support/emulated_board.h"
 #include "tests/support/opened_board.h"
@@ -113,6 +114,33 @@ TEST(DriverFailureReasons, LibusbThatCannotListTheDevicesIsNamed) {
     }
     OpenedBoard board;
     EXPECT_THAT(StderrOf([&] { board.handle = board.Open("Ezusb-0"); }), IsEmpty());
+}
+
+// Why libusb refused the open, in a sentence and in GetLastError: a board another driver or
+// program holds is busy, not an I/O error.
+TEST(DriverFailureReasons, ARefusedOpenIsNamedAndSaysWhyInGetLastError) {
+    const struct {
+        int error;
+        const char* line;
+        DWORD lastError;
+    } cases[] = {
+        {LIBUSB_ERROR_BUSY,
+         "fx2-control: the board at 1-1 is busy: another program or driver holds it\n", ERROR_BUSY},
+        {LIBUSB_ERROR_NO_MEM,
+         "fx2-control: cannot open the board at 1-1: LIBUSB_ERROR_NO_MEM (Insufficient memory)\n",
+         ERROR_NOT_ENOUGH_MEMORY},
+        {LIBUSB_ERROR_IO,
+         "fx2-control: cannot open the board at 1-1: LIBUSB_ERROR_IO (Input/Output Error)\n",
+         ERROR_IO_DEVICE},
+    };
+    EmulatedBoardForTest emulated;
+    for (const auto& c : cases) {
+        const ArmedLibusb failing(Failing(&LibusbOutcomes::open, c.error));
+        OpenedBoard board;
+        EXPECT_EQ(StderrOf([&] { board.handle = board.Open("Ezusb-0"); }), c.line);
+        EXPECT_EQ(board.handle, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.lastError) << c.line;
+    }
 }
 
 }  // namespace

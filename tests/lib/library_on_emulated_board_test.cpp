@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,16 @@ TEST(Library, AListFreedTwiceLeavesANewerListAlone) {
     EXPECT_STREQ(second[0].path, "1-1");
     EXPECT_STREQ(second[0].product, "fx2-control board");
     fx2_free_board_list(second);
+    // Listed and freed over and over, as a program that watches the bus does: no list ever
+    // stands where a freed one stood, so none can be taken for one.
+    std::set<const fx2_board_info*> freed = {first, second};
+    for (int round = 0; round < 20; ++round) {
+        fx2_board_info* list = nullptr;
+        ASSERT_EQ(fx2_list_boards(&list, &count), FX2_OK) << fx2_last_reason();
+        EXPECT_FALSE(freed.contains(list)) << "round " << round;
+        fx2_free_board_list(list);
+        freed.insert(list);
+    }
 }
 
 // A program that installed no handler hears nothing: its own messages stay its own.

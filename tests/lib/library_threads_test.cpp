@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/board.h"
 #include "emulator/model/board_model.h"
 #include "tests/support/board_options.h"
 #include "tests/support/emulated_board.h"
@@ -184,8 +185,22 @@ struct OneBoardHeld {
 
 constexpr auto kPatience = std::chrono::seconds(10);
 
+// A held request outlasts the core's timeout of a second on a busy machine: for these tests
+// the bound is well beyond the patience, so that only the test ends a hold.
+class PatientTransfers {
+public:
+    PatientTransfers() : replaced_(core_replace_transfer_timeout_ms(60'000)) {}
+    ~PatientTransfers() { core_replace_transfer_timeout_ms(replaced_); }
+    PatientTransfers(const PatientTransfers&) = delete;
+    PatientTransfers& operator=(const PatientTransfers&) = delete;
+
+private:
+    unsigned replaced_;
+};
+
 // While one board's request is under way on one thread, another board's go through on another.
 TEST(LibraryThreads, TwoBoardsOnTwoThreadsNeverWaitForEachOther) {
+    const PatientTransfers patient;
     OneBoardHeld boards;
     LibraryBoard held("0");
     LibraryBoard other("1");
@@ -204,16 +219,17 @@ TEST(LibraryThreads, TwoBoardsOnTwoThreadsNeverWaitForEachOther) {
         }
         return failures;
     });
-    ASSERT_EQ(otherReads.wait_for(kPatience), std::future_status::ready)
-        << "the second board waited for the first";
-    EXPECT_EQ(otherReads.get(), 0u);
+    const bool otherDone = otherReads.wait_for(kPatience) == std::future_status::ready;
     boards.LetGo();
+    EXPECT_TRUE(otherDone) << "the second board waited for the first";
+    EXPECT_EQ(otherReads.get(), 0u);
     EXPECT_EQ(heldRead.get(), FX2_OK);
 }
 
 // A close waits for the request under way on the board, and the handle is stale once it
 // returns: the request never meets a board closed under it.
 TEST(LibraryThreads, ACloseWaitsForTheRequestUnderWay) {
+    const PatientTransfers patient;
     OneBoardHeld boards;
     fx2_board* board = nullptr;
     ASSERT_EQ(fx2_open("0", &board), FX2_OK);
