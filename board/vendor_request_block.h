@@ -45,9 +45,20 @@ constexpr std::uint8_t SetupRequestType(const VendorRequestBlock& block) {
 }
 
 // The record as its caller handed it over, from a buffer of at least sizeof(VendorRequestBlock)
-// bytes.
+// bytes, each field read on its own: the caller wrote them one by one, and read whole the record
+// came back through memory in a way that stalled the processor for longer than everything else
+// on the request's path.
 inline VendorRequestBlock ReadVendorRequestBlock(const void* input) {
+    const auto* bytes = static_cast<const unsigned char*>(input);
+    const auto field = [bytes](auto& into, std::size_t offset) {
+        std::memcpy(&into, bytes + offset, sizeof into);
+    };
     VendorRequestBlock block;
-    std::memcpy(&block, input, sizeof block);
+    field(block.direction, offsetof(VendorRequestBlock, direction));
+    field(block.requestType, offsetof(VendorRequestBlock, requestType));
+    field(block.recipient, offsetof(VendorRequestBlock, recipient));
+    field(block.request, offsetof(VendorRequestBlock, request));
+    field(block.value, offsetof(VendorRequestBlock, value));
+    field(block.index, offsetof(VendorRequestBlock, index));
     return block;
 }

@@ -41,18 +41,21 @@ int core_open_board(const struct core_selector* selector, struct core_board** bo
 /* Closes it; NULL is fine. */
 void core_close_board(struct core_board* board);
 
-/* One control transfer, whose data stage is data (length bytes): read into it when the setup's
- * direction is to the host, sent from it otherwise. Returns 0 with *transferred the count the
- * transfer moved, or the failure with its reason naming the request as a person knows it
- * ("reading port A: ..."): FX2_ERROR_REFUSED (a stall, not logged: the board's own answer),
- * FX2_ERROR_TIMEOUT, FX2_ERROR_GONE, FX2_ERROR_IO and the others libusb_errors.h maps. One
- * transfer at a time on a board: the caller keeps them from overlapping, and from its close. */
-int core_transfer(struct core_board* board, struct core_setup setup, unsigned char* data,
-                  uint16_t length, uint16_t* transferred);
+/* One control transfer, as the setup packet's fields say it, whose data stage is data (length
+ * bytes): read into it when the direction is to the host, sent from it otherwise. Returns 0 with
+ * *transferred the count the transfer moved, or the failure with its reason naming the request
+ * as a person knows it ("reading port A: ..."): FX2_ERROR_REFUSED (a stall, not logged: the
+ * board's own answer), FX2_ERROR_TIMEOUT, FX2_ERROR_GONE, FX2_ERROR_IO and the others
+ * libusb_errors.h maps. One transfer at a time on a board: the caller keeps them from
+ * overlapping, and from its close. The fields come one by one, as libusb takes them: gathered
+ * into a struct, they went through memory in a way that stalled the processor for longer than
+ * everything else of ours on the request's path. */
+int core_transfer(struct core_board* board, uint8_t request_type, uint8_t request, uint16_t value,
+                  uint16_t index, unsigned char* data, uint16_t length, uint16_t* transferred);
 
 /* "reading port A", "writing 0x1F to port B", "sending the mode word 0x0954": what a request does,
  * as a sentence names it, into text (size bytes). Returns text. */
-char* core_name_request(char* text, size_t size, struct core_setup setup);
+char* core_name_request(char* text, size_t size, const struct core_setup* setup);
 
 /* Room for a request's name. */
 #define CORE_REQUEST_NAME_SIZE 80

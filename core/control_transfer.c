@@ -19,35 +19,36 @@ static void NamePort(char* text, size_t size, uint16_t index, unsigned mask) {
     }
 }
 
-char* core_name_request(char* text, size_t size, struct core_setup setup) {
+char* core_name_request(char* text, size_t size, const struct core_setup* setup) {
     char port[16];
-    NamePort(port, sizeof port, setup.index,
-             setup.request <= BOARD_READ_PORT_REQUEST ? BOARD_PORT_INDEX_MASK : 0xFFFF);
-    const uint8_t type = setup.request_type;
-    if (type == BOARD_REQUEST_TYPE && setup.request == BOARD_MODE_REQUEST) {
-        snprintf(text, size, "sending the mode word 0x%04X", setup.value);
-    } else if (type == BOARD_REQUEST_TYPE && setup.request == BOARD_WRITE_PORT_REQUEST) {
-        snprintf(text, size, "writing 0x%02X to %s", setup.value, port);
-    } else if (type == BOARD_REQUEST_TYPE && setup.request == BOARD_READ_PORT_REQUEST) {
+    NamePort(port, sizeof port, setup->index,
+             setup->request <= BOARD_READ_PORT_REQUEST ? BOARD_PORT_INDEX_MASK : 0xFFFF);
+    const uint8_t type = setup->request_type;
+    if (type == BOARD_REQUEST_TYPE && setup->request == BOARD_MODE_REQUEST) {
+        snprintf(text, size, "sending the mode word 0x%04X", setup->value);
+    } else if (type == BOARD_REQUEST_TYPE && setup->request == BOARD_WRITE_PORT_REQUEST) {
+        snprintf(text, size, "writing 0x%02X to %s", setup->value, port);
+    } else if (type == BOARD_REQUEST_TYPE && setup->request == BOARD_READ_PORT_REQUEST) {
         snprintf(text, size, "reading %s", port);
-    } else if (type == BOARD_REQUEST_TYPE && setup.request == BOARD_FEATURES_REQUEST) {
+    } else if (type == BOARD_REQUEST_TYPE && setup->request == BOARD_FEATURES_REQUEST) {
         snprintf(text, size, "asking the board what it offers");
-    } else if (type == BOARD_REQUEST_TYPE_OUT && setup.request == BOARD_CHANGE_PINS_REQUEST) {
+    } else if (type == BOARD_REQUEST_TYPE_OUT && setup->request == BOARD_CHANGE_PINS_REQUEST) {
         snprintf(text, size, "changing pins of %s", port);
-    } else if (type == BOARD_REQUEST_TYPE_OUT && setup.request == BOARD_SET_DIRECTIONS_REQUEST) {
+    } else if (type == BOARD_REQUEST_TYPE_OUT && setup->request == BOARD_SET_DIRECTIONS_REQUEST) {
         snprintf(text, size, "setting the directions of %s", port);
-    } else if (type == BOARD_REQUEST_TYPE && setup.request == BOARD_READ_STATE_REQUEST) {
+    } else if (type == BOARD_REQUEST_TYPE && setup->request == BOARD_READ_STATE_REQUEST) {
         snprintf(text, size, "reading the board's state");
     } else {
         snprintf(text, size, "request 0x%02X (type 0x%02X, value 0x%04X, index 0x%04X)",
-                 setup.request, type, setup.value, setup.index);
+                 setup->request, type, setup->value, setup->index);
     }
     return text;
 }
 
 /* Apart from the transfer, which should cost no more than libusb's own call when it succeeds. */
 static __attribute__((noinline, cold)) int Failed(const struct core_board* board,
-                                                  struct core_setup setup, int libusb_error) {
+                                                  const struct core_setup* setup,
+                                                  int libusb_error) {
     const int code = core_code_of_libusb_error(libusb_error, CORE_STEP_TRANSFER);
     char request[CORE_REQUEST_NAME_SIZE];
     core_name_request(request, sizeof request, setup);
@@ -69,13 +70,13 @@ static __attribute__((noinline, cold)) int Failed(const struct core_board* board
     }
 }
 
-int core_transfer(struct core_board* board, struct core_setup setup, unsigned char* data,
-                  uint16_t length, uint16_t* transferred) {
-    const int moved =
-        libusb_control_transfer(board->handle, setup.request_type, setup.request, setup.value,
-                                setup.index, data, length, board->timeout_ms);
+int core_transfer(struct core_board* board, uint8_t request_type, uint8_t request, uint16_t value,
+                  uint16_t index, unsigned char* data, uint16_t length, uint16_t* transferred) {
+    const int moved = libusb_control_transfer(board->handle, request_type, request, value, index,
+                                              data, length, board->timeout_ms);
     if (moved < 0) {
-        return Failed(board, setup, moved);
+        const struct core_setup setup = {request_type, request, value, index};
+        return Failed(board, &setup, moved);
     }
     *transferred = (uint16_t)moved;
     return FX2_OK;

@@ -21,9 +21,9 @@ bool EzusbDevice::IoControl(DWORD code, const void* input, DWORD inputSize, void
         return false;
     }
     const VendorRequestBlock record = ReadVendorRequestBlock(input);
-    const core_setup setup{SetupRequestType(record), record.request, record.value, record.index};
     std::uint16_t transferred = 0;
-    const int failed = core_transfer(board_, setup, static_cast<unsigned char*>(output),
+    const int failed = core_transfer(board_, SetupRequestType(record), record.request, record.value,
+                                     record.index, static_cast<unsigned char*>(output),
                                      static_cast<std::uint16_t>(outputSize), &transferred);
     if (failed != FX2_OK) {
         SetLastError(LastErrorOf(failed));

@@ -14,7 +14,7 @@ static int CheckPort(unsigned port) {
 }
 
 /* One request on its own, with the board to itself. */
-static int OneRequest(fx2_board* board, struct core_setup setup,
+static int OneRequest(fx2_board* board, const struct core_setup* setup,
                       unsigned char reply[BOARD_REPLY_LENGTH]) {
     struct lib_held_board held;
     const int code = lib_hold_board(board, setup, &held);
@@ -32,7 +32,8 @@ int fx2_set_mode(fx2_board* board, unsigned int word) {
                          "0x%04X is no mode word: 0 to 0xFFFF with bit 13 clear", word);
     }
     unsigned char reply[BOARD_REPLY_LENGTH];
-    return OneRequest(board, lib_mode_request(word), reply);
+    const struct core_setup setup = lib_mode_request(word);
+    return OneRequest(board, &setup, reply);
 }
 
 int fx2_write_port(fx2_board* board, unsigned int port, unsigned int value) {
@@ -44,7 +45,8 @@ int fx2_write_port(fx2_board* board, unsigned int port, unsigned int value) {
         return core_fail(FX2_ERROR_INVALID_ARGUMENT, "%u is no byte: a port takes 0 to 255", value);
     }
     unsigned char reply[BOARD_REPLY_LENGTH];
-    return OneRequest(board, lib_write_request(port, value), reply);
+    const struct core_setup setup = lib_write_request(port, value);
+    return OneRequest(board, &setup, reply);
 }
 
 int fx2_read_port(fx2_board* board, unsigned int port, unsigned int* value) {
@@ -56,7 +58,8 @@ int fx2_read_port(fx2_board* board, unsigned int port, unsigned int* value) {
         return core_fail(FX2_ERROR_INVALID_ARGUMENT, "fx2_read_port got NULL for the value");
     }
     unsigned char reply[BOARD_REPLY_LENGTH];
-    const int code = OneRequest(board, lib_read_request(port), reply);
+    const struct core_setup setup = lib_read_request(port);
+    const int code = OneRequest(board, &setup, reply);
     if (code == FX2_OK) {
         *value = (unsigned)(reply[1] * 256 + reply[0]);
     }

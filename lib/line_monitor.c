@@ -93,7 +93,8 @@ static void Free(struct monitor* monitor) {
 /* One read of each port, each stamped when it returned, with the board to itself. */
 static int ReadPorts(struct monitor* monitor, struct port_read reads[FX2_PORT_COUNT]) {
     struct lib_held_board held;
-    int code = lib_hold_board(monitor->board, lib_read_request(monitor->ports[0]), &held);
+    const struct core_setup first = lib_read_request(monitor->ports[0]);
+    int code = lib_hold_board(monitor->board, &first, &held);
     if (code != FX2_OK) {
         return code;
     }

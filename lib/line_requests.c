@@ -39,16 +39,19 @@ static int ReadAndWritePorts(fx2_board* board, const struct change* change) {
     struct lib_held_board held;
     /* The whole of it with the board to itself: a port read and written meanwhile by another
      * thread would lose that thread's write. */
-    int code = lib_hold_board(board, lib_read_request(ports[0]), &held);
+    const struct core_setup first = lib_read_request(ports[0]);
+    int code = lib_hold_board(board, &first, &held);
     if (code != FX2_OK) {
         return code;
     }
     for (size_t i = 0; code == FX2_OK && i < port_count; ++i) {
         unsigned char reply[BOARD_REPLY_LENGTH] = {0};
-        code = lib_request(&held, lib_read_request(ports[i]), reply);
+        const struct core_setup read = lib_read_request(ports[i]);
+        code = lib_request(&held, &read, reply);
         if (code == FX2_OK) {
-            const unsigned value = Changed(change, ports[i], reply[0] & PORT_BITS);
-            code = lib_request(&held, lib_write_request(ports[i], value), reply);
+            const struct core_setup write =
+                lib_write_request(ports[i], Changed(change, ports[i], reply[0] & PORT_BITS));
+            code = lib_request(&held, &write, reply);
         }
     }
     lib_release_board(&held);
@@ -71,7 +74,8 @@ int fx2_get_lines(fx2_board* board, const unsigned int* lines, size_t count, uns
     const size_t port_count = lib_ports_of_lines(lines, count, ports);
     unsigned values[FX2_PORT_COUNT] = {0};
     struct lib_held_board held;
-    int code = lib_hold_board(board, lib_read_request(ports[0]), &held);
+    const struct core_setup first = lib_read_request(ports[0]);
+    int code = lib_hold_board(board, &first, &held);
     if (code != FX2_OK) {
         return code;
     }

@@ -27,13 +27,14 @@ void lib_close_board(fx2_board* handle) {
     }
 }
 
-static __attribute__((noinline, cold)) int NotHeld(struct core_setup first, const char* why) {
+static __attribute__((noinline, cold)) int NotHeld(const struct core_setup* first,
+                                                   const char* why) {
     char request[CORE_REQUEST_NAME_SIZE];
     return core_fail(FX2_ERROR_INVALID_ARGUMENT, "%s: %s",
                      core_name_request(request, sizeof request, first), why);
 }
 
-int lib_hold_board(fx2_board* handle, struct core_setup first, struct lib_held_board* held) {
+int lib_hold_board(fx2_board* handle, const struct core_setup* first, struct lib_held_board* held) {
     enum lib_lookup why = LIB_NOT_OPEN;
     held->board = lib_lock(&boards, (uintptr_t)handle, &held->slot, &why);
     if (held->board == NULL) {
@@ -67,18 +68,20 @@ struct core_setup lib_read_request(unsigned port) {
                                (uint16_t)(port & BOARD_PORT_INDEX_MASK)};
 }
 
-static __attribute__((noinline, cold)) int ShortReply(struct core_setup setup, unsigned got) {
+static __attribute__((noinline, cold)) int ShortReply(const struct core_setup* setup,
+                                                      unsigned got) {
     char request[CORE_REQUEST_NAME_SIZE];
     return core_fail_logged(
         FX2_ERROR_IO, "%s: the board answered with %u of the %u bytes of its reply",
         core_name_request(request, sizeof request, setup), got, BOARD_REPLY_LENGTH);
 }
 
-int lib_request(struct lib_held_board* held, struct core_setup setup,
+int lib_request(struct lib_held_board* held, const struct core_setup* setup,
                 unsigned char reply[BOARD_REPLY_LENGTH]) {
     uint16_t transferred = 0;
     const int code =
-        core_transfer(held->board->core, setup, reply, BOARD_REPLY_LENGTH, &transferred);
+        core_transfer(held->board->core, setup->request_type, setup->request, setup->value,
+                      setup->index, reply, BOARD_REPLY_LENGTH, &transferred);
     if (code != FX2_OK) {
         if (code == FX2_ERROR_GONE) {
             held->board->gone = true;
@@ -94,7 +97,8 @@ int lib_read_ports(struct lib_held_board* held, const unsigned* ports, size_t co
                    unsigned values[FX2_PORT_COUNT]) {
     for (size_t i = 0; i < count; ++i) {
         unsigned char reply[BOARD_REPLY_LENGTH] = {0};
-        const int code = lib_request(held, lib_read_request(ports[i]), reply);
+        const struct core_setup read = lib_read_request(ports[i]);
+        const int code = lib_request(held, &read, reply);
         if (code != FX2_OK) {
             return code;
         }

@@ -33,7 +33,7 @@ void lib_close_board(fx2_board* handle);
 /* Locks the board behind handle for a call whose first request is first, or fails with the
  * reason naming that request: FX2_ERROR_INVALID_ARGUMENT (the board is not open, or was closed
  * while the call waited), FX2_ERROR_GONE (it was unplugged before). */
-int lib_hold_board(fx2_board* handle, struct core_setup first, struct lib_held_board* held);
+int lib_hold_board(fx2_board* handle, const struct core_setup* first, struct lib_held_board* held);
 void lib_release_board(struct lib_held_board* held);
 
 /* The setup of each of the board's requests. */
@@ -44,7 +44,7 @@ struct core_setup lib_read_request(unsigned port);
 /* One of the board's requests on a held board: 0 and the reply in reply, or the failure with its
  * reason, a reply shorter than BOARD_REPLY_LENGTH among them (FX2_ERROR_IO). A board found gone
  * is marked so. */
-int lib_request(struct lib_held_board* held, struct core_setup setup,
+int lib_request(struct lib_held_board* held, const struct core_setup* setup,
                 unsigned char reply[BOARD_REPLY_LENGTH]);
 
 /* Reads each of count ports once, in order, on a held board, into values (by port). */

@@ -151,7 +151,7 @@ TEST(CoreForms, ARequestIsNamedAsAPersonKnowsIt) {
     };
     for (const auto& c : cases) {
         char name[CORE_REQUEST_NAME_SIZE];
-        EXPECT_STREQ(core_name_request(name, sizeof name, c.setup), c.name);
+        EXPECT_STREQ(core_name_request(name, sizeof name, &c.setup), c.name);
     }
 }
 
