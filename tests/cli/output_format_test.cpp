@@ -1,10 +1,10 @@
 // What fx2ctl prints, line by line, as text and as JSON.
-#include "cli/output_format.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+
+#include "tests/cli/fx2ctl_in_cpp.h"
 
 namespace {
 
