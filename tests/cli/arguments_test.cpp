@@ -84,6 +84,23 @@ TEST(Fx2ctlArguments, DoubleDashEndsTheOptions) {
     EXPECT_THAT(Refused({"--json", "--", "--version"}), HasSubstr("unknown command '--version'"));
     EXPECT_THAT(Refused({"--", "read", "--help"}), HasSubstr("bad PORT '--help'"));
     EXPECT_EQ(Accepted({"--", "write", "B", "-x10"}).writes, (std::vector<PortWrite>{{1, 16}}));
+    // An option that takes a value takes it before "--" ends the options.
+    EXPECT_EQ(Accepted({"--board", "1", "--", "read", "A"}).board, (ChosenBoard{"1", "--board 1"}));
+    const ScratchFolder folder;
+    const std::string rig = folder.Write("rig.conf", "relay1 = D7\n");
+    EXPECT_EQ(Accepted({"--lines", rig, "--", "get", "relay1"}).lines,
+              (std::vector<NamedLine>{{"relay1", 31}}));
+}
+
+TEST(Fx2ctlArguments, AnOptionAfterTheCommandWordIsTakenAsOne) {
+    EXPECT_EQ(Accepted({"get", "A3", "--board", "1"}).board, (ChosenBoard{"1", "--board 1"}));
+    EXPECT_EQ(Accepted({"read", "A", "--board=1-2"}).board, (ChosenBoard{"1-2", "--board 1-2"}));
+    const Invocation write = Accepted({"write", "B", "1", "--mode", "0x0955", "D", "2"});
+    EXPECT_EQ(write.modeFirst, 0x0955);
+    EXPECT_EQ(write.writes, (std::vector<PortWrite>{{1, 1}, {3, 2}}));
+    EXPECT_EQ(Accepted({"toggle", "B0", "--no-mode"}).modeFirst, std::nullopt);
+    EXPECT_EQ(Accepted({"-v"}).command, CliCommand::Version);
+    EXPECT_EQ(Accepted({"watch", "A", "--version"}).command, CliCommand::Version);
 }
 
 TEST(Fx2ctlArguments, EveryWrongCommandLineNamesWhatIsWrong) {
@@ -121,6 +138,13 @@ TEST(Fx2ctlArguments, EveryWrongCommandLineNamesWhatIsWrong) {
         {{"watch", "A", "--count"}, "bad --count: expected"},
         {{"watch", "A", "--count", "99999999999"}, "bad --count '99999999999'"},
         {{"watch", "--intervals"}, "unknown option '--intervals'"},
+        {{"get", "-n", "relay1"}, "unknown option '-n'"},
+        {{"--boa", "1", "read", "A"}, "unknown option '--boa'"},  // only whole names count
+        {{"--count", "3", "watch", "A"},
+         "--count goes after the command word: watch and mon take it"},
+        {{"list", "--board", "1"}, "--board does not go with list"},
+        {{"mode", "1", "--no-mode"}, "--no-mode does not go with mode, which sends the WORD"},
+        {{"--board", "1", "read", "A", "--board=2"}, "--board given more than once"},
     };
     for (const auto& c : cases) {
         EXPECT_THAT(Refused(c.words), HasSubstr(c.named)) << ::testing::PrintToString(c.words);

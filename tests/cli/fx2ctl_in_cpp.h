@@ -185,3 +185,7 @@ inline std::string FormatLocalTime(std::chrono::system_clock::time_point time) {
                       static_cast<long>(ns % 1'000'000'000)};
     return Formatted(format_local_time, &at);
 }
+inline std::string FormatEdgeLine(const fx2_edge& edge, const std::string& name,
+                                  const edge_style& style) {
+    return Formatted(format_edge_line, &edge, name.c_str(), &style);
+}
