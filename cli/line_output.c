@@ -48,14 +48,18 @@ void say_library_lines(void) { fx2_set_log_handler(SayReason, NULL); }
 void expect_a_reason(void) { reason_said = false; }
 
 void say_call_failure(const char* what, int code) {
-    struct text_buffer line = {0};
-    text_add(&line, what);
     if (code == FX2_ERROR_REFUSED) {
+        struct text_buffer line = {0};
+        text_add(&line, what);
         text_add(&line, ": the board refused it");
-    } else if (!reason_said && fx2_last_reason()[0] != '\0') {
-        text_add(&line, ": ");
-        text_add(&line, fx2_last_reason());
+        say_failure(text_of(&line));
+        text_free(&line);
+        return;
     }
-    say_failure(text_of(&line));
-    text_free(&line);
+    /* The library's sentence, where it kept it rather than said it, as it says its lines: the
+     * reason first, then what fx2ctl was doing. */
+    if (!reason_said && fx2_last_reason()[0] != '\0') {
+        SayLine("fx2-control: ", fx2_last_reason());
+    }
+    say_failure(what);
 }

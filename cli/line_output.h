@@ -29,8 +29,8 @@ void say_library_lines(void);
 /* Before a call into the library: forgets whether a reason line came. */
 void expect_a_reason(void);
 /* "fx2ctl: " and what failed ("reading port A failed"), after the call that failed with code:
- * with the library's reason when it said no line of its own, and a refusal (a stall, which the
- * library says no line for) named as one. */
+ * after the library's reason where it said none of its own, and with a refusal (a stall, which
+ * the library says no line for) named as one. */
 void say_call_failure(const char* what, int code);
 
 #ifdef __cplusplus
