@@ -25,7 +25,8 @@ struct typed_command_line {
     /* The command's arguments, in the order typed: words of argv. */
     char** arguments;
     size_t argument_count;
-    /* Help or version, as asked for: a person asking for help gets it, whatever else is wrong. */
+    /* COMMAND_HELP or COMMAND_VERSION once asked for (else COMMAND_LIST): a person asking for
+     * help gets it, whatever else is wrong. */
     enum fx2ctl_command asked;
     bool failed;
     struct text_buffer* error;
