@@ -37,7 +37,6 @@ static unsigned* LineNumbers(const struct invocation* invocation) {
 
 bool board_open(struct board_connection* connection, const struct invocation* invocation) {
     *connection = (struct board_connection){NULL, false};
-    expect_a_reason();
     const int code = invocation->board_selector != NULL
                          ? fx2_open_described(invocation->board_selector, invocation->board_said_as,
                                               &connection->board)
@@ -68,7 +67,6 @@ int board_failure_status(const struct board_connection* connection) {
 }
 
 bool board_send_mode(struct board_connection* connection, uint16_t word) {
-    expect_a_reason();
     const int code = fx2_set_mode(connection->board, word);
     if (code != FX2_OK) {
         struct text_buffer what = {0};
@@ -83,7 +81,6 @@ bool board_send_mode(struct board_connection* connection, uint16_t word) {
 }
 
 bool board_write(struct board_connection* connection, uint8_t port, uint8_t value) {
-    expect_a_reason();
     const int code = fx2_write_port(connection->board, port, value);
     if (code != FX2_OK) {
         struct text_buffer what = {0};
@@ -98,7 +95,6 @@ bool board_write(struct board_connection* connection, uint8_t port, uint8_t valu
 }
 
 bool board_read(struct board_connection* connection, uint8_t port, uint32_t* value) {
-    expect_a_reason();
     unsigned read = 0;
     const int code = fx2_read_port(connection->board, port, &read);
     if (code != FX2_OK) {
@@ -117,7 +113,6 @@ bool board_get_lines(struct board_connection* connection, const struct invocatio
     if (numbers == NULL) {
         return false;
     }
-    expect_a_reason();
     const int code = fx2_get_lines(connection->board, numbers, invocation->line_count, levels);
     free(numbers);
     if (code != FX2_OK) {
@@ -132,7 +127,6 @@ bool board_set_lines(struct board_connection* connection, const struct invocatio
     if (numbers == NULL) {
         return false;
     }
-    expect_a_reason();
     const int code =
         fx2_set_lines(connection->board, numbers, invocation->levels, invocation->line_count);
     free(numbers);
@@ -148,7 +142,6 @@ bool board_toggle_lines(struct board_connection* connection, const struct invoca
     if (numbers == NULL) {
         return false;
     }
-    expect_a_reason();
     const int code = fx2_toggle_lines(connection->board, numbers, invocation->line_count);
     free(numbers);
     if (code != FX2_OK) {
@@ -165,7 +158,6 @@ fx2_monitor* board_start_monitor(struct board_connection* connection,
         return NULL;
     }
     fx2_monitor* monitor = NULL;
-    expect_a_reason();
     const int code =
         fx2_monitor_start(connection->board, numbers, invocation->line_count, invocation->edges,
                           invocation->period_ns, invocation->debounce_ns, &monitor);
@@ -179,7 +171,6 @@ fx2_monitor* board_start_monitor(struct board_connection* connection,
 
 int board_next_edge(const struct invocation* invocation, fx2_monitor* monitor,
                     struct fx2_edge* edge) {
-    expect_a_reason();
     const int got = fx2_monitor_read(monitor, edge, 0);
     if (got < 0) {
         SayLinesFailed("watching", invocation, got);

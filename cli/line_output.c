@@ -7,10 +7,6 @@
 #include "cli/terminal_text.h"
 #include "cli/text_buffer.h"
 
-/* Whether the library said a reason line since the thread's last expect_a_reason(): the library
- * calls its handler on the thread whose call failed. */
-static _Thread_local bool reason_said;
-
 bool write_line(FILE* stream, const char* line) {
     if (fputs(line, stream) != EOF && fputc('\n', stream) != EOF && fflush(stream) == 0) {
         return true;
@@ -39,27 +35,19 @@ void say_plain(const char* line) { SayLine("", line); }
 
 static void SayReason(const char* line, void* unused) {
     (void)unused;
-    reason_said = true;
     SayLine("fx2-control: ", line);
 }
 
 void say_library_lines(void) { fx2_set_log_handler(SayReason, NULL); }
 
-void expect_a_reason(void) { reason_said = false; }
-
 void say_call_failure(const char* what, int code) {
-    if (code == FX2_ERROR_REFUSED) {
-        struct text_buffer line = {0};
-        text_add(&line, what);
-        text_add(&line, ": the board refused it");
-        say_failure(text_of(&line));
-        text_free(&line);
+    if (code != FX2_ERROR_REFUSED) {
+        say_failure(what);
         return;
     }
-    /* The library's sentence, where it kept it rather than said it, as it says its lines: the
-     * reason first, then what fx2ctl was doing. */
-    if (!reason_said && fx2_last_reason()[0] != '\0') {
-        SayLine("fx2-control: ", fx2_last_reason());
-    }
-    say_failure(what);
+    struct text_buffer line = {0};
+    text_add(&line, what);
+    text_add(&line, ": the board refused it");
+    say_failure(text_of(&line));
+    text_free(&line);
 }

@@ -22,15 +22,13 @@ void say_failure(const char* what);
 /* A line with no name, for one that follows a failure ("Try 'fx2ctl --help'."). */
 void say_plain(const char* line);
 
-/* From now on the library's reason lines go to standard error as "fx2-control: " and the line,
- * whatever the library does by default. */
+/* From now on the library's reason for each failure the board or the system caused goes to
+ * standard error as "fx2-control: " and the sentence, before fx2ctl's own line of what failed. */
 void say_library_lines(void);
 
-/* Before a call into the library: forgets whether a reason line came. */
-void expect_a_reason(void);
-/* "fx2ctl: " and what failed ("reading port A failed"), after the call that failed with code:
- * after the library's reason where it said none of its own, and with a refusal (a stall, which
- * the library says no line for) named as one. */
+/* "fx2ctl: " and what failed ("reading port A failed"), after the call that failed with code; a
+ * refusal (a stall), which is the board's own answer and has no line of the library's, is named
+ * as one. */
 void say_call_failure(const char* what, int code);
 
 #ifdef __cplusplus

@@ -10,7 +10,6 @@
 int run_list(const struct invocation* invocation) {
     struct fx2_board_info* boards = NULL;
     size_t count = 0;
-    expect_a_reason();
     const int code = fx2_list_boards(&boards, &count);
     if (code != FX2_OK) {
         say_call_failure("could not look for boards", code);
