@@ -14,7 +14,9 @@
 // changed its clock).
 // Usage: fx2ctl_benchmark [RUNS [ROUNDS [READS]]]  (defaults 200, 5, 2000; RUNS 0 measures the
 // third alone)
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -192,6 +194,22 @@ void MeasureMonReads(int rounds, unsigned count, int output) {
                 Median(Ratios(monRates, bareRates)));
 }
 
+// The emulation's preload named by its whole path, for both children: named alone, the loader
+// looks for it first along a program's own search path, which fx2ctl has (to find the library)
+// and bare_libusb_board has not, some twenty failed opens that a run on a real board, with no
+// preload, never makes.
+void PreloadTheEmulationByItsPath() {
+    void* preload = dlopen(kUmockdevPreloadLibrary, RTLD_LAZY | RTLD_NOLOAD);
+    link_map* loaded = nullptr;
+    if (preload != nullptr && dlinfo(preload, RTLD_DI_LINKMAP, &loaded) == 0 &&
+        loaded->l_name[0] == '/') {
+        setenv("LD_PRELOAD", loaded->l_name, 1);
+    }
+    if (preload != nullptr) {
+        dlclose(preload);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,6 +218,7 @@ int main(int argc, char** argv) {
     const unsigned watchReads = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 2000;
     // Both children inherit it: each emulated ioctl ends in a short sleep.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    PreloadTheEmulationByItsPath();
     UsbTestbed testbed;
     EmulatedBoardOptions options;
     options.portAPins = 0x5A;
