@@ -33,7 +33,7 @@
 #define BOOT_CONFIG_DISCON 0x40
 
 #define BOOT_RECORD_HEADER_LENGTH 4
-#define BOOT_RECORD_LAST 0x80      /* in the length's high byte */
+#define BOOT_RECORD_LAST 0x80        /* in the length's high byte */
 #define BOOT_RECORD_LENGTH_HIGH 0x03 /* the length's bits in that byte */
 #define BOOT_RECORD_MOST 1023
 #define BOOT_CPUCS_ADDRESS 0xE600

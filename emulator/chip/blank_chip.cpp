@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "emulator/chip/string_descriptor.h"
+#include "emulator/model/string_descriptor.h"
 
 namespace {
 

@@ -55,6 +55,9 @@ struct BoardDescriptors {
     std::string manufacturer;
     std::string product;
     std::string serialNumber;
+    // The configuration's string (iConfiguration), which the kernel shows as the device's
+    // `configuration`: our firmware's name from its settings block.
+    std::string configurationString;
 };
 
 class BoardBehaviour {
