@@ -5,6 +5,7 @@
 
 #include "emulator/chip/blank_chip.h"
 #include "emulator/chip/ucsim_process.h"
+#include "emulator/model/board_with_settings.h"
 
 namespace {
 
@@ -27,6 +28,13 @@ std::function<std::unique_ptr<BoardBehaviour>(std::uint8_t)> FirmwarePowerUp(
 std::string BoardBehaviours::Prepare(const LauncherOptions& options) {
     idleWaitLibrary_ = FindUcsimIdleWaitLibrary();
     blank_ = options.blank;
+    vendorId_ = options.vendorId;
+    productId_ = options.productId;
+    if (const std::string error =
+            eeproms_.Open(options.eeprom, [this](unsigned board) { cycles_.Cut(board); });
+        !error.empty()) {
+        return error;
+    }
     const unsigned boardCount = options.AttachedBoards();
     if (options.firmware.empty() || boardCount == 0) {
         return {};
@@ -60,5 +68,13 @@ void BoardBehaviours::Apply(unsigned number, EmulatedBoardOptions& board) {
             return std::make_unique<BlankChip>(idleWaitLibrary, pins);
         };
         board.product.clear();  // a blank chip names itself with nothing
+    } else if (EepromPart* part = eeproms_.Part(number)) {
+        // The model names itself from the settings its part holds, as the firmware does.
+        board.makeBehaviour = [part, vendorId = vendorId_,
+                               productId = productId_](std::uint8_t pins) {
+            return std::make_unique<BoardWithSettings>(std::make_unique<BoardModel>(pins, part),
+                                                       vendorId, productId);
+        };
+        board.product.clear();
     }
 }

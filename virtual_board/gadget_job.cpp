@@ -120,7 +120,7 @@ int RunGadgetJob(const LauncherOptions& options) {
         }
     }
     const std::vector<GadgetBoard*> boards = {&gadget};
-    const int status = RunSession({pid, signalFd, boards, &log});
+    const int status = RunSession({pid, signalFd, boards, &log, &behaviours.Cycles()});
     close(signalFd);
     return status;
 }

@@ -60,6 +60,10 @@ struct BoardDescriptors {
     std::string configurationString;
 };
 
+// Why a board stopped when its EEPROM's scheduled power loss came (BoardAnswer::Stopped).
+inline constexpr const char* kPowerLostReason =
+    "the power was cut while the board wrote its EEPROM (the scheduled power loss)";
+
 class BoardBehaviour {
 public:
     virtual ~BoardBehaviour() = default;

@@ -13,7 +13,7 @@ bool IsEepromRequest(std::uint8_t request) {
            request == BOARD_EEPROM_WIDTH_REQUEST || request == BOARD_EEPROM_INFO_REQUEST;
 }
 
-BoardEeprom::BoardEeprom(EepromPart* part) : master_(part) {
+BoardEeprom::BoardEeprom(EepromPart* part) : part_(part), master_(part) {
     if (part != nullptr) {
         part->PoweredUp();
     }

@@ -26,6 +26,8 @@ public:
     // board: the reply's bytes (none for a write), or nothing for a stall.
     BoardReply Answer(const SetupPacket& setup, std::span<const std::uint8_t> data);
 
+    // Whether the part's scheduled power loss has come: the board has lost its power too.
+    bool PowerLost() const { return part_ != nullptr && part_->PowerLost(); }
     // The part as found at power-up, and the settings it held then.
     const std::optional<FoundEeprom>& Found() const { return found_; }
     const std::optional<BoardSettings>& Settings() const { return settings_; }
@@ -34,6 +36,7 @@ private:
     BoardReply Transfer(const SetupPacket& setup, std::span<const std::uint8_t> data);
     BoardReply Info();
 
+    EepromPart* part_;
     EepromMaster master_;
     std::optional<FoundEeprom> found_;
     std::optional<BoardSettings> settings_;

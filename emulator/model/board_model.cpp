@@ -25,7 +25,12 @@ std::uint8_t BoardModel::Level(std::size_t port) const {
 }
 
 BoardAnswer BoardModel::AnswerWrite(const SetupPacket& setup, std::span<const std::uint8_t> data) {
-    return BoardAnswer::Of(Reply(setup, data));
+    BoardAnswer answer = BoardAnswer::Of(Reply(setup, data));
+    if (eeprom_.PowerLost()) {
+        // The power went while the board wrote its part: the request is never answered.
+        return BoardAnswer::Stopped(kPowerLostReason);
+    }
+    return answer;
 }
 
 BoardReply BoardModel::Reply(const SetupPacket& setup, std::span<const std::uint8_t> data) {

@@ -34,6 +34,7 @@ EepromPart::EepromPart(Options options)
       writeProtected_(options.writeProtected),
       powerLossAfter_(options.powerLossAfter),
       written_(std::move(options.written)),
+      powerLostCall_(std::move(options.powerLost)),
       contents_(std::move(options.contents)) {
     contents_.resize(kind_.size, 0xFF);
 }
@@ -133,8 +134,11 @@ void EepromPart::WriteLatch(EepromNanoseconds now) {
         if (written_) {
             written_(address, std::span<const std::uint8_t>(&contents_[address], 1));
         }
-        if (powerLossAfter_ && bytesWritten_ >= *powerLossAfter_) {
+        if (powerLossAfter_ && bytesWritten_ == *powerLossAfter_) {
             powerLost_ = true;
+            if (powerLostCall_) {
+                powerLostCall_();
+            }
             return;
         }
     }

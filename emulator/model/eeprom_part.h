@@ -60,6 +60,8 @@ public:
         // Called with each run of bytes as the part writes it (for a file behind the part), with
         // the part's lock held: keep it short and do not call the part back.
         std::function<void(std::size_t offset, std::span<const std::uint8_t> bytes)> written;
+        // Called once the scheduled power loss has come, the same way.
+        std::function<void()> powerLost{};
     };
 
     explicit EepromPart(Options options);
@@ -107,6 +109,7 @@ private:
     const bool writeProtected_;
     const std::optional<unsigned long> powerLossAfter_;
     const std::function<void(std::size_t, std::span<const std::uint8_t>)> written_;
+    const std::function<void()> powerLostCall_;
     std::vector<std::uint8_t> contents_;
     Phase phase_ = Phase::Idle;
     std::size_t pointer_ = 0;

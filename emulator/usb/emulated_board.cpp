@@ -91,6 +91,7 @@ void EmulatedBoard::AddDevice(const BoardDescriptors* descriptors) {
     std::string manufacturer(options_.product.empty() ? "" : kFirmwareManufacturer);
     std::string product = options_.product;
     std::string serialNumber = options_.product.empty() ? "" : options_.serialNumber;
+    std::string configuration;
     std::optional<BoardDescriptors> own;
     if (descriptors == nullptr) {
         const std::lock_guard lock(ownDescriptorsMutex_);
@@ -108,6 +109,7 @@ void EmulatedBoard::AddDevice(const BoardDescriptors* descriptors) {
         manufacturer = descriptors->manufacturer;
         product = descriptors->product;
         serialNumber = descriptors->serialNumber;
+        configuration = descriptors->configurationString;
     }
     testbed_.AddDevices("P: " + sysPath_.substr(4) +
                         "\n"
@@ -140,7 +142,7 @@ void EmulatedBoard::AddDevice(const BoardDescriptors* descriptors) {
     // device's to choose, so they never go into the description above.
     for (const auto& [name, text] :
          {std::pair{"manufacturer", manufacturer}, std::pair{"product", product},
-          std::pair{"serial", serialNumber}}) {
+          std::pair{"serial", serialNumber}, std::pair{"configuration", configuration}}) {
         if (!text.empty()) {
             testbed_.SetAttribute(sysPath_, name, text + "\n");
         }
