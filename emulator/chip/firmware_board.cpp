@@ -1,8 +1,8 @@
 #include "emulator/chip/firmware_board.h"
 
 FirmwareBoard::FirmwareBoard(const FirmwareImage& image, const std::string& idleWaitLibrary,
-                             std::uint8_t portAPins)
-    : chip_(image, idleWaitLibrary) {
+                             std::uint8_t portAPins, EepromPart* eeprom)
+    : chip_(image, idleWaitLibrary, SimulatedChip::StartUp::Whole, eeprom) {
     SetPortAPins(portAPins);
 }
 

@@ -11,8 +11,9 @@
 
 class FirmwareBoard : public BoardBehaviour {
 public:
+    // eeprom: the part on the chip's I2C bus, null for none; it must outlive the board.
     FirmwareBoard(const FirmwareImage& image, const std::string& idleWaitLibrary,
-                  std::uint8_t portAPins);
+                  std::uint8_t portAPins, EepromPart* eeprom = nullptr);
 
     // False if the image did not start in the simulator; the board then stops at its first
     // request.

@@ -9,6 +9,7 @@
 #include "emulator/chip/ucsim_console.h"
 #include "emulator/chip/usb_engine_registers.h"
 #include "emulator/chip/usb_engine_rules.h"
+#include "protocol/eeprom_protocol.h"
 #include "protocol/state_layout.h"
 #include "text/hex_format.h"
 
@@ -20,6 +21,11 @@ constexpr unsigned kStateSize = STATE_SIZE;
 
 // How many writes of EP0CS that the chip ignores one request's run goes on after.
 constexpr unsigned kMostIgnoredEp0CsWrites = 8;
+
+// How many accesses of the I2C controller one run goes on after: a request's write of 1,023
+// bytes to the EEPROM takes about 9,000 (its pages, their bytes, the polls of their write
+// cycles); a firmware still at it after this many is stuck in a loop with the bus.
+constexpr unsigned kMostI2cStops = 200'000;
 
 bool EndsWithIgnoredWrite(const EngineTrace& trace) {
     if (!trace.waitsForHost || trace.events.empty()) {
@@ -56,12 +62,26 @@ FirmwareState StateOf(const std::vector<std::uint8_t>& block) {
     return state;
 }
 
+// What the boot ROM found on the bus at power-up, as I2CS's ID bits show it.
+std::uint8_t BootId(const EepromPart* eeprom) {
+    if (eeprom == nullptr) {
+        return BOARD_EEPROM_BOOT_NONE;
+    }
+    return eeprom->Kind().addressBytes == 2 ? BOARD_EEPROM_BOOT_TWO_BYTES
+                                            : BOARD_EEPROM_BOOT_ONE_BYTE;
+}
+
 }  // namespace
 
 SimulatedChip::SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary,
-                             StartUp startUp)
-    : ucsim_(idleWaitLibrary) {
-    Started(RunTraced(EngineStartUpCommands(image, returnBreakpoints_), kStartUpBound), startUp);
+                             StartUp startUp, EepromPart* eeprom)
+    : ucsim_(idleWaitLibrary), i2c_(eeprom, BootId(eeprom)) {
+    if (eeprom != nullptr) {
+        eeprom->PoweredUp();
+    }
+    Started(
+        RunTraced(EngineStartUpCommands(image, returnBreakpoints_, i2c_.AtStart()), kStartUpBound),
+        startUp);
 }
 
 bool SimulatedChip::Suspend() {
@@ -78,7 +98,11 @@ bool SimulatedChip::Suspend() {
     return ready_;
 }
 
-SimulatedChip::SimulatedChip(const std::string& idleWaitLibrary) : ucsim_(idleWaitLibrary) {
+SimulatedChip::SimulatedChip(const std::string& idleWaitLibrary, EepromPart* eeprom)
+    : ucsim_(idleWaitLibrary), i2c_(eeprom, BootId(eeprom)) {
+    if (eeprom != nullptr) {
+        eeprom->PoweredUp();
+    }
     held_ = ucsim_.Run(EnginePrepareCommands(), kStartUpBound).has_value();
 }
 
@@ -96,7 +120,7 @@ void SimulatedChip::Release(StartUp startUp) {
         return;
     }
     held_ = false;
-    Started(RunTraced(EngineReleaseCommands(), kStartUpBound), startUp);
+    Started(RunTraced(EngineReleaseCommands(i2c_.AtStart()), kStartUpBound), startUp);
 }
 
 void SimulatedChip::Started(const std::optional<EngineTrace>& first, StartUp startUp) {
@@ -137,6 +161,7 @@ void SimulatedChip::FinishStartUp() {
     // does, and is ready once it is back on the bus and has had a request's budget after that.
     bool polled = atPollAfterHandOver_;
     bool ran = ucsim_.Run(EngineScriptBudgetCommands(returnBreakpoints_)).has_value();
+    handOver_ = false;
     for (unsigned cycles = 0;
          ran && !polled && !TookEndpointZero() && cycles < kEngineStartUpBudget;) {
         const auto trace =
@@ -160,13 +185,69 @@ std::optional<unsigned> SimulatedChip::CyclesSinceReset() {
     return output ? ParseEngineCycles(*output) : std::nullopt;
 }
 
+std::optional<std::string> SimulatedChip::RunThroughStops(std::optional<std::string> output,
+                                                          std::chrono::milliseconds bound) {
+    std::string chunk = output ? *output : std::string();
+    for (unsigned stops = 0; output && stops < kMostI2cStops; ++stops) {
+        if (ParseEngineOutArmedStop(chunk)) {
+            const std::size_t from = outPackets_++ * kEp0BufferSize;
+            const std::size_t count =
+                from < outData_.size()
+                    ? std::min<std::size_t>(kEp0BufferSize, outData_.size() - from)
+                    : 0;
+            // A short packet ends the data stage (an empty one where the data ended early on a
+            // full one), and so does its last byte: nothing comes after either.
+            const bool comes =
+                from == 0 || (outData_.size() >= from &&
+                              (from < outData_.size() || outData_.size() < outLength_));
+            auto more = ucsim_.RunToStop(
+                EngineOutPacketCommands(std::span<const std::uint8_t>(outData_).subspan(
+                                            std::min(from, outData_.size()), count),
+                                        comes),
+                bound);
+            if (!more) {
+                return std::nullopt;
+            }
+            chunk = *more;
+            *output += chunk;
+            continue;
+        }
+        const auto event = ParseEngineI2cStop(chunk);
+        if (!event) {
+            break;
+        }
+        const I2cOutcome outcome = i2c_.Take(*event);
+        for (const std::string& broken : outcome.broken) {
+            BreakBetweenRequests(broken);
+        }
+        const unsigned instructions = !handOver_ ? kEngineRequestBudget
+                                      : event->cycles < kEngineHandOverCycles
+                                          ? kEngineHandOverCycles - event->cycles
+                                          : 0;
+        const std::string next = EngineI2cCommands(outcome, instructions, handOver_);
+        if (instructions == 0) {
+            // The hand-over is over: the run stays stopped here, the registers set for its rest.
+            return ucsim_.Run(next, bound) ? output : std::nullopt;
+        }
+        auto more = ucsim_.RunToStop(next, bound);
+        if (!more) {
+            return std::nullopt;
+        }
+        chunk = *more;
+        *output += chunk;
+    }
+    return output;
+}
+
 std::optional<EngineTrace> SimulatedChip::RunTraced(const std::string& commands,
                                                     std::chrono::milliseconds bound,
                                                     const std::string& then) {
-    auto output = ucsim_.RunUntilStopped(commands, then, bound);
-    if (!output) {
+    auto output = RunThroughStops(ucsim_.RunToStop(commands, bound), bound);
+    const auto rest = output ? ucsim_.Run(then, bound) : std::nullopt;
+    if (!rest) {
         return std::nullopt;
     }
+    *output += *rest;
     EngineTrace trace = ParseEngineTrace(std::move(*output), armedBytes_);
     if (!trace.flags) {
         // The firmware is not back at its poll, so the stop printed no flags: ask for them.
@@ -282,6 +363,10 @@ bool SimulatedChip::AcceptsSetup(ChipReply& reply) {
 std::string SimulatedChip::RequestCommands(const SetupPacket& setup,
                                            std::span<const std::uint8_t> dataOut) {
     armedBytes_ = EngineInStageBytes(setup);
+    outData_.assign(dataOut.begin(), dataOut.begin() + static_cast<long>(std::min<std::size_t>(
+                                                           dataOut.size(), setup.length)));
+    outPackets_ = 0;
+    outLength_ = setup.length;
     std::string commands = EngineRequestCommands(setup, dataOut, armingScript_);
     if (appliedPortAPins_ != portAPins_) {
         // ucsim's port 0 is the chip's port A.

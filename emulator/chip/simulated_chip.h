@@ -17,6 +17,7 @@
 
 #include "emulator/chip/engine_script.h"
 #include "emulator/chip/firmware_image.h"
+#include "emulator/chip/i2c_controller.h"
 #include "emulator/chip/ucsim_process.h"
 #include "emulator/model/setup_packet.h"
 
@@ -51,13 +52,14 @@ public:
     enum class StartUp { Whole, HandOver };
 
     // Runs the image from reset (the loader having let the CPU run). Ready() tells whether it
-    // got to its first look for a SETUP packet.
+    // got to its first look for a SETUP packet. eeprom: the part on the chip's I2C bus, null for
+    // none; it must outlive the chip, which found it at power-up as the boot ROM does.
     SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary,
-                  StartUp startUp = StartUp::Whole);
+                  StartUp startUp = StartUp::Whole, EepromPart* eeprom = nullptr);
     // A chip whose CPU a loader holds in reset: s51 is started and the chip laid out at once,
     // so that letting the CPU run (Release) costs only the run itself, as on the chip, where the
     // loader's write of CPUCS is answered in microseconds.
-    explicit SimulatedChip(const std::string& idleWaitLibrary);
+    explicit SimulatedChip(const std::string& idleWaitLibrary, EepromPart* eeprom = nullptr);
     // While the CPU is held: a loader's write of RAM. False if the simulation failed.
     bool Load(unsigned address, std::span<const std::uint8_t> bytes);
     // Lets the CPU of a chip made held run from reset, as the constructor with an image does.
@@ -128,12 +130,26 @@ private:
     std::optional<EngineTrace> RunRequest(const std::string& commands);
     void Fail(ChipReply& reply, std::string error);
 
+    // The stops of a run that the chip itself would not make (the I2C controller's accesses, the
+    // packets of a long data stage to the board), taken until the run stops for anything else.
+    std::optional<std::string> RunThroughStops(std::optional<std::string> output,
+                                               std::chrono::milliseconds bound);
+
     UcsimProcess ucsim_;
+    I2cController i2c_;
+    // Until the loader's write of CPUCS has been answered, a run goes on after an I2C stop only
+    // to the hand-over's end.
+    bool handOver_ = true;
     bool ready_ = false;
     std::uint8_t portAPins_ = 0;
     std::optional<std::uint8_t> appliedPortAPins_;
-    unsigned armedBytes_ = 0;   // how many EP0BUF bytes the arming of this run's IN stage reads
-    std::string armingScript_;  // what the EP0BCL breakpoint does, as last set
+    unsigned armedBytes_ = 0;  // how many EP0BUF bytes the arming of this run's IN stage reads
+    // The data stage to the board of the request under way, and how many of its packets the
+    // firmware has armed EP0 for.
+    std::vector<std::uint8_t> outData_;
+    std::size_t outPackets_ = 0;
+    std::size_t outLength_ = 0;  // its wLength
+    std::string armingScript_;   // what the EP0BCL breakpoint does, as last set
     // The engine's registers as the firmware last left them (the first run from reset tracks
     // them from the loader's).
     std::uint8_t usbirq_ = kEngineUsbIrqAfterLoad;
