@@ -39,6 +39,8 @@ set(FX2_FIRMWARE_SOURCES main.c ports.c descriptors.c setup_requests.c renumerat
 # high byte of the jump at 0x0043 and puts the source's offset into the low one.
 set(FX2_FIRMWARE_INTERRUPT_SOURCES interrupt_main.c usb_autovectors.c)
 set(FX2_FIRMWARE_INTERRUPT_LINK_FLAGS -Wl-bUSB_AUTOVECTORS=0x1700)
+# The second-stage loader: its own main in place of main.c, the rest shared.
+set(FX2_LOADER_SOURCES loader_main.c)
 # The test build (FX2_TEST_BUILD) answers test requests beside the board's own: test_requests.h.
 set(FX2_FIRMWARE_TEST_SOURCES test_requests.c)
 set(FX2_FIRMWARE_TEST_FLAGS -DFX2_TEST_BUILD)

@@ -8,6 +8,7 @@
 #include "emulator/chip/i2c_controller.h"
 #include "emulator/chip/ucsim_console.h"
 #include "emulator/chip/usb_engine_registers.h"
+#include "protocol/boot_image.h"
 
 using namespace usb_engine;
 
@@ -427,8 +428,30 @@ std::string EngineReleaseCommands(std::uint8_t i2cs) {
     });
 }
 
+std::uint8_t EngineUsbCsAfterBoot(std::uint8_t config) {
+    return static_cast<std::uint8_t>(
+        kRenum | ((config & BOOT_CONFIG_DISCON) != 0 ? kDiscon : kEngineUsbCsAfterLoad));
+}
+
+std::string EngineBootCommands(std::uint8_t i2cs, std::uint8_t config) {
+    const std::uint8_t usbcs = EngineUsbCsAfterBoot(config);
+    const auto set = [](unsigned address, std::uint8_t byte) {
+        return "set m usb " + UcsimHex(address - kCpucs) + " " + std::to_string(byte);
+    };
+    return UcsimLines({
+        "fill usb 0 " + UcsimHex(kRegistersEnd - kCpucs - 1) + " 0",
+        set(kCpucs, 0x02),  // 12 MHz, clock output on: the reset value
+        set(kIfconfig, 0x80),
+        set(kUsbCs, usbcs),
+        set(kI2csAddress, i2cs),
+        set(kI2ctlAddress, static_cast<std::uint8_t>(config & BOOT_CONFIG_400KHZ)),
+        "let ui=ti=0,ue=te=0,td=1,tu=" + UcsimHex(usbcs) + ",tv=0,tn=0,tk=0,tj=0,tw=0,ia=0",
+        UcsimStep(kEngineHandOverCycles),
+    });
+}
+
 std::string EngineStartUpCommands(const FirmwareImage& image, ReturnBreakpoints& placed,
-                                  std::uint8_t i2cs) {
+                                  std::uint8_t i2cs, std::optional<std::uint8_t> bootConfig) {
     FirmwareImage program;  // into the RAM that holds program and data
     std::string dataRam;    // the rest, into the data RAM at 0xE000
     for (const FirmwareImage::Segment& segment : image.segments) {
@@ -443,7 +466,7 @@ std::string EngineStartUpCommands(const FirmwareImage& image, ReturnBreakpoints&
         returns += EngineReturnBreakpoints(segment.address, segment.bytes, placed);
     }
     return EnginePrepareCommands() + "download\n" + program.ToIntelHex() + dataRam + returns +
-           EngineReleaseCommands(i2cs);
+           (bootConfig ? EngineBootCommands(i2cs, *bootConfig) : EngineReleaseCommands(i2cs));
 }
 
 std::string EngineStartUpRestCommands(unsigned instructions) {

@@ -148,10 +148,18 @@ std::string EngineLoadCommands(unsigned address, std::span<const std::uint8_t> b
 // the run from reset: at least kEngineHandOverCycles (or on to the firmware's first look for a
 // request, if it leaves the bus before that).
 std::string EngineReleaseCommands(std::uint8_t i2cs);
-// All three at once, for an image loaded whole: prepared, the image, released.
+// Or as the boot ROM lets it run once it has loaded a C2 image from the EEPROM (boot_image.h):
+// the registers as at power-up, RENUM set (endpoint 0 is the firmware's), DISCON and I2CTL's
+// 400KHZ as the config byte says, no request of a loader's anywhere.
+std::string EngineBootCommands(std::uint8_t i2cs, std::uint8_t config);
+// All three at once, for an image loaded whole: prepared, the image, released (or booted, with
+// the config byte bootConfig).
 struct ReturnBreakpoints;
 std::string EngineStartUpCommands(const FirmwareImage& image, ReturnBreakpoints& placed,
-                                  std::uint8_t i2cs);
+                                  std::uint8_t i2cs,
+                                  std::optional<std::uint8_t> bootConfig = std::nullopt);
+// USBCS as the boot ROM leaves it after a C2 image with this config byte.
+std::uint8_t EngineUsbCsAfterBoot(std::uint8_t config);
 // The rest of the start-up: the run on to the firmware's first look for a request, or for at
 // most this many instructions.
 std::string EngineStartUpRestCommands(unsigned instructions);

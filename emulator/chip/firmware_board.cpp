@@ -2,7 +2,7 @@
 
 FirmwareBoard::FirmwareBoard(const FirmwareImage& image, const std::string& idleWaitLibrary,
                              std::uint8_t portAPins, EepromPart* eeprom)
-    : chip_(image, idleWaitLibrary, SimulatedChip::StartUp::Whole, eeprom) {
+    : eeprom_(eeprom), chip_(image, idleWaitLibrary, SimulatedChip::StartUp::Whole, eeprom) {
     SetPortAPins(portAPins);
 }
 
@@ -22,6 +22,10 @@ BoardAnswer FirmwareBoard::AnswerWrite(const SetupPacket& setup,
     ports_.latches = reply->state.latches;
     ports_.modeWord = reply->state.modeWord;
     ports_.directions = reply->state.directions;
+    if (eeprom_ != nullptr && eeprom_->PowerLost()) {
+        // The power went while the firmware wrote its EEPROM: the request is never answered.
+        return BoardAnswer::Stopped(kPowerLostReason);
+    }
     if (!reply->answered) {
         return {RequestOutcome::NoAnswer, {}, false, {}};
     }

@@ -34,6 +34,7 @@ public:
     BoardPorts Ports() const override { return ports_; }
 
 private:
+    EepromPart* const eeprom_;
     SimulatedChip chip_;
     BoardPorts ports_;
 };

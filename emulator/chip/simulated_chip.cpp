@@ -74,14 +74,23 @@ std::uint8_t BootId(const EepromPart* eeprom) {
 }  // namespace
 
 SimulatedChip::SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary,
-                             StartUp startUp, EepromPart* eeprom)
+                             StartUp startUp, EepromPart* eeprom,
+                             std::optional<std::uint8_t> bootConfig)
     : ucsim_(idleWaitLibrary), i2c_(eeprom, BootId(eeprom)) {
     if (eeprom != nullptr) {
         eeprom->PoweredUp();
     }
-    Started(
-        RunTraced(EngineStartUpCommands(image, returnBreakpoints_, i2c_.AtStart()), kStartUpBound),
-        startUp);
+    if (bootConfig) {
+        // No loader's request to end: the first disconnect hands nothing over. With DISCON clear
+        // the board is on the bus from the start, endpoint 0 the firmware's.
+        usbirq_ = 0;
+        usbcs_ = EngineUsbCsAfterBoot(*bootConfig);
+        reenumerated_ = (usbcs_ & kDiscon) == 0;
+        handOverJudged_ = true;
+    }
+    Started(RunTraced(EngineStartUpCommands(image, returnBreakpoints_, i2c_.AtStart(), bootConfig),
+                      kStartUpBound),
+            startUp);
 }
 
 bool SimulatedChip::Suspend() {
@@ -162,8 +171,10 @@ void SimulatedChip::FinishStartUp() {
     bool polled = atPollAfterHandOver_;
     bool ran = ucsim_.Run(EngineScriptBudgetCommands(returnBreakpoints_)).has_value();
     handOver_ = false;
-    for (unsigned cycles = 0;
-         ran && !polled && !TookEndpointZero() && cycles < kEngineStartUpBudget;) {
+    // (A board booted onto the bus has endpoint 0 from the start: only a reconnect tells that its
+    // firmware has come through its start-up.)
+    for (unsigned cycles = 0; ran && !polled && !(TookEndpointZero() && reconnected_) &&
+                              cycles < kEngineStartUpBudget;) {
         const auto trace =
             RunTraced(EngineStartUpRestCommands(kEngineStartUpBudget - cycles), kStartUpBound);
         const auto counted = trace ? CyclesSinceReset() : std::nullopt;
@@ -289,6 +300,7 @@ void SimulatedChip::TrackUsbcs(const EngineEvent& write) {
         return;
     }
     reenumerated_ = (write.value & kRenum) != 0;
+    reconnected_ = true;
     const unsigned cycles = (write.cycles - disconnectedAt_.cycles) % kEngineCyclesModulo;
     const unsigned held =
         ChipMicrosecondsAtLeast(cycles, FasterClock(disconnectedAt_.cpucs, write.cpucs));
@@ -341,10 +353,13 @@ void SimulatedChip::ReportBetweenRequests(ChipReply& reply) {
     unreportedError_.reset();
 }
 
-bool SimulatedChip::AcceptsSetup(ChipReply& reply) {
+bool SimulatedChip::AcceptsSetup(const SetupPacket& setup, ChipReply& reply) {
     // Rules broken since the last request, at start-up say, fail this one.
     ReportBetweenRequests(reply);
-    if (!reenumerated_ || (usbcs_ & kDiscon) != 0) {
+    // With RENUM clear the core answers the standard requests and hands the others on (a
+    // second-stage loader answers them so, keeping the core's descriptors on the bus).
+    const bool standard = (setup.requestType & 0x60) == 0;
+    if ((standard && !reenumerated_) || (usbcs_ & kDiscon) != 0) {
         Fail(reply, BrokenRule(UsbRule::Renumeration,
                                (usbcs_ & kDiscon) != 0
                                    ? "the board is disconnected (DISCON set)"
@@ -405,7 +420,7 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup,
         return std::nullopt;
     }
     ChipReply reply;
-    if (!AcceptsSetup(reply)) {
+    if (!AcceptsSetup(setup, reply)) {
         return reply;
     }
     const auto trace = RunRequest(RequestCommands(setup, dataOut));

@@ -54,8 +54,11 @@ public:
     // Runs the image from reset (the loader having let the CPU run). Ready() tells whether it
     // got to its first look for a SETUP packet. eeprom: the part on the chip's I2C bus, null for
     // none; it must outlive the chip, which found it at power-up as the boot ROM does.
+    // bootConfig: the image was booted from the EEPROM by the boot ROM, with this config byte
+    // (boot_image.h), not loaded by a loader: no loader's request waits for its status stage.
     SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary,
-                  StartUp startUp = StartUp::Whole, EepromPart* eeprom = nullptr);
+                  StartUp startUp = StartUp::Whole, EepromPart* eeprom = nullptr,
+                  std::optional<std::uint8_t> bootConfig = std::nullopt);
     // A chip whose CPU a loader holds in reset: s51 is started and the chip laid out at once,
     // so that letting the CPU run (Release) costs only the run itself, as on the chip, where the
     // loader's write of CPUCS is answered in microseconds.
@@ -122,8 +125,8 @@ private:
     // reply (or the running one's, once it ends) carries the first such.
     void BreakBetweenRequests(std::string error);
     void ReportBetweenRequests(ChipReply& reply);
-    // Whether the firmware may be handed a SETUP packet now; reply carries the rules broken.
-    bool AcceptsSetup(ChipReply& reply);
+    // Whether the firmware may be handed this SETUP packet now; reply carries the rules broken.
+    bool AcceptsSetup(const SetupPacket& setup, ChipReply& reply);
     std::string RequestCommands(const SetupPacket& setup, std::span<const std::uint8_t> dataOut);
     std::optional<std::vector<std::uint8_t>> PointedDescriptor(const SetupPacket& setup,
                                                                ChipReply& reply);
@@ -155,6 +158,7 @@ private:
     std::uint8_t usbirq_ = kEngineUsbIrqAfterLoad;
     std::uint8_t usbcs_ = kEngineUsbCsAfterLoad;
     bool reenumerated_ = false;
+    bool reconnected_ = false;    // DISCON released since the CPU started
     EngineEvent disconnectedAt_;  // the write that last set DISCON
     std::vector<std::string> protocolErrors_;
     std::optional<std::string> unreportedError_;
