@@ -136,21 +136,29 @@ static int Round(struct monitor* monitor) {
     return FX2_OK;
 }
 
+/* The descriptor readable while a call would not wait: an edge waits to be taken, the monitor is
+ * spent, or a round is due; otherwise armed for when the next round is. */
+static void ArmTimer(struct monitor* monitor) {
+    static const struct itimerspec kPast = {{0, 0}, {0, 1}};
+    const bool now = monitor->ready_count > 0 || monitor->spent != 0 ||
+                     monitor->next_due <= Now(CLOCK_MONOTONIC);
+    const struct itimerspec at = {{0, 0}, Timespec(monitor->next_due)};
+    timerfd_settime(monitor->timer, TFD_TIMER_ABSTIME, now ? &kPast : &at, NULL);
+}
+
 /* The beat: the next round one interval after the last was due, or at once when that has passed
- * already. The timer is armed only for a time to come; one due already has expired. */
+ * already. */
 static void ScheduleNext(struct monitor* monitor) {
     const uint64_t now = Now(CLOCK_MONOTONIC);
     const uint64_t next = SaturatingSum(monitor->next_due, monitor->interval);
     monitor->next_due = next > now ? next : now;
-    if (monitor->next_due > now) {
-        const struct itimerspec at = {{0, 0}, Timespec(monitor->next_due)};
-        timerfd_settime(monitor->timer, TFD_TIMER_ABSTIME, &at, NULL);
-    }
+    ArmTimer(monitor);
 }
 
 static int Spend(struct monitor* monitor, int code) {
     monitor->spent = code;
     monitor->spent_reason = strdup(core_last_reason());
+    ArmTimer(monitor);
     return code;
 }
 
@@ -192,7 +200,9 @@ static int Read(struct monitor* monitor, struct fx2_edge* edge, int timeout_ms) 
     }
     *edge = monitor->ready[monitor->ready_first];
     monitor->ready_first = (monitor->ready_first + 1) % FX2_LINE_COUNT;
-    --monitor->ready_count;
+    if (--monitor->ready_count == 0) {
+        ArmTimer(monitor);
+    }
     return 1;
 }
 

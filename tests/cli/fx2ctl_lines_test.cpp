@@ -40,32 +40,34 @@ EmulatedBoardOptions PortA(std::uint8_t pins) {
     return options;
 }
 
-TEST_F(Fx2ctlLines, EachCommandSendsOneReadAndOneWriteOfEachPortAndPrintsItsLine) {
+// On a board of version 2: one port read with its own request, several with the board's state,
+// and each port set or toggled with one change of its pins on the board.
+TEST_F(Fx2ctlLines, EachCommandSendsOneRequestForEachPortAndPrintsItsLine) {
     const std::string rig = config_.Write("rig.conf", "relay1 = D7\n");
     const struct {
         Words words;
         std::vector<SetupPacket> sent;
         std::string printed;
     } cases[] = {
-        {{"get", "a3", "relay1", "A0"}, {kWindowMode, Read(0), Read(1)}, "a3=1 relay1=0 A0=0\n"},
+        {{"get", "a3", "relay1", "A0"},
+         {kWindowMode, Features(), ReadState()},
+         "a3=1 relay1=0 A0=0\n"},
         {{"get", "--numeric", "A3", "button", "A1"}, {kWindowMode, Read(0)}, "1 1 1\n"},
         {{"--json", "get", "button", "B7"},
-         {kWindowMode, Read(0), Read(1)},
+         {kWindowMode, Features(), ReadState()},
          "{\"button\":1,\"B7\":0}\n"},
         {{"get", "button", "--json", "B7"},
-         {kWindowMode, Read(0), Read(1)},
+         {kWindowMode, Features(), ReadState()},
          "{\"button\":1,\"B7\":0}\n"},
         {{"set", "relay1=on", "D7=1", "lamp=HIGH", "B1=off"},
-         {kWindowMode, Read(1), Write(1, 0x05), Read(3), Write(3, 0x80)},
+         {kWindowMode, Features(), ChangePins(1), ChangePins(3)},
          ""},
-        {{"--lines", rig, "set", "relay1=active"}, {kWindowMode, Read(3), Write(3, 0x80)}, ""},
-        {{"set", "relay1=active", "--lines", rig}, {kWindowMode, Read(3), Write(3, 0x80)}, ""},
+        {{"--lines", rig, "set", "relay1=active"}, {kWindowMode, Features(), ChangePins(3)}, ""},
+        {{"set", "relay1=active", "--lines", rig}, {kWindowMode, Features(), ChangePins(3)}, ""},
         {{"toggle", "B0", "lamp", "E7"},
-         {kWindowMode, Read(1), Write(1, 0x05), Read(4), Write(4, 0x80)},
+         {kWindowMode, Features(), ChangePins(1), ChangePins(4)},
          ""},
-        // Without a mode word port A may be an output: the write goes out, its pins read first.
-        {{"--no-mode", "set", "A0=1"}, {Read(0), Write(0, 0x0B)}, ""},
-        {{"--mode", "0x0955", "toggle", "A0"}, {Mode(0x0955), Read(0), Write(0, 0x01)}, ""},
+        {{"--mode", "0x0955", "set", "A0=1"}, {Mode(0x0955), Features(), ChangePins(0)}, ""},
     };
     for (const auto& c : cases) {
         EmulatedBoardForTest emulated(PortA(0x0A));
@@ -204,9 +206,10 @@ TEST_F(Fx2ctlLines, ARefusedRequestIsNamedWithTheLines) {
         Words words;
         const char* line;
     } cases[] = {
-        {2, {"get", "A3", "relay1"}, "reading A3 relay1"},
+        // The mode word, then what the board offers: the third is the first of the lines.
+        {3, {"get", "A3", "relay1"}, "reading A3 relay1"},
         {3, {"set", "relay1=1"}, "setting relay1"},
-        {2, {"toggle", "lamp", "C0"}, "toggling lamp C0"},
+        {3, {"toggle", "lamp", "C0"}, "toggling lamp C0"},
         {2, {"mon", "A3"}, "watching A3"},
     };
     for (const auto& c : cases) {

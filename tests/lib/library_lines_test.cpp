@@ -1,6 +1,7 @@
 // Lines through the C API: their names and the names file, get, set and toggle on the wire of a
 // board of version 2 and of a three-request board, what is refused before anything is sent, and
 // a line that is an input.
+#include <errno.h>
 #include <fx2control.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,7 +35,8 @@ constexpr unsigned D7 = FX2_LINE(FX2_PORT_D, 7);
 struct Names {
     fx2_line_names* names = nullptr;
     int status = FX2_OK;
-    explicit Names(const char* path) : status(fx2_line_names_load(path, &names)) {}
+    int error = 0;  // errno as the load left it
+    explicit Names(const char* path) : status(fx2_line_names_load(path, &names)), error(errno) {}
     ~Names() { fx2_line_names_free(names); }
     Names(const Names&) = delete;
     Names& operator=(const Names&) = delete;
@@ -144,9 +146,12 @@ TEST(LibraryLines, EveryBadLineOfANamesFileIsNamedWithItsNumber) {
         EXPECT_EQ(names.names, nullptr);
         EXPECT_THAT(fx2_last_reason(), ::testing::StartsWith(file + c.reason))
             << ::testing::PrintToString(c.text);
+        EXPECT_EQ(names.error, 0) << "a bad line is no failure of the system's";
     }
+    // A file the system will not let be read says why in errno too, as the system does.
     const Names missing((scratch.path / "none.conf").c_str());
     EXPECT_EQ(missing.status, FX2_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(missing.error, ENOENT);
     EXPECT_THAT(fx2_last_reason(), HasSubstr("none.conf: No such file or directory"));
 }
 

@@ -211,6 +211,30 @@ TEST(LibraryMonitor, ItsDescriptorIsReadableWhileAReadIsDue) {
     EXPECT_EQ(fx2_monitor_fd(nullptr), -1);
 }
 
+// Two edges found by one round: the second waits to be taken, and the descriptor says so until
+// it is, though the next round is not due.
+TEST(LibraryMonitor, ItsDescriptorIsReadableWhileAnEdgeWaits) {
+    constexpr std::uint64_t kInterval = 200 * kMs;
+    const auto script =
+        std::make_shared<PinScript>(std::vector<Step>{{0x00, 1}, {0x09, 0}, {0x09, 0}});
+    EmulatedBoardForTest emulated(BoardWithPinScript(script));
+    const Opened opened;
+    ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
+    Monitor monitor(opened.board, {A3, A0}, FX2_EDGES_BOTH, kInterval);
+    ASSERT_EQ(monitor.status, FX2_OK) << fx2_last_reason();
+    pollfd due{fx2_monitor_fd(monitor.monitor), POLLIN, 0};
+    EXPECT_EQ(monitor.Next().line, A3);
+    const std::uint64_t found = MonotonicNow();
+    EXPECT_EQ(poll(&due, 1, 0), 1);
+    fx2_edge edge{};
+    EXPECT_EQ(fx2_monitor_read(monitor.monitor, &edge, 0), 1);
+    EXPECT_EQ(edge.line, A0);
+    // Taken, and the next round still an interval away (unless the machine was slower).
+    if (MonotonicNow() - found < kInterval / 2) {
+        EXPECT_EQ(poll(&due, 1, 0), 0);
+    }
+}
+
 TEST(LibraryMonitor, AFailedReadSpendsIt) {
     EmulatedBoardOptions options;
     options.faults.unplugAfter = 3;
