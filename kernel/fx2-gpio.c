@@ -63,6 +63,10 @@ struct fx2_gpio {
 	u64 unsampled;	/* enabled lines whose level the poller has yet to read once */
 	bool gone;	/* disconnected: the poller may not start again */
 
+	/* gpiolib asks each line's direction as it registers the chip: one read answers all 40. */
+	bool registering;
+	u64 registered_outputs;
+
 	struct workqueue_struct *poller;
 	struct work_struct poll_work;
 	bool polling;	/* the poller's loop runs on while this is set */
@@ -197,12 +201,15 @@ static void fx2_gpio_set_multiple(struct gpio_chip *chip, unsigned long *mask,
 
 static int fx2_gpio_get_direction(struct gpio_chip *chip, unsigned int offset)
 {
-	u64 outputs;
+	struct fx2_gpio *fx2 = gpiochip_get_data(chip);
+	u64 outputs = fx2->registered_outputs;
 	int ret;
 
-	ret = fx2_gpio_read_state(gpiochip_get_data(chip), BOARD_STATE_DIRECTIONS, &outputs);
-	if (ret)
-		return ret;
+	if (!fx2->registering) {
+		ret = fx2_gpio_read_state(fx2, BOARD_STATE_DIRECTIONS, &outputs);
+		if (ret)
+			return ret;
+	}
 	return (outputs >> offset) & 1 ? GPIO_LINE_DIRECTION_OUT : GPIO_LINE_DIRECTION_IN;
 }
 
@@ -430,7 +437,12 @@ static int fx2_gpio_probe(struct usb_interface *intf, const struct usb_device_id
 	girq->handler = handle_simple_irq;
 	girq->default_type = IRQ_TYPE_NONE;
 
+	ret = fx2_gpio_read_state(fx2, BOARD_STATE_DIRECTIONS, &fx2->registered_outputs);
+	if (ret)
+		goto fail;
+	fx2->registering = true;
 	ret = gpiochip_add_data(&fx2->chip, fx2);
+	fx2->registering = false;
 	if (ret)
 		goto fail;
 	usb_set_intfdata(intf, fx2);

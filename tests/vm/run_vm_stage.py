@@ -57,6 +57,10 @@ def main():
     parser.add_argument("--benchmark", action="store_true",
                         help="time a request three ways in the guest instead of the tests")
     parser.add_argument("--only", default="", help="run only the guest tests named (a,b,...)")
+    parser.add_argument("--module", default="",
+                        help="the fx2-gpio module built for the guest's kernel")
+    parser.add_argument("--script", default="",
+                        help="run this script as root in the guest instead of the tests")
     args = parser.parse_args()
     started = time.monotonic()
 
@@ -87,6 +91,8 @@ def main():
         "only": [name for name in args.only.split(",") if name],
         "benchmark": args.benchmark,
         "board_probe": str(pathlib.Path(args.board_probe).resolve()) if args.board_probe else "",
+        "module": str(pathlib.Path(args.module).resolve()) if args.module else "",
+        "script": str(pathlib.Path(args.script).resolve()) if args.script else "",
     }))
     initramfs = results / "initramfs.cpio"
     guest_initramfs.build(kernel, HERE / "guest" / "init", initramfs)
