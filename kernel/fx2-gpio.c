@@ -357,9 +357,12 @@ static int fx2_gpio_check_features(struct fx2_gpio *fx2)
 	version = fx2->buffer[0];
 	offers = fx2->buffer[2] | fx2->buffer[3] << 8;
 	mutex_unlock(&fx2->io_lock);
+	if (ret == -EPIPE) {
+		dev_info(dev, "left alone: it refuses the features request, so it has no version-2 requests\n");
+		return -ENODEV;
+	}
 	if (ret) {
-		dev_info(dev, "left alone: no answer to the features request (%d), so not a version-2 board\n",
-			 ret);
+		dev_info(dev, "left alone: the features request failed (%d)\n", ret);
 		return -ENODEV;
 	}
 	if (version < BOARD_PROTOCOL_VERSION || (offers & FX2_GPIO_NEEDS) != FX2_GPIO_NEEDS) {

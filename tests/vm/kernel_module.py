@@ -114,7 +114,7 @@ def lay_out(source, folder):
         shutil.copy2(pathlib.Path(source) / name, folder / pathlib.Path(name).name)
 
 
-def build(source, out, log=print):
+def build(source, out, log=print, echo=True):
     """Builds the module in out (laid out as DKMS ships it); returns the .ko's path."""
     kernel = guest_kernel.KernelPackage()
     kdir = prepare_headers(kernel, log)
@@ -123,8 +123,9 @@ def build(source, out, log=print):
     # W=1: the kernel's extra warnings too, and Kbuild's -Werror makes each of them fatal.
     result = subprocess.run(["make", "-C", str(kdir), f"M={out}", "W=1", "modules"],
                             capture_output=True, text=True)
-    sys.stdout.write(result.stdout)
-    sys.stderr.write(result.stderr)
+    if echo or result.returncode != 0:
+        sys.stdout.write(result.stdout)
+        sys.stderr.write(result.stderr)
     if result.returncode != 0:
         raise subprocess.CalledProcessError(result.returncode, "make modules")
     module = out / f"{MODULE}.ko"

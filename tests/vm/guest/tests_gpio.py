@@ -51,7 +51,7 @@ def kernel_log_mark():
 
 
 def kernel_log_since(mark):
-    text = run(["dmesg"], check_status=0).stdout
+    text = subprocess.run(["dmesg"], capture_output=True, text=True, check=True).stdout
     return text.split(mark, 1)[-1]
 
 
