@@ -15,6 +15,7 @@
 #include <linux/irq.h>
 #include <linux/module.h>
 #include <linux/mutex.h>
+#include <linux/property.h>
 #include <linux/slab.h>
 #include <linux/spinlock.h>
 #include <linux/usb.h>
@@ -38,6 +39,22 @@ static const char *const fx2_gpio_names[FX2_GPIO_LINES] = {
 	"C0", "C1", "C2", "C3", "C4", "C5", "C6", "C7",
 	"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7",
 	"E0", "E1", "E2", "E3", "E4", "E5", "E6", "E7",
+};
+
+/*
+ * The names reach gpiolib as a property, not as gpio_chip.names: 6.1's gpiolib checks
+ * gpio_chip.names against every chip it holds, and a chip removed while a program still holds
+ * one of its lines (a board unplugged under gpiomon) is one it can no longer read, so the next
+ * board would oops there. One node serves every board; its strings are the module's own.
+ */
+static const struct property_entry fx2_gpio_properties[] = {
+	PROPERTY_ENTRY_STRING_ARRAY("gpio-line-names", fx2_gpio_names),
+	{ }
+};
+
+static const struct software_node fx2_gpio_node = {
+	.name = "fx2-gpio",
+	.properties = fx2_gpio_properties,
 };
 
 struct fx2_gpio {
@@ -423,7 +440,7 @@ static int fx2_gpio_probe(struct usb_interface *intf, const struct usb_device_id
 	fx2->chip.owner = THIS_MODULE;
 	fx2->chip.base = -1;
 	fx2->chip.ngpio = FX2_GPIO_LINES;
-	fx2->chip.names = fx2_gpio_names;
+	fx2->chip.fwnode = software_node_fwnode(&fx2_gpio_node);
 	fx2->chip.can_sleep = true;
 	fx2->chip.get = fx2_gpio_get;
 	fx2->chip.get_multiple = fx2_gpio_get_multiple;
@@ -488,7 +505,27 @@ static struct usb_driver fx2_gpio_driver = {
 	.disconnect = fx2_gpio_disconnect,
 	.id_table = fx2_gpio_ids,
 };
-module_usb_driver(fx2_gpio_driver);
+
+static int __init fx2_gpio_init(void)
+{
+	int ret;
+
+	ret = software_node_register(&fx2_gpio_node);
+	if (ret)
+		return ret;
+	ret = usb_register(&fx2_gpio_driver);
+	if (ret)
+		software_node_unregister(&fx2_gpio_node);
+	return ret;
+}
+module_init(fx2_gpio_init);
+
+static void __exit fx2_gpio_exit(void)
+{
+	usb_deregister(&fx2_gpio_driver);
+	software_node_unregister(&fx2_gpio_node);
+}
+module_exit(fx2_gpio_exit);
 
 MODULE_DESCRIPTION("fx2-control board's ports as a GPIO chip");
 MODULE_LICENSE("GPL");

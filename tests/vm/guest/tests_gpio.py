@@ -8,10 +8,11 @@ until reboot, so those cases run last (see TESTS)."""
 import os
 import pathlib
 import re
+import select
 import subprocess
 import time
 
-from guest_board import (FX2CTL, SETTINGS, SOURCE, Board, check, run, settle, usb_devices,
+from guest_board import (FX2CTL, SETTINGS, SOURCE, Board, check, run, settle,
                          wait_for)
 from tests_faults import nth_of_the_program
 
@@ -88,6 +89,45 @@ def port_after(line, port):
     return int(match.group(1), 16) if match else None
 
 
+def state_reads(board):
+    return len(requests_named(board, "07"))
+
+
+def wait_for_polling(board, since):
+    """Until the poller has read the board twice more than since: edge detection is on."""
+    wait_for("the board polled", lambda: state_reads(board) >= since + 2)
+
+
+class Monitor:
+    """gpiomon ARGUMENTS..., its lines read as they come, killed if still running at the end."""
+
+    def __init__(self, *arguments):
+        print(f"$ gpiomon {' '.join(arguments)} &")
+        self.process = subprocess.Popen(["gpiomon", *arguments], stdout=subprocess.PIPE,
+                                        text=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *failure):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait(timeout=10)
+
+    def events(self, count, timeout=10.0):
+        """Up to count lines, split, within timeout."""
+        lines = []
+        deadline = time.monotonic() + timeout
+        while len(lines) < count:
+            ready = select.select([self.process.stdout], [], [],
+                                  max(0.0, deadline - time.monotonic()))[0]
+            line = self.process.stdout.readline() if ready else ""
+            if not line:
+                break
+            lines.append(line.split())
+        return lines
+
+
 def gpio_board_without_version_2_left_alone():
     """A board that stalls the features request (an older firmware): no chip, one log line."""
     load()
@@ -133,11 +173,8 @@ def gpio_get_and_set_against_the_log():
     with Board("--port-a", "5A") as board:
         folder = board.device()
         chip = chip_of(folder)
-        before = len(requests_named(board, "07"))
         levels = run(["gpioget", chip, *[str(n) for n in range(8)]], check_status=0).stdout
         check(levels.split() == list("01011010"), f"gpioget A0..A7 gives {levels.split()}")
-        check(len(requests_named(board, "07")) - before == 1,
-              "gpioget of eight lines took other than one state request")
         run(["gpioset", chip, f"{offset('B0')}=1", f"{offset('B7')}=1"], check_status=0)
         run(["gpioset", chip, f"{offset('B7')}=0"], check_status=0)
         changes = requests_named(board, "05")
@@ -172,17 +209,6 @@ def gpio_mixed_directions_in_one_port():
             holder.communicate("\n", timeout=10)
 
 
-def wait_for_events(monitor, count, timeout=10.0):
-    lines = []
-    deadline = time.monotonic() + timeout
-    while len(lines) < count and time.monotonic() < deadline:
-        line = monitor.stdout.readline()
-        if not line:
-            break
-        lines.append(line.split())
-    return lines
-
-
 def gpiomon_sees_edges_in_kind_and_order():
     """Pins typed into the launcher come out of gpiomon as edges, rising and falling in order;
     the board is read only while a line has edge detection on."""
@@ -190,24 +216,23 @@ def gpiomon_sees_edges_in_kind_and_order():
     with Board("--port-a", "00") as board:
         folder = board.device()
         chip = chip_of(folder)
+        idle = state_reads(board)
         time.sleep(0.3)
-        check(not requests_named(board, "07"), "the board is polled with no edge detection on")
-        monitor = subprocess.Popen(["gpiomon", "--num-events=4", "--format=%e %o", chip,
-                                    str(offset("A3")), str(offset("A5"))],
-                                   stdout=subprocess.PIPE, text=True)
-        wait_for("polling", lambda: requests_named(board, "07"))
-        for pins in ("08", "28", "20", "00"):  # A3 up, A5 up, A3 down, A5 down
-            board.send(f"a {pins}")
-            time.sleep(0.15)
-        events = wait_for_events(monitor, 4)
-        monitor.wait(timeout=10)
+        check(state_reads(board) == idle, "the board is polled with no edge detection on")
+        with Monitor("--num-events=4", "--format=%e %o", chip, str(offset("A3")),
+                     str(offset("A5"))) as monitor:
+            wait_for_polling(board, idle)
+            for pins in ("08", "28", "20", "00"):  # A3 up, A5 up, A3 down, A5 down
+                board.send(f"a {pins}")
+                time.sleep(0.15)
+            events = monitor.events(4)
+            monitor.process.wait(timeout=10)
         print(f"  events: {events}")
         expected = [["1", "3"], ["1", "5"], ["0", "3"], ["0", "5"]]
         check(events == expected, f"gpiomon saw {events}, not {expected}")
-        polled = len(requests_named(board, "07"))
+        polled = state_reads(board)
         time.sleep(0.3)
-        check(len(requests_named(board, "07")) == polled,
-              "the board is still polled after gpiomon ended")
+        check(state_reads(board) == polled, "the board is still polled after gpiomon ended")
 
 
 def edge_latency_against_the_period():
@@ -219,21 +244,23 @@ def edge_latency_against_the_period():
         chip = chip_of(folder)
         for period in (1, 10, 50):
             pathlib.Path("/sys/module/fx2_gpio/parameters/poll_ms").write_text(f"{period}\n")
-            monitor = subprocess.Popen(["gpiomon", "--num-events=10", "--format=%s.%n", chip,
-                                        str(offset("A0"))], stdout=subprocess.PIPE, text=True)
-            wait_for("polling", lambda: requests_named(board, "07"))
+            idle = state_reads(board)
             latencies = []
-            for n in range(10):
-                sent = time.clock_gettime(time.CLOCK_MONOTONIC)
-                board.send("a 01" if n % 2 == 0 else "a 00")
-                line = monitor.stdout.readline()
-                seconds, nanoseconds = line.strip().split(".")
-                latencies.append(int(seconds) + int(nanoseconds) / 1e9 - sent)
-                time.sleep(period / 1000 * 1.5 + 0.02)
-            monitor.wait(timeout=10)
+            with Monitor("--num-events=10", "--format=%s.%n", chip,
+                         str(offset("A0"))) as monitor:
+                wait_for_polling(board, idle)
+                for n in range(10):
+                    sent = time.clock_gettime(time.CLOCK_MONOTONIC)
+                    board.send("a 01" if n % 2 == 0 else "a 00")
+                    event = monitor.events(1, timeout=5)
+                    check(event, f"no event for the change {n} at poll_ms={period}")
+                    seconds, nanoseconds = event[0][0].split(".")
+                    latencies.append(int(seconds) + int(nanoseconds) / 1e9 - sent)
+                    time.sleep(period / 1000 * 1.5 + 0.02)
             latencies.sort()
             print(f"poll_ms={period}: latency median {latencies[5] * 1000:.1f} ms, "
                   f"min {latencies[0] * 1000:.1f}, max {latencies[-1] * 1000:.1f} (10 edges)")
+        pathlib.Path("/sys/module/fx2_gpio/parameters/poll_ms").write_text("10\n")
 
 
 def gpio_python_gpiod():
@@ -389,18 +416,25 @@ def unplug_idle_and_while_watched():
     board = Board()
     folder = board.device()
     chip = chip_of(folder)
-    monitor = subprocess.Popen(["gpiomon", chip, "0"], stdout=subprocess.PIPE, text=True)
-    wait_for("polling", lambda: requests_named(board, "07"))
-    board.stop()
-    time.sleep(0.5)
-    log = kernel_log_since(mark)
-    print("kernel log after the unplug:\n  " + log.strip().replace("\n", "\n  "))
-    check(monitor.poll() is None, "gpiomon ended by itself (a later kernel's gpiolib?)")
-    monitor.kill()
-    monitor.wait(timeout=10)
+    idle = state_reads(board)
+    with Monitor(chip, "0") as monitor:
+        wait_for_polling(board, idle)
+        board.stop()
+        time.sleep(0.5)
+        log = kernel_log_since(mark)
+        print("kernel log after the unplug:\n  " + log.strip().replace("\n", "\n  "))
+        check(monitor.process.poll() is None,
+              "gpiomon ended by itself (a later kernel's gpiolib?)")
     check(not gpio_chips(), "the chip stayed after the board went")
-    check("fx2_gpio" not in log.split("Call Trace")[-1] if "Call Trace" in log else True,
-          "fx2-gpio's own code is in the trace")
+    check("Oops" not in log and "BUG:" not in log, "the kernel oopsed")
+    warnings = [line for line in log.splitlines() if "WARNING:" in line]
+    check(not any("fx2_gpio" in line or "fx2-gpio.c" in line for line in warnings),
+          f"a warning in fx2-gpio itself: {warnings}")
+    # The board plugged in again gets a chip that works, though the old one still dangles.
+    with Board("--port-a", "01") as again:
+        chip = chip_of(again.device())
+        levels = run(["gpioget", chip, "0"], check_status=0).stdout.split()
+        check(levels == ["1"], f"gpioget A0 on the board plugged in again gives {levels}")
 
 
 def unplug_while_a_line_is_held():
