@@ -254,6 +254,7 @@ static void fx2_gpio_poll(struct work_struct *work)
 	u64 levels, last = 0, changed, fire;
 	unsigned long pending;
 	unsigned int offset, irq;
+	unsigned long period;
 	int ret;
 
 	while (READ_ONCE(fx2->polling)) {
@@ -280,7 +281,9 @@ static void fx2_gpio_poll(struct work_struct *work)
 					handle_nested_irq(irq);
 			}
 		}
-		fsleep(clamp(READ_ONCE(poll_ms), 1U, 1000U) * USEC_PER_MSEC);
+		period = clamp(READ_ONCE(poll_ms), 1U, 1000U) * USEC_PER_MSEC;
+		/* A high-resolution sleep: the period is the board's, not the tick's. */
+		usleep_range(period, period + period / 16);
 	}
 }
 

@@ -7,6 +7,7 @@ until reboot, so those cases run last (see TESTS)."""
 
 import os
 import pathlib
+import random
 import re
 import select
 import subprocess
@@ -35,9 +36,14 @@ def unload(name):
         run(["rmmod", name], check_status=0)
 
 
+NO_USBTEST = pathlib.Path("/etc/modprobe.d/fx2vm-no-usbtest.conf")
+
+
 def load(*parameters):
-    """fx2-gpio fresh, registered before usbtest (which is unloaded), as on a system where
-    only our driver matches the board."""
+    """fx2-gpio fresh, and usbtest neither loaded nor loaded by udev for a new board (as on a
+    system where only our driver matches it; usbtest_in_both_orders has both)."""
+    NO_USBTEST.parent.mkdir(parents=True, exist_ok=True)
+    NO_USBTEST.write_text("blacklist usbtest\n")
     unload("usbtest")
     unload("fx2_gpio")
     run(["modprobe", "usbcore"], check_status=0)
@@ -103,8 +109,10 @@ class Monitor:
 
     def __init__(self, *arguments):
         print(f"$ gpiomon {' '.join(arguments)} &")
-        self.process = subprocess.Popen(["gpiomon", *arguments], stdout=subprocess.PIPE,
-                                        text=True)
+        # gpiomon's standard output is a pipe here, which its stdio would fill before writing.
+        self.process = subprocess.Popen(["stdbuf", "-oL", "gpiomon", *arguments],
+                                        stdout=subprocess.PIPE, bufsize=0)
+        self.pending = b""
 
     def __enter__(self):
         return self
@@ -119,12 +127,16 @@ class Monitor:
         lines = []
         deadline = time.monotonic() + timeout
         while len(lines) < count:
+            if b"\n" in self.pending:
+                line, self.pending = self.pending.split(b"\n", 1)
+                lines.append(line.decode().split())
+                continue
             ready = select.select([self.process.stdout], [], [],
                                   max(0.0, deadline - time.monotonic()))[0]
-            line = self.process.stdout.readline() if ready else ""
-            if not line:
+            data = os.read(self.process.stdout.fileno(), 4096) if ready else b""
+            if not data:
                 break
-            lines.append(line.split())
+            self.pending += data
         return lines
 
 
@@ -182,8 +194,9 @@ def gpio_get_and_set_against_the_log():
         check(port_after(changes[-1], "B") == 0x01,
               f"port B after the last change: {changes[-1]}")
         # No line is held now: B0 still drives 1, as fx2ctl reads it without a mode word.
-        read = run([FX2CTL, "--no-mode", "read", "B"], check_status=0).stdout
-        check("0x01" in read.lower(), f"B0 dropped when gpioset ended: {read}")
+        # The inputs of port B read as open pins, 1.
+        read = int(run([FX2CTL, "--no-mode", "read", "B"], check_status=0).stdout, 16)
+        check(read & 0x81 == 0x01, f"B0 or B7 changed when gpioset ended: port B {read:#04x}")
 
 
 def gpio_mixed_directions_in_one_port():
@@ -235,6 +248,9 @@ def gpiomon_sees_edges_in_kind_and_order():
         check(state_reads(board) == polled, "the board is still polled after gpiomon ended")
 
 
+EDGES = 20
+
+
 def edge_latency_against_the_period():
     """Figures, not a check: from the launcher's pin change to gpiomon's event, at 1, 10 and
     50 ms (the module's poll_ms); in the guest under TCG a request costs ~1 ms itself."""
@@ -246,20 +262,22 @@ def edge_latency_against_the_period():
             pathlib.Path("/sys/module/fx2_gpio/parameters/poll_ms").write_text(f"{period}\n")
             idle = state_reads(board)
             latencies = []
-            with Monitor("--num-events=10", "--format=%s.%n", chip,
+            with Monitor(f"--num-events={EDGES}", "--format=%s.%n", chip,
                          str(offset("A0"))) as monitor:
                 wait_for_polling(board, idle)
-                for n in range(10):
+                for n in range(EDGES):
                     sent = time.clock_gettime(time.CLOCK_MONOTONIC)
                     board.send("a 01" if n % 2 == 0 else "a 00")
                     event = monitor.events(1, timeout=5)
                     check(event, f"no event for the change {n} at poll_ms={period}")
                     seconds, nanoseconds = event[0][0].split(".")
                     latencies.append(int(seconds) + int(nanoseconds) / 1e9 - sent)
-                    time.sleep(period / 1000 * 1.5 + 0.02)
+                    # At a random phase of the poller's period, as a pin changes in use.
+                    time.sleep(period / 1000 * (1.5 + random.random()) + 0.02)
             latencies.sort()
-            print(f"poll_ms={period}: latency median {latencies[5] * 1000:.1f} ms, "
-                  f"min {latencies[0] * 1000:.1f}, max {latencies[-1] * 1000:.1f} (10 edges)")
+            print(f"poll_ms={period}: latency median {latencies[EDGES // 2] * 1000:.1f} ms, "
+                  f"min {latencies[0] * 1000:.1f}, max {latencies[-1] * 1000:.1f} "
+                  f"({EDGES} edges)")
         pathlib.Path("/sys/module/fx2_gpio/parameters/poll_ms").write_text("10\n")
 
 
@@ -293,7 +311,7 @@ def gpioset_and_fx2ctl_on_one_port():
     with Board() as board:
         folder = board.device()
         chip = chip_of(folder)
-        run([FX2CTL, "write", "B", "80"], check_status=0)
+        run([FX2CTL, "write", "B", "0x80"], check_status=0)
         holder = subprocess.Popen(["gpioset", "--mode=wait", chip, f"{offset('B0')}=1"],
                                   stdin=subprocess.PIPE, text=True)
         try:
@@ -378,7 +396,7 @@ def meminfo(field):
 def insmod_rmmod_cycles():
     """100 loads and unloads with a board attached, each probing it and making its chip, and a
     line's edge detection switched on and off in some: nothing left behind."""
-    unload("usbtest")
+    load()
     unload("fx2_gpio")
     with Board() as board:
         folder = board.device()
@@ -388,7 +406,9 @@ def insmod_rmmod_cycles():
             subprocess.run(["insmod", MODULE], check=True)
             chip = chip_of(folder)
             if cycle % 25 == 0:
-                run(["gpiomon", "--num-events=1", "--silent", chip, "0"], timeout=5)
+                idle = state_reads(board)
+                with Monitor(chip, "0"):
+                    wait_for_polling(board, idle)
             subprocess.run(["rmmod", "fx2_gpio"], check=True)
             check(not gpio_chips(), f"cycle {cycle}: {gpio_chips()} left after rmmod")
         print(f"interrupt descriptors {irqs} -> {len(os.listdir('/sys/kernel/irq'))}, "
