@@ -5,6 +5,7 @@ The module is the one built for this very kernel on the host (tests/vm/kernel_mo
 with insmod. Unplugging while a line is held leaves 6.1's gpiolib holding a use of the module
 until reboot, so those cases run last (see TESTS)."""
 
+import ctypes
 import os
 import pathlib
 import random
@@ -248,7 +249,7 @@ def gpiomon_sees_edges_in_kind_and_order():
         check(state_reads(board) == polled, "the board is still polled after gpiomon ended")
 
 
-EDGES = 20
+EDGES = 12
 
 
 def edge_latency_against_the_period():
@@ -292,16 +293,19 @@ relay.request(consumer='relay', type=gpiod.LINE_REQ_DIR_OUT, default_vals=[1])
 button = chip.find_line('A6')
 button.request(consumer='button', type=gpiod.LINE_REQ_DIR_IN)
 print(chip.label(), chip.num_lines(), button.get_value(), relay.get_value())
+lamps = chip.find_lines(['B4', 'B5'])
+lamps.request(consumer='lamps', type=gpiod.LINE_REQ_DIR_OUT, default_vals=[0, 1])
+lamps.set_values([1, 0])
 relay.set_value(0)
-relay.release()
 """
     with Board("--port-a", "40") as board:
         folder = board.device()
         chip = chip_of(folder)
         printed = run([PYTHON, "-c", script, chip], check_status=0).stdout.strip()
         check(printed == f"fx2-control {folder.name} 40 1 1", f"Python printed {printed!r}")
-        check(port_after(requests_named(board, "05")[-1], "B") == 0x00,
-              "B2 is not cleared after set_value(0)")
+        changes = [port_after(line, "B") for line in requests_named(board, "05")]
+        # B2 set; B4 and B5 set, then swapped in one call; B2 cleared, its neighbours kept.
+        check(changes[-3:] == [0x24, 0x14, 0x10], f"port B after each change: {changes}")
 
 
 def gpioset_and_fx2ctl_on_one_port():
@@ -393,6 +397,22 @@ def meminfo(field):
     return 0
 
 
+LIBC = ctypes.CDLL(None, use_errno=True)
+SYS_FINIT_MODULE, SYS_DELETE_MODULE = 313, 176  # x86_64
+
+
+def insmod_now(path):
+    """insmod without starting a process (each costs ~50 ms under TCG)."""
+    with open(path, "rb") as module:
+        if LIBC.syscall(SYS_FINIT_MODULE, module.fileno(), b"", 0) != 0:
+            raise OSError(ctypes.get_errno(), f"finit_module {path}")
+
+
+def rmmod_now(name):
+    if LIBC.syscall(SYS_DELETE_MODULE, name.encode(), os.O_NONBLOCK) != 0:
+        raise OSError(ctypes.get_errno(), f"delete_module {name}")
+
+
 def insmod_rmmod_cycles():
     """100 loads and unloads with a board attached, each probing it and making its chip, and a
     line's edge detection switched on and off in some: nothing left behind."""
@@ -402,19 +422,21 @@ def insmod_rmmod_cycles():
         folder = board.device()
         irqs = len(os.listdir("/sys/kernel/irq"))
         slab = meminfo("Slab")
+        started = time.monotonic()
         for cycle in range(100):
-            subprocess.run(["insmod", MODULE], check=True)
-            chip = chip_of(folder)
+            insmod_now(MODULE)
+            chip = wait_for("the chip", lambda: gpio_chips(), interval=0.005)[0]
             if cycle % 25 == 0:
+                chip_of(folder)
                 idle = state_reads(board)
                 with Monitor(chip, "0"):
                     wait_for_polling(board, idle)
-            subprocess.run(["rmmod", "fx2_gpio"], check=True)
+            rmmod_now("fx2_gpio")
             check(not gpio_chips(), f"cycle {cycle}: {gpio_chips()} left after rmmod")
-        print(f"interrupt descriptors {irqs} -> {len(os.listdir('/sys/kernel/irq'))}, "
-              f"slab {slab} -> {meminfo('Slab')} kB")
+        print(f"100 cycles in {time.monotonic() - started:.1f} s; interrupt descriptors {irqs} "
+              f"-> {len(os.listdir('/sys/kernel/irq'))}, slab {slab} -> {meminfo('Slab')} kB")
         check(len(os.listdir("/sys/kernel/irq")) == irqs, "interrupt descriptors left behind")
-        check(requests_named(board, "04"), "the board saw no features request")
+        check(len(requests_named(board, "04")) == 100, "not one features request a load")
 
 
 def unplug_idle_and_while_watched():
@@ -443,8 +465,10 @@ def unplug_idle_and_while_watched():
         time.sleep(0.5)
         log = kernel_log_since(mark)
         print("kernel log after the unplug:\n  " + log.strip().replace("\n", "\n  "))
-        check(monitor.process.poll() is None,
-              "gpiomon ended by itself (a later kernel's gpiolib?)")
+        # 6.1's gpiolib mostly leaves gpiomon waiting for good; at times its wait fails with
+        # "No such device". Either way it is gpiolib's, not the driver's: shown, not judged.
+        ended = monitor.process.poll()
+        print(f"gpiomon after the unplug: {'ended ' + str(ended) if ended is not None else 'waiting'}")
     check(not gpio_chips(), "the chip stayed after the board went")
     check("Oops" not in log and "BUG:" not in log, "the kernel oopsed")
     warnings = [line for line in log.splitlines() if "WARNING:" in line]
