@@ -89,24 +89,16 @@ struct fx2_gpio {
 	bool polling;	/* the poller's loop runs on while this is set */
 };
 
-static int fx2_gpio_read(struct fx2_gpio *fx2, u8 request, u16 index, u16 length)
+/* One request whose data stage, of exactly length bytes, is the buffer's. */
+static int fx2_gpio_transfer(struct fx2_gpio *fx2, bool to_board, u8 request, u16 index,
+			     u16 length)
 {
+	unsigned int pipe = to_board ? usb_sndctrlpipe(fx2->udev, 0) :
+				       usb_rcvctrlpipe(fx2->udev, 0);
+	u8 type = to_board ? BOARD_REQUEST_TYPE_OUT : BOARD_REQUEST_TYPE;
 	int ret;
 
-	ret = usb_control_msg(fx2->udev, usb_rcvctrlpipe(fx2->udev, 0), request,
-			      BOARD_REQUEST_TYPE, 0, index, fx2->buffer, length,
-			      FX2_GPIO_TIMEOUT_MS);
-	if (ret < 0)
-		return ret;
-	return ret == length ? 0 : -EIO;
-}
-
-static int fx2_gpio_write(struct fx2_gpio *fx2, u8 request, u16 index, u16 length)
-{
-	int ret;
-
-	ret = usb_control_msg(fx2->udev, usb_sndctrlpipe(fx2->udev, 0), request,
-			      BOARD_REQUEST_TYPE_OUT, 0, index, fx2->buffer, length,
+	ret = usb_control_msg(fx2->udev, pipe, request, type, 0, index, fx2->buffer, length,
 			      FX2_GPIO_TIMEOUT_MS);
 	if (ret < 0)
 		return ret;
@@ -120,7 +112,7 @@ static int fx2_gpio_read_state(struct fx2_gpio *fx2, unsigned int part, u64 *bit
 	int ret;
 
 	mutex_lock(&fx2->io_lock);
-	ret = fx2_gpio_read(fx2, BOARD_READ_STATE_REQUEST, 0, BOARD_STATE_LENGTH);
+	ret = fx2_gpio_transfer(fx2, false, BOARD_READ_STATE_REQUEST, 0, BOARD_STATE_LENGTH);
 	if (!ret) {
 		*bits = 0;
 		for (port = 0; port < BOARD_PORT_COUNT; port++)
@@ -138,7 +130,8 @@ static int fx2_gpio_change_pins(struct fx2_gpio *fx2, unsigned int port, u8 set,
 	fx2->buffer[BOARD_CHANGE_PINS_SET] = set;
 	fx2->buffer[BOARD_CHANGE_PINS_CLEAR] = clear;
 	fx2->buffer[BOARD_CHANGE_PINS_TOGGLE] = 0;
-	ret = fx2_gpio_write(fx2, BOARD_CHANGE_PINS_REQUEST, port, BOARD_CHANGE_PINS_LENGTH);
+	ret = fx2_gpio_transfer(fx2, true, BOARD_CHANGE_PINS_REQUEST, port,
+				BOARD_CHANGE_PINS_LENGTH);
 	mutex_unlock(&fx2->io_lock);
 	return ret;
 }
@@ -150,8 +143,8 @@ static int fx2_gpio_set_direction(struct fx2_gpio *fx2, unsigned int offset, boo
 	mutex_lock(&fx2->io_lock);
 	fx2->buffer[BOARD_SET_DIRECTIONS_MASK] = BIT(offset % 8);
 	fx2->buffer[BOARD_SET_DIRECTIONS_OUTPUTS] = output ? BIT(offset % 8) : 0;
-	ret = fx2_gpio_write(fx2, BOARD_SET_DIRECTIONS_REQUEST, offset / 8,
-			     BOARD_SET_DIRECTIONS_LENGTH);
+	ret = fx2_gpio_transfer(fx2, true, BOARD_SET_DIRECTIONS_REQUEST, offset / 8,
+				BOARD_SET_DIRECTIONS_LENGTH);
 	mutex_unlock(&fx2->io_lock);
 	return ret;
 }
@@ -373,7 +366,7 @@ static int fx2_gpio_check_features(struct fx2_gpio *fx2)
 	int ret;
 
 	mutex_lock(&fx2->io_lock);
-	ret = fx2_gpio_read(fx2, BOARD_FEATURES_REQUEST, 0, BOARD_FEATURES_LENGTH);
+	ret = fx2_gpio_transfer(fx2, false, BOARD_FEATURES_REQUEST, 0, BOARD_FEATURES_LENGTH);
 	version = fx2->buffer[0];
 	offers = fx2->buffer[2] | fx2->buffer[3] << 8;
 	mutex_unlock(&fx2->io_lock);

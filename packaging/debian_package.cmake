@@ -99,14 +99,7 @@ microcontroller by the same selectors as fx2ctl, sends it its mode word,
 writes and reads its ports, and raises an exception that carries the driver's
 own reason. It binds libfx2control.")
 
-# CPack gives every package with a shared library maintainer scripts that call ldconfig; Debian
-# runs it through the ldconfig trigger instead (debian/library/triggers), so they are taken out.
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/without_ldconfig_scripts.cmake)
-
-# The programs have the installed paths compiled in: a package for /usr needs a build for /usr.
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/debian_package_check.cmake)
-include(CPack)
-
+# The driver is source: DKMS builds it on the machine, for each kernel there.
 set(CPACK_DEBIAN_DKMS_PACKAGE_NAME fx2-control-dkms)
 set(CPACK_DEBIAN_DKMS_PACKAGE_SECTION kernel)
 set(CPACK_DEBIAN_DKMS_PACKAGE_ARCHITECTURE all)
@@ -125,3 +118,12 @@ foreach(script IN ITEMS postinst prerm)
 endforeach()
 set(CPACK_DEBIAN_DKMS_PACKAGE_CONTROL_EXTRA
     ${CMAKE_BINARY_DIR}/packaging/dkms/postinst ${CMAKE_BINARY_DIR}/packaging/dkms/prerm)
+
+# CPack gives every package with a shared library maintainer scripts that call ldconfig; Debian
+# runs it through the ldconfig trigger instead (debian/library/triggers), so they are taken out.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/without_ldconfig_scripts.cmake)
+
+# The programs have the installed paths compiled in: a package for /usr needs a build for /usr.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/debian_package_check.cmake)
+include(CPack)
+
