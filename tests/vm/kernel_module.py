@@ -120,8 +120,11 @@ def build(source, out, log=print, echo=True):
     kdir = prepare_headers(kernel, log)
     out = pathlib.Path(out).resolve()
     lay_out(source, out)
-    # W=1: the kernel's extra warnings too, and Kbuild's -Werror makes each of them fatal.
-    result = subprocess.run(["make", "-C", str(kdir), f"M={out}", "W=1", "modules"],
+    # W=1: the kernel's extra warnings too, each of them fatal here. Not in Kbuild itself: DKMS
+    # builds the same files for kernels and compilers to come, whose new warnings must not stop
+    # a user's install.
+    result = subprocess.run(["make", "-C", str(kdir), f"M={out}", "W=1", "KCFLAGS=-Werror",
+                             "modules"],
                             capture_output=True, text=True)
     if echo or result.returncode != 0:
         sys.stdout.write(result.stdout)
