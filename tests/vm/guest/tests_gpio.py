@@ -14,8 +14,8 @@ import select
 import subprocess
 import time
 
-from guest_board import (FX2CTL, SETTINGS, SOURCE, Board, check, run, settle,
-                         wait_for)
+from guest_board import (CHIP_START, FIRMWARE, FX2CTL, SELDOM, SETTINGS, SOURCE, Board, check,
+                         run, settle, wait_for)
 from tests_faults import nth_of_the_program
 
 MODULE = SETTINGS.get("module", "")
@@ -198,6 +198,21 @@ def gpio_get_and_set_against_the_log():
         # The inputs of port B read as open pins, 1.
         read = int(run([FX2CTL, "--no-mode", "read", "B"], check_status=0).stdout, 16)
         check(read & 0x81 == 0x01, f"B0 or B7 changed when gpioset ended: port B {read:#04x}")
+
+
+def gpio_on_the_firmware_board():
+    """The board's own firmware, in the simulated chip, behind the driver: the same levels in,
+    the same pins changed."""
+    load()
+    with Board("--firmware", str(FIRMWARE), "--port-a", "5A") as board:
+        folder = board.device(product="fx2-control board", timeout=CHIP_START, interval=SELDOM)
+        chip = chip_of(folder, timeout=CHIP_START)
+        levels = run(["gpioget", chip, *[str(n) for n in range(8)]], check_status=0).stdout
+        check(levels.split() == list("01011010"), f"gpioget A0..A7 gives {levels.split()}")
+        run(["gpioset", chip, f"{offset('B0')}=1", f"{offset('B7')}=1"], check_status=0)
+        run(["gpioset", chip, f"{offset('B7')}=0"], check_status=0)
+        read = int(run([FX2CTL, "--no-mode", "read", "B"], check_status=0).stdout, 16)
+        check(read & 0x81 == 0x01, f"port B is {read:#04x} on the firmware board")
 
 
 def gpio_mixed_directions_in_one_port():
@@ -510,6 +525,7 @@ TESTS = [
     ("gpio_board_without_version_2_left_alone", gpio_board_without_version_2_left_alone, 30),
     ("gpio_chip_names_and_label", gpio_chip_names_and_label, 30),
     ("gpio_get_and_set_against_the_log", gpio_get_and_set_against_the_log, 30),
+    ("gpio_on_the_firmware_board", gpio_on_the_firmware_board, 90),
     ("gpio_mixed_directions_in_one_port", gpio_mixed_directions_in_one_port, 30),
     ("gpiomon_sees_edges_in_kind_and_order", gpiomon_sees_edges_in_kind_and_order, 30),
     ("edge_latency_against_the_period", edge_latency_against_the_period, 60),
