@@ -9,6 +9,7 @@
  * while some line has edge detection on: the board has no interrupt endpoint.
  */
 
+#include <linux/bitmap.h>
 #include <linux/bitops.h>
 #include <linux/delay.h>
 #include <linux/gpio/driver.h>
@@ -245,7 +246,7 @@ static void fx2_gpio_poll(struct work_struct *work)
 {
 	struct fx2_gpio *fx2 = container_of(work, struct fx2_gpio, poll_work);
 	u64 levels, last = 0, changed, fire;
-	unsigned long pending;
+	DECLARE_BITMAP(pending, FX2_GPIO_LINES);
 	unsigned int offset, irq;
 	unsigned long period;
 	int ret;
@@ -267,8 +268,9 @@ static void fx2_gpio_poll(struct work_struct *work)
 			spin_unlock_irq(&fx2->edge_lock);
 			last = levels;
 
-			pending = (unsigned long)fire;
-			for_each_set_bit(offset, &pending, FX2_GPIO_LINES) {
+			/* 40 lines: more than an unsigned long holds where it has 32 bits. */
+			bitmap_from_u64(pending, fire);
+			for_each_set_bit(offset, pending, FX2_GPIO_LINES) {
 				irq = irq_find_mapping(fx2->chip.irq.domain, offset);
 				if (irq)
 					handle_nested_irq(irq);
