@@ -251,14 +251,30 @@ def gpiomon_sees_edges_in_kind_and_order():
         with Monitor("--num-events=4", "--format=%e %o", chip, str(offset("A3")),
                      str(offset("A5"))) as monitor:
             wait_for_polling(board, idle)
-            for pins in ("08", "28", "20", "00"):  # A3 up, A5 up, A3 down, A5 down
+            events = []
+            # A3 up, A5 up, A3 down, A5 down, each once the last has come out.
+            for pins in ("08", "28", "20", "00"):
                 board.send(f"a {pins}")
-                time.sleep(0.15)
-            events = monitor.events(4)
+                events += monitor.events(1)
             monitor.process.wait(timeout=10)
         print(f"  events: {events}")
         expected = [["1", "3"], ["1", "5"], ["0", "3"], ["0", "5"]]
         check(events == expected, f"gpiomon saw {events}, not {expected}")
+        # Rising edges alone: A3's fall between two rises gives no event.
+        idle = state_reads(board)
+        with Monitor("--rising-edge", "--num-events=2", "--format=%e %o", chip,
+                     str(offset("A3"))) as monitor:
+            wait_for_polling(board, idle)
+            board.send("a 08")
+            first = monitor.events(1)
+            board.send("a 00")
+            between = monitor.events(1, timeout=0.3)
+            board.send("a 08")
+            last = monitor.events(1)
+            monitor.process.wait(timeout=10)
+        check(first == last == [["1", "3"]] and not between,
+              f"rising only: {first}, then {between} for the fall, then {last}")
+        time.sleep(0.1)  # the launcher's log may trail the last request it answered
         polled = state_reads(board)
         time.sleep(0.3)
         check(state_reads(board) == polled, "the board is still polled after gpiomon ended")
