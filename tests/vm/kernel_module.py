@@ -104,6 +104,7 @@ def prepare_checkpatch(kernel, log=print):
         raise guest_kernel.KernelUnavailable(f"{deb.name} holds no {', '.join(missing)}")
     script.chmod(0o755)
     stamp.write_text(expected)
+    deb.unlink()  # 140 MB, of which three files were wanted: the stamp stands for it now
     return script
 
 
