@@ -96,13 +96,28 @@ def port_after(line, port):
     return int(match.group(1), 16) if match else None
 
 
+def enables_after(line, port):
+    """A port's output enables as the log line shows them after the request: OE=00/01/..."""
+    match = re.search(r"\bOE=((?:[0-9A-F]{2}/){4}[0-9A-F]{2})", line)
+    return int(match.group(1).split("/")["ABCDE".index(port)], 16) if match else None
+
+
+def gpioinfo_line(chip, line):
+    """gpioinfo's words for one line: name, consumer, direction, ..."""
+    info = subprocess.run(["gpioinfo", chip], capture_output=True, text=True).stdout
+    match = re.search(rf'line\s+{offset(line)}:\s+(.*)', info)
+    return match.group(1).replace('"', "").split() if match else []
+
+
 def state_reads(board):
     return len(requests_named(board, "07"))
 
 
 def wait_for_polling(board, since):
-    """Until the poller has read the board twice more than since: edge detection is on."""
-    wait_for("the board polled", lambda: state_reads(board) >= since + 2)
+    """Until the board has been read thrice more than since: the line's request reads it once
+    (its direction), the poller's first read is its starting level, and the next one shows the
+    poller at work."""
+    wait_for("the board polled", lambda: state_reads(board) >= since + 3)
 
 
 class Monitor:
@@ -161,8 +176,8 @@ def gpio_board_without_version_2_left_alone():
 
 
 def gpio_chip_names_and_label():
-    """gpiodetect and gpioinfo: one chip of 40 lines named A0 to E7, labelled with the bus path,
-    found in the kernel's log at once and by gpiofind by name."""
+    """gpiodetect and gpioinfo: one chip of 40 lines named A0 to E7, labelled with the bus path;
+    gpiofind finds a line by its name; nothing in the kernel's log but the usual."""
     load()
     mark = kernel_log_mark()
     with Board("--port-a", "5A") as board:
@@ -180,8 +195,8 @@ def gpio_chip_names_and_label():
 
 
 def gpio_get_and_set_against_the_log():
-    """gpioget reads the pins through one state request; gpioset changes just its pins through
-    the change request; a released line keeps its level."""
+    """gpioget reads the pins' levels; gpioset changes just its pins through the change request
+    (the log shows the latch after each); a released line keeps its level."""
     load()
     with Board("--port-a", "5A") as board:
         folder = board.device()
@@ -224,16 +239,14 @@ def gpio_mixed_directions_in_one_port():
         holder = subprocess.Popen(["gpioset", "--mode=wait", chip, f"{offset('C0')}=1"],
                                   stdin=subprocess.PIPE, text=True)
         try:
-            wait_for("C0 held", lambda: '"C0"' in run(["gpioinfo", chip]).stdout and
-                     re.search(r'"C0"\s+"gpioset"\s+output', run(["gpioinfo", chip]).stdout))
+            wait_for("C0 held", lambda: gpioinfo_line(chip, "C0")[1:3] == ["gpioset", "output"])
             levels = run(["gpioget", chip, str(offset("C1"))], check_status=0).stdout.split()
-            info = run(["gpioinfo", chip], check_status=0).stdout
-            check(re.search(r'"C0"\s+"gpioset"\s+output', info), "C0 is not an output")
-            check(re.search(r'"C1"\s+unused\s+input', info), "C1 is not an input")
+            check(gpioinfo_line(chip, "C1")[1:3] == ["unused", "input"], "C1 is not an input")
             # An input of port C that nothing drives reads as an open pin.
             check(levels == ["1"], f"C1 reads {levels}")
             directions = requests_named(board, "06")
-            check(len(directions) >= 2, "the log shows no direction request for each pin")
+            check(directions and enables_after(directions[-1], "C") == 0x01,
+                  f"port C's output enables after the last direction request: {directions}")
         finally:
             holder.communicate("\n", timeout=10)
 
