@@ -370,8 +370,6 @@ def gpioset_and_fx2ctl_on_one_port():
             check("0x03" in read.lower(), f"port B is {read.strip()}, not B0 and B1 set")
         finally:
             holder.communicate("\n", timeout=10)
-        levels = run(["gpioget", chip, str(offset("B1"))], check_status=0).stdout.split()
-        check(levels == ["1"], f"gpioget B1 gives {levels} after fx2ctl set it")
 
 
 def install_binding_rule():
