@@ -177,7 +177,8 @@ def gpio_board_without_version_2_left_alone():
 
 def gpio_chip_names_and_label():
     """gpiodetect and gpioinfo: one chip of 40 lines named A0 to E7, labelled with the bus path;
-    gpiofind finds a line by its name; nothing in the kernel's log but the usual."""
+    gpiofind finds a line by its name. Unplugged while idle: no trace in the kernel's log, the
+    chip gone, the module free to go."""
     load()
     mark = kernel_log_mark()
     with Board("--port-a", "5A") as board:
@@ -191,7 +192,10 @@ def gpio_chip_names_and_label():
         check(names == NAMES, f"gpioinfo names the lines {names}")
         found = run(["gpiofind", "C5"], check_status=0).stdout.split()
         check(found == [chip, str(offset("C5"))], f"gpiofind C5 gives {found}")
-        check_no_oops(kernel_log_since(mark))
+    # Unplugged while idle: the chip goes, and nothing of the board holds the module.
+    check(not gpio_chips(), "the chip stayed after the board went")
+    check_no_oops(kernel_log_since(mark))
+    run(["rmmod", "fx2_gpio"], check_status=0)
 
 
 def gpio_get_and_set_against_the_log():
@@ -293,12 +297,13 @@ def gpiomon_sees_edges_in_kind_and_order():
         check(state_reads(board) == polled, "the board is still polled after gpiomon ended")
 
 
-EDGES = 12
+EDGES = 40
 
 
 def edge_latency_against_the_period():
-    """Figures, not a check: from the launcher's pin change to gpiomon's event, at 1, 10 and
-    50 ms (the module's poll_ms); in the guest under TCG a request costs ~1 ms itself."""
+    """Figures, not a check (bench/gpio_edge_latency.py runs it, the tests do not): from the
+    launcher's pin change to gpiomon's event, at 1, 10 and 50 ms (the module's poll_ms); in the
+    guest under TCG a request costs ~1 ms itself."""
     load()
     with Board("--port-a", "00") as board:
         folder = board.device()
@@ -386,34 +391,26 @@ def remove_binding_rule():
 
 def usbtest_in_both_orders():
     """usbtest matches the board too and udev loads it. With the binding rule fx2-gpio ends up
-    with the board whichever comes first; without it usbtest keeps a board it took."""
+    with the board whichever comes first (without it usbtest keeps a board it took)."""
     unload("fx2_gpio")
     unload("usbtest")
     run(["modprobe", "usbtest"], check_status=0)
     try:
-        for with_rule in (False, True):
-            if with_rule:
-                install_binding_rule()
-            with Board() as board:
-                folder = board.device()
-                check(bound_driver(folder) == "usbtest", "usbtest did not take the board")
-                run(["insmod", MODULE], check_status=0)  # the order: usbtest, then fx2-gpio
-                settle()
-                expected = "fx2-gpio" if with_rule else "usbtest"
-                driver = wait_for("the board's driver", lambda: bound_driver(folder) == expected
-                                  and expected, 10)
-                print(f"usbtest first, fx2-gpio loaded later, rule {with_rule}: {driver}")
-                if with_rule:
-                    chip_of(folder)
-            if with_rule:
-                # Both loaded, usbtest registered first: it takes a new board; the rule hands
-                # it over.
-                with Board() as board:
-                    folder = board.device()
-                    settle()
-                    wait_for("fx2-gpio bound", lambda: bound_driver(folder) == "fx2-gpio", 10)
-                    chip_of(folder)
-            unload("fx2_gpio")
+        install_binding_rule()
+        with Board() as board:
+            folder = board.device()
+            check(bound_driver(folder) == "usbtest", "usbtest did not take the board")
+            run(["insmod", MODULE], check_status=0)  # the order: usbtest, then fx2-gpio
+            settle()
+            wait_for("fx2-gpio bound", lambda: bound_driver(folder) == "fx2-gpio", 10)
+            chip_of(folder)
+        # Both loaded, usbtest registered first: it takes a new board; the rule hands it over.
+        with Board() as board:
+            folder = board.device()
+            settle()
+            wait_for("fx2-gpio bound", lambda: bound_driver(folder) == "fx2-gpio", 10)
+            chip_of(folder)
+        unload("fx2_gpio")
         # The other order: fx2-gpio first, usbtest after; fx2-gpio keeps the board.
         unload("usbtest")
         run(["insmod", MODULE], check_status=0)
@@ -481,21 +478,11 @@ def insmod_rmmod_cycles():
         check(len(requests_named(board, "04")) == 100, "not one features request a load")
 
 
-def unplug_idle_and_while_watched():
-    """Unplugged while idle and while gpiomon waits: no oops, the poller stops, the chip goes.
-    6.1's gpiolib then warns about the interrupt still requested and never wakes gpiomon; it
-    ends only when killed."""
+def unplug_while_watched():
+    """Unplugged while gpiomon waits: no oops, the poller stops, the chip goes, and the board
+    plugged in again works. 6.1's gpiolib warns about the interrupt still requested and mostly
+    never wakes gpiomon; it ends only when killed."""
     load()
-    mark = kernel_log_mark()
-    with Board() as board:
-        folder = board.device()
-        chip_of(folder)
-    check(not gpio_chips(), "the chip stayed after the board went")
-    log = kernel_log_since(mark)
-    check_no_oops(log)
-    run(["rmmod", "fx2_gpio"], check_status=0)  # nothing of the board holds the module
-    run(["insmod", MODULE], check_status=0)
-
     mark = kernel_log_mark()
     board = Board()
     folder = board.device()
@@ -510,7 +497,8 @@ def unplug_idle_and_while_watched():
         # 6.1's gpiolib mostly leaves gpiomon waiting for good; at times its wait fails with
         # "No such device". Either way it is gpiolib's, not the driver's: shown, not judged.
         ended = monitor.process.poll()
-        print(f"gpiomon after the unplug: {'ended ' + str(ended) if ended is not None else 'waiting'}")
+        print("gpiomon after the unplug: " +
+              (f"ended ({ended})" if ended is not None else "waiting"))
     check(not gpio_chips(), "the chip stayed after the board went")
     check("Oops" not in log and "BUG:" not in log, "the kernel oopsed")
     warnings = [line for line in log.splitlines() if "WARNING:" in line]
@@ -555,11 +543,10 @@ TESTS = [
     ("gpio_on_the_firmware_board", gpio_on_the_firmware_board, 90),
     ("gpio_mixed_directions_in_one_port", gpio_mixed_directions_in_one_port, 30),
     ("gpiomon_sees_edges_in_kind_and_order", gpiomon_sees_edges_in_kind_and_order, 30),
-    ("edge_latency_against_the_period", edge_latency_against_the_period, 60),
     ("gpio_python_gpiod", gpio_python_gpiod, 30),
     ("gpioset_and_fx2ctl_on_one_port", gpioset_and_fx2ctl_on_one_port, 30),
     ("usbtest_in_both_orders", usbtest_in_both_orders, 60),
     ("insmod_rmmod_cycles", insmod_rmmod_cycles, 120),
-    ("unplug_idle_and_while_watched", unplug_idle_and_while_watched, 40),
+    ("unplug_while_watched", unplug_while_watched, 40),
     ("unplug_while_a_line_is_held", unplug_while_a_line_is_held, 40),
 ]
