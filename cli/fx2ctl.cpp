@@ -2,9 +2,24 @@
 
 #include <fx2control.h>
 
+#include <cstdio>
+
 #include "cli/commands.h"
 
+namespace {
+
+// The library says nothing by itself; fx2ctl has its person read why a command failed first, on
+// standard error, then its own line of what failed.
+void WriteReason(const char* sentence, void*) {
+    const std::string line = "fx2-control: " + std::string(sentence) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
 int RunFx2ctl(const std::vector<std::string>& arguments, const char* boardVariable) {
+    fx2_set_log_handler(WriteReason, nullptr);
     const ParsedArguments parsed = ParseArguments(arguments, boardVariable);
     if (!parsed.invocation) {
         // One line naming the argument, so that a script's log shows what was wrong at a glance,

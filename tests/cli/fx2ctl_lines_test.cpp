@@ -194,8 +194,7 @@ TEST_F(Fx2ctlLines, MonEndsWithTheReasonWhenAReadFails) {
     EXPECT_EQ(ran.status, 1);
     EXPECT_THAT(ran.out, IsEmpty());
     EXPECT_EQ(ran.err,
-              "fx2-control: the USB board 04b4:8613 (bus 001, device 002) is gone (unplugged?): "
-              "vendor request 0x03 failed\n"
+              "fx2-control: reading port A: the board at 1-1 is gone (unplugged?)\n"
               "fx2ctl: watching button failed\n");
 }
 

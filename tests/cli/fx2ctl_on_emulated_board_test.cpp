@@ -17,6 +17,7 @@
 #include "emulator/model/board_model.h"
 #include "protocol/board_protocol.h"
 #include "tests/cli/fx2ctl_in_process.h"
+#include "tests/support/board_options.h"
 #include "tests/support/dac_capability_drop.h"
 #include "tests/support/emulated_board.h"
 #include "tests/support/pins_by_read.h"
@@ -35,19 +36,6 @@ constexpr const char* kTime =
     R"(20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9][0-9][0-9])";
 
 const SetupPacket kWindowMode = Mode(0x0954);
-
-EmulatedBoardOptions Board(std::uint8_t portAPins, unsigned hubPort = 1) {
-    EmulatedBoardOptions options;
-    options.portAPins = portAPins;
-    options.hubPort = hubPort;
-    return options;
-}
-
-EmulatedBoardOptions WithFault(std::optional<unsigned> BoardFaults::*fault, unsigned request) {
-    EmulatedBoardOptions options = Board(0x5A);
-    options.faults.*fault = request;
-    return options;
-}
 
 // The board's vendor requests only: list reads the product string with standard requests.
 std::vector<SetupPacket> VendorRequests(const EmulatedBoard& board) {
@@ -205,8 +193,8 @@ TEST(Fx2ctlOnEmulatedBoard, NoBoardListsNothingAndFailsTheOthers) {
         EXPECT_EQ(ran.status, 1);
         EXPECT_THAT(ran.out, IsEmpty());
         EXPECT_EQ(ran.err,
-                  "fx2-control: no matching device for board Ezusb-0: looked for USB IDs "
-                  "04b4:8613, found 0 (FX2_CONTROL_USB_IDS sets other IDs)\n"
+                  "fx2-control: no board attached: looked for the USB IDs 04b4:8613 "
+                  "(FX2_CONTROL_USB_IDS sets others)\n"
                   "fx2ctl: could not open the board\n");
     }
 }
@@ -218,8 +206,7 @@ TEST(Fx2ctlOnEmulatedBoard, ABoardThatMayNotBeOpenedIsListedWithAQuestionMark) {
     const ScopedDacCapabilityDrop asAnOrdinaryUser;
     ASSERT_TRUE(asAnOrdinaryUser.Dropped());
     constexpr const char* kPermission =
-        "fx2-control: permission denied opening the USB board 04b4:8613 (bus 001, device 002): "
-        "install the udev rule";
+        "fx2-control: permission denied opening the board at 1-1: install the udev rule";
     for (const bool json : {false, true}) {
         const Ran list = Fx2ctl(json ? Words{"--json", "list"} : Words{"list"});
         EXPECT_EQ(list.status, 0);
@@ -267,8 +254,7 @@ TEST(Fx2ctlOnEmulatedBoard, ABoardThatNeverAnswersFailsWithinTheDriversTimeout) 
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.err,
-              "fx2-control: the USB board 04b4:8613 (bus 001, device 002) did not answer vendor "
-              "request 0x03 within 1000 ms\n"
+              "fx2-control: reading port A: the board at 1-1 did not answer within 1000 ms\n"
               "fx2ctl: reading port A failed\n");
     EXPECT_LT(took, std::chrono::milliseconds(1000 + 2000));
 }
@@ -280,8 +266,7 @@ TEST(Fx2ctlOnEmulatedBoard, UnpluggingTheBoardEndsWatchWithTheReason) {
     EXPECT_EQ(ran.status, 1);
     EXPECT_THAT(ran.out, ContainsRegex(std::string("^") + kTime + " 0x5A\n$"));
     EXPECT_EQ(ran.err,
-              "fx2-control: the USB board 04b4:8613 (bus 001, device 002) is gone (unplugged?): "
-              "vendor request 0x03 failed\n"
+              "fx2-control: reading port A: the board at 1-1 is gone (unplugged?)\n"
               "fx2ctl: reading port A failed\n");
 }
 
@@ -366,22 +351,20 @@ TEST(Fx2ctlOnEmulatedBoard, TwoBoardsAreListedAndChosenByIndexOrByPath) {
         Words words;
         const char* boardVariable;
         const char* chosenBy;
+        const char* where;
     } none[] = {
-        {{"--board", "2", "read", "A"}, nullptr, "--board 2"},
-        {{"--board", "1-3", "mode"}, nullptr, "--board 1-3"},
-        {{"--board", "2-1", "read", "A"}, nullptr, "--board 2-1"},
-        {{"watch", "A"}, "1-1.1", "FX2_CONTROL_BOARD=1-1.1"},
+        {{"--board", "2", "read", "A"}, nullptr, "--board 2", "index 2"},
+        {{"--board", "1-3", "mode"}, nullptr, "--board 1-3", "1-3"},
+        {{"--board", "2-1", "read", "A"}, nullptr, "--board 2-1", "2-1"},
+        {{"watch", "A"}, "1-1.1", "FX2_CONTROL_BOARD=1-1.1", "1-1.1"},
     };
     for (const auto& c : none) {
         const Ran ran = Fx2ctl(c.words, c.boardVariable);
         EXPECT_EQ(ran.status, 1);
-        EXPECT_EQ(ran.err,
-                  std::string("fx2-control: no matching device for board Ezusb-0 chosen by ") +
-                      c.chosenBy +
-                      ": looked for USB IDs 04b4:8613, found 2, at 1-1, 1-2 "
-                      "(FX2_CONTROL_USB_IDS sets other IDs)\n"
-                      "fx2ctl: could not open the board chosen by " +
-                      c.chosenBy + "\n");
+        EXPECT_EQ(ran.err, std::string("fx2-control: no board at ") + c.where +
+                               " (2 boards attached: 0 at 1-1, 1 at 1-2)\n"
+                               "fx2ctl: could not open the board chosen by " +
+                               c.chosenBy + "\n");
     }
 }
 
@@ -399,9 +382,9 @@ TEST(Fx2ctlOnEmulatedBoard, AProductStringThatCannotBeReadIsAQuestionMark) {
         const Ran list = Fx2ctl({"list"});
         EXPECT_EQ(list.status, 0);
         EXPECT_EQ(list.out, "0  1-1  04b4:8613  ?\n");
-        EXPECT_EQ(list.err, std::string("fx2-control: cannot read the product string of the USB "
-                                        "board 04b4:8613 (bus 001, device 002): ") +
-                                c.reason + "\n");
+        EXPECT_EQ(list.err,
+                  std::string("fx2-control: cannot read the product string of the board at 1-1: ") +
+                      c.reason + "\n");
     }
 }
 

@@ -166,10 +166,10 @@ TEST(Fx2ctlProcess, ExitStatusesOfTheWholeProgram) {
         {{"--help"}, 0, "Usage: fx2ctl", ""},
         {{"--version"}, 0, "fx2ctl ", ""},
         {{"list"}, 0, "", ""},
-        {{"read", "A"}, 1, "", "fx2-control: no matching device"},
+        {{"read", "A"}, 1, "", "fx2-control: no board attached"},
         {{"read", "F"}, 2, "", "fx2ctl: bad PORT 'F'"},
         {{"mon", "A3", "--count", "0"}, 2, "", "fx2ctl: bad --count '0'"},
-        {{"get", "A3"}, 1, "", "fx2-control: no matching device"},
+        {{"get", "A3"}, 1, "", "fx2-control: no board attached"},
     };
     for (const auto& c : cases) {
         Fx2ctlProcess fx2ctl(c.arguments);
