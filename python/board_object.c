@@ -273,11 +273,14 @@ const char open_doc[] =
 
 /* The names of lines from path (NULL: the default file; given: as the script gave it), or NULL
  * with ValueError naming the file and its bad line, or the OSError of a file the system would
- * not let be read. */
+ * not let be read. Read without the GIL, as a request waits: a file on a slow disk or a share
+ * must not stop the interpreter's other threads. */
 static fx2_line_names* LoadLineNames(const char* path, PyObject* given) {
     fx2_line_names* names = NULL;
+    PyThreadState* loading = PyEval_SaveThread();
     const int code = fx2_line_names_load(path, &names);
     const int system_error = errno;
+    PyEval_RestoreThread(loading);
     if (code != FX2_OK) {
         RaiseNamesFailure(code, system_error, given != NULL ? given : Py_None);
     }
@@ -287,13 +290,19 @@ static fx2_line_names* LoadLineNames(const char* path, PyObject* given) {
 const fx2_line_names* BoardLineNames(BoardObject* self, int* failed) {
     *failed = 0;
     if (!self->names_loaded) {
-        /* With the GIL held: two threads naming their first lines load it once. */
-        self->names = LoadLineNames(NULL, NULL);
-        if (self->names == NULL) {
+        fx2_line_names* loaded = LoadLineNames(NULL, NULL);
+        if (loaded == NULL) {
             *failed = 1;
             return NULL;
         }
-        self->names_loaded = 1;
+        /* Two threads naming their first lines may both have loaded the file while the GIL was
+         * let go: the first names stand, so that every call sees the same. */
+        if (self->names_loaded) {
+            fx2_line_names_free(loaded);
+        } else {
+            self->names = loaded;
+            self->names_loaded = 1;
+        }
     }
     return self->names;
 }

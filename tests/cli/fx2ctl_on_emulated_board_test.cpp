@@ -22,6 +22,7 @@
 #include "tests/support/emulated_board.h"
 #include "tests/support/pins_by_read.h"
 #include "tests/support/port_value_cases.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/short_transfer_timeout.h"
 #include "tests/support/wire_requests.h"
 
@@ -386,6 +387,57 @@ TEST(Fx2ctlOnEmulatedBoard, AProductStringThatCannotBeReadIsAQuestionMark) {
                   std::string("fx2-control: cannot read the product string of the board at 1-1: ") +
                       c.reason + "\n");
     }
+}
+
+// A short reply has the library's sentence, as every failure the board causes does, before what
+// failed: in every command that reads a port.
+TEST(Fx2ctlOnEmulatedBoard, AShortReplyIsNamedWithTheLibrarysReason) {
+    const ScratchFolder config;  // no names file of this machine's
+    const ScopedVariable configHome("XDG_CONFIG_HOME", config.path.string());
+    const struct {
+        Words words;
+        const char* failed;
+    } cases[] = {
+        {{"read", "A"}, "reading port A"}, {{"watch", "A"}, "reading port A"},
+        {{"get", "A3"}, "reading A3"},     {{"set", "B0=1"}, "setting B0"},
+        {{"mon", "A3"}, "watching A3"},
+    };
+    for (const auto& c : cases) {
+        EmulatedBoardForTest emulated(WithFault(&BoardFaults::shortReplyOn, 2));
+        const Ran ran = Fx2ctl(c.words);
+        EXPECT_EQ(ran.status, 1) << c.failed;
+        EXPECT_THAT(ran.out, IsEmpty());
+        // The second request: the read, or for set what the board offers.
+        EXPECT_THAT(ran.err, ContainsRegex("^fx2-control: [^\n]*the board answered with 1 of the "
+                                           "[24] bytes of its reply\n"));
+        EXPECT_THAT(ran.err,
+                    ::testing::EndsWith(std::string("\nfx2ctl: ") + c.failed + " failed\n"));
+    }
+}
+
+// A malformed setting of the environment is bad usage, whichever variable it is.
+TEST(Fx2ctlOnEmulatedBoard, AMalformedSettingIsBadUsageAndSendsNothing) {
+    EmulatedBoardForTest emulated;
+    const struct {
+        Words words;
+        const char* boardVariable;
+        std::optional<std::string> usbIds;
+        const char* named;
+    } cases[] = {
+        {{"read", "A"}, "first", {}, "FX2_CONTROL_BOARD"},
+        {{"read", "A"}, nullptr, "04b4", "FX2_CONTROL_USB_IDS"},
+        {{"mode"}, nullptr, "04b4:8613,", "FX2_CONTROL_USB_IDS"},
+        {{"list"}, nullptr, "xyz", "FX2_CONTROL_USB_IDS"},
+    };
+    for (const auto& c : cases) {
+        const ScopedVariable usbIds("FX2_CONTROL_USB_IDS", c.usbIds);
+        const Ran ran = Fx2ctl(c.words, c.boardVariable);
+        const std::string shown = ::testing::PrintToString(c.words);
+        EXPECT_EQ(ran.status, 2) << shown;
+        EXPECT_THAT(ran.out, IsEmpty()) << shown;
+        EXPECT_THAT(ran.err, HasSubstr(c.named)) << shown;
+    }
+    EXPECT_THAT(emulated.Requests(), IsEmpty()) << emulated.Log();
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST(SimulatedChipStartTest, SaysWhyAnImageDidNotStart) {
     SimulatedChip spinning(spin, FindUcsimIdleWaitLibrary());
     EXPECT_FALSE(spinning.Ready());
     EXPECT_EQ(spinning.WhyNotReady(),
-              "the image did not look for a request within 2000000 instructions of its start");
+              "the image did not look for a request within 2000000 cycles of its start");
 
     const std::string path = std::getenv("PATH");
     setenv("PATH", "/nonexistent", 1);
