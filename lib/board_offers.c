@@ -42,9 +42,10 @@ int lib_need_offers(struct lib_held_board* held, uint16_t bits, const struct cor
         return offered == 1 ? FX2_OK : offered;
     }
     char named[CORE_REQUEST_NAME_SIZE];
-    return core_fail(FX2_ERROR_REFUSED,
-                     "%s: the board's firmware does not offer %s; load fx2-control's firmware",
-                     core_name_request(named, sizeof named, request), missing);
+    return core_fail_logged(
+        FX2_ERROR_NOT_OFFERED,
+        "%s: the board's firmware does not offer %s; load fx2-control's firmware",
+        core_name_request(named, sizeof named, request), missing);
 }
 
 int fx2_board_offers(fx2_board* board, unsigned int* offers) {

@@ -14,9 +14,9 @@ int lib_board_offers(struct lib_held_board* held, uint16_t* offers);
 /* Whether the held board offers all of the bits: 1, 0, or the question's failure. */
 int lib_board_offers_all(struct lib_held_board* held, uint16_t bits);
 
-/* 0 when the held board offers all of the bits; FX2_ERROR_REFUSED with the reason naming the
- * request that needs them and what is missing ("per-line directions") when it does not; or the
- * question's failure. */
+/* 0 when the held board offers all of the bits; FX2_ERROR_NOT_OFFERED with the reason (logged)
+ * naming the request that needs them and what is missing ("per-line directions") when it does
+ * not; or the question's failure. */
 int lib_need_offers(struct lib_held_board* held, uint16_t bits, const struct core_setup* request,
                     const char* missing);
 

@@ -116,7 +116,8 @@ const char board_state_doc[] =
     "    s = b.state()\n"
     "    print(hex(s.mode_word), s.outputs[1] & 1)   # 0x954 1: B0 is an output\n\n"
     "It shows what another program did to the board too.\n\n"
-    "Raises Refused on a board whose firmware does not offer it, else as read() does.";
+    "Raises NotOffered (a Refused) on a board whose firmware does not offer it, else as\n"
+    "read() does.";
 
 PyObject* Board_state(PyObject* object, PyObject* unused) {
     (void)unused;

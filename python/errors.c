@@ -14,6 +14,7 @@ static PyObject* refused_class;
 static PyObject* no_answer_class;
 static PyObject* gone_class;
 static PyObject* busy_class;
+static PyObject* not_offered_class;
 
 static PyObject* code_name;
 static PyObject* reason_name;
@@ -24,13 +25,17 @@ struct ExceptionClass {
     const char* name;
     /* The library's code that raises it; Error takes the codes that have no class of their own. */
     int code;
-    /* A builtin class a script may already catch it by, or NULL. */
+    /* A class a script may already catch it by (a builtin, or Refused), or NULL. */
     PyObject** also;
     const char* doc;
 };
 
 static int AddException(PyObject* module, const struct ExceptionClass* made) {
+    /* A class of the module's own (Refused) is an Error already, and the only base. */
+    const int also_ours = made->also != NULL &&
+                          PyType_IsSubtype((PyTypeObject*)*made->also, (PyTypeObject*)error_class);
     PyObject* bases = made->slot == &error_class ? PyTuple_Pack(1, PyExc_OSError)
+                      : also_ours                ? PyTuple_Pack(1, *made->also)
                       : made->also != NULL       ? PyTuple_Pack(2, error_class, *made->also)
                                                  : PyTuple_Pack(1, error_class);
     /* Defaults for an exception a script makes itself; a raised one has its own. */
@@ -73,6 +78,10 @@ int AddExceptions(PyObject* module) {
          "sending nothing; close it and open it again once it is back."},
         {&busy_class, "Busy", -9, NULL,
          "Another program or driver holds the board (it claimed the device): close that one."},
+        {&not_offered_class, "NotOffered", -10, &refused_class,
+         "The board's firmware does not offer what the call needs (it answers the window's\n"
+         "three requests alone): load fx2-control's firmware. The board stays usable; as\n"
+         "the board would refuse it, it is a Refused too."},
     };
     code_name = PyUnicode_InternFromString("code");
     reason_name = PyUnicode_InternFromString("reason");
@@ -106,6 +115,8 @@ static PyObject* ClassOf(int code) {
             return gone_class;
         case FX2_ERROR_BUSY:
             return busy_class;
+        case FX2_ERROR_NOT_OFFERED:
+            return not_offered_class;
         default:
             return error_class;
     }
@@ -127,6 +138,8 @@ static int ErrnoOf(int code) {
             return ENOMEM;
         case FX2_ERROR_BUSY:
             return EBUSY;
+        case FX2_ERROR_NOT_OFFERED:
+            return EOPNOTSUPP;
         default:
             return EIO;
     }

@@ -27,6 +27,9 @@ class Gone(Error):
 class Busy(Error):
     code: int
 
+class NotOffered(Refused):
+    code: int
+
 @final
 class BoardInfo(tuple[int, str, int, int, str | None, str | None]):
     n_fields: Final[int]

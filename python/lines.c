@@ -323,7 +323,8 @@ const char board_direction_doc[] =
     "Reads lines' directions, 'input' or 'output', as get() reads levels: one line gives\n"
     "its direction, several a dict of each name as written to its direction. One read of\n"
     "the whole board.\n\n"
-    "Raises Refused on a board whose firmware does not offer it, else as get() does.";
+    "Raises NotOffered (a Refused) on a board whose firmware does not offer it, else as\n"
+    "get() does.";
 
 PyObject* Board_direction(PyObject* object, PyObject* const* args, Py_ssize_t count) {
     return ReadLines(object, "direction", args, count, GetDirections, DirectionObject);
@@ -336,9 +337,9 @@ const char board_set_direction_doc[] =
     "One request per port touched, its other pins kept. A pin that becomes an output\n"
     "drives its latch bit (set() it before or after); one that becomes an input keeps\n"
     "its latch bit for later. The next mode word (set_mode()) sets whole ports again.\n\n"
-    "Raises Refused on a board whose firmware does not offer it, else as set() does;\n"
-    "ValueError or TypeError for a name that is no line, a line named twice or a\n"
-    "direction other than 'input' and 'output', before anything is sent.";
+    "Raises NotOffered (a Refused) on a board whose firmware does not offer it, else as\n"
+    "set() does; ValueError or TypeError for a name that is no line, a line named twice\n"
+    "or a direction other than 'input' and 'output', before anything is sent.";
 
 PyObject* Board_set_direction(PyObject* object, PyObject* args, PyObject* keywords) {
     return ChangeLines(object, "set_direction", args, keywords, DirectionArgument, SetDirections);

@@ -93,7 +93,7 @@ TEST(LibraryDirections, AThreeRequestBoardRefusesWhatItDoesNotOffer) {
         {[&] { return fx2_read_state(board, &state); }, "reading the board's state: the board's"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.call(), FX2_ERROR_REFUSED);
+        EXPECT_EQ(c.call(), FX2_ERROR_NOT_OFFERED);
         EXPECT_THAT(fx2_last_reason(), StartsWith(c.reason));
     }
     EXPECT_EQ(read, 9u);

@@ -412,12 +412,15 @@ TEST(Library, ValuesAreReadAsTheWindowReadsItsFields) {
 }
 
 TEST(Library, ErrorsAndVersionAreNamed) {
-    for (const int code :
-         std::initializer_list<int>{FX2_OK, FX2_ERROR_INVALID_ARGUMENT, FX2_ERROR_NO_BOARD,
-                                    FX2_ERROR_ACCESS, FX2_ERROR_REFUSED, FX2_ERROR_TIMEOUT,
-                                    FX2_ERROR_GONE, FX2_ERROR_IO, FX2_ERROR_NO_RESOURCES, -99, 1}) {
+    for (const int code : std::initializer_list<int>{
+             FX2_OK, FX2_ERROR_INVALID_ARGUMENT, FX2_ERROR_NO_BOARD, FX2_ERROR_ACCESS,
+             FX2_ERROR_REFUSED, FX2_ERROR_TIMEOUT, FX2_ERROR_GONE, FX2_ERROR_IO,
+             FX2_ERROR_NO_RESOURCES, FX2_ERROR_BUSY, FX2_ERROR_NOT_OFFERED, -99, 1}) {
         ASSERT_NE(fx2_strerror(code), nullptr);
         EXPECT_STRNE(fx2_strerror(code), "") << code;
+        // Each code the header names has a meaning of its own.
+        EXPECT_EQ(std::string(fx2_strerror(code)) == "unknown error", code == -99 || code == 1)
+            << code;
     }
     EXPECT_STREQ(fx2_strerror(FX2_ERROR_TIMEOUT), "the board did not answer in time");
     EXPECT_EQ(std::string(fx2_version()), std::to_string(FX2_VERSION_MAJOR) + "." +

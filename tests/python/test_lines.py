@@ -3,6 +3,7 @@ request a port, its other pins kept; a read and a write on a three-request board
 lines.conf or open(lines=...), bad input sending nothing, and monitor's edges driven from the
 launcher's terminal, ended by close() from another thread, by Ctrl-C and by a failed read."""
 
+import errno
 import textwrap
 
 import pytest
@@ -85,16 +86,16 @@ def test_a_three_request_board_reads_and_writes_and_refuses_what_it_does_not_off
             try:
                 call()
             except fx2control.Refused as error:
-                print(error.reason)
+                print(type(error).__name__, error.errno, error.reason)
         """, "--port-a", "08", "--fault", "3:stall"))
     assert run.printed == [
         "[]", "{'B0': 1, 'A3': 1}",
-        "reading the board's state: the board's firmware does not offer reading the whole "
-        "board at once; load fx2-control's firmware",
-        "setting the directions of port B: the board's firmware does not offer per-line "
-        "directions; load fx2-control's firmware",
-        "reading the board's state: the board's firmware does not offer reading the whole "
-        "board at once; load fx2-control's firmware"]
+        f"NotOffered {errno.EOPNOTSUPP} reading the board's state: the board's firmware does "
+        "not offer reading the whole board at once; load fx2-control's firmware",
+        f"NotOffered {errno.EOPNOTSUPP} setting the directions of port B: the board's firmware "
+        "does not offer per-line directions; load fx2-control's firmware",
+        f"NotOffered {errno.EOPNOTSUPP} reading the board's state: the board's firmware does "
+        "not offer reading the whole board at once; load fx2-control's firmware"]
     assert run.wire() == [(MODE, 0, 0x0954), (WRITE, 1, 0x80), (FEATURES, 0, 0),
                           (READ, 1, 0), (WRITE, 1, 0x81), (READ, 1, 0), (WRITE, 1, 0x01),
                           (READ, 1, 0), (READ, 0, 0)]
