@@ -387,3 +387,13 @@ int fx2_line_find(const fx2_line_names* names, const char* name, unsigned int* l
     }
     return core_fail(FX2_ERROR_INVALID_ARGUMENT, "expected " LIB_LINE_FORM);
 }
+
+const char* fx2_line_alias(const fx2_line_names* names, unsigned int line, size_t nth) {
+    size_t seen = 0;
+    for (size_t i = 0; names != NULL && i < names->count; ++i) {
+        if (names->names[i].line == line && seen++ == nth) {
+            return names->names[i].name;
+        }
+    }
+    return NULL;
+}

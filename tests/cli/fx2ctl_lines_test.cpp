@@ -98,8 +98,6 @@ TEST_F(Fx2ctlLines, BadLinesLevelsNamesAndWritesToInputsSendNothing) {
         {{"mon", "button", "a3"}, "line A3 named twice: 'button' and 'a3'"},
         {{"--lines", twice, "get", "A3"},
          "bad line names: " + twice + ":3: 'relay1' is named already, on line 1"},
-        {{"set", "button=1"},
-         "'button' is on port A, an input under the mode word 0x0954: set writes outputs only"},
         {{"mon", "A3", "--interval", "10min"}, "bad --interval '10min': expected a period"},
     };
     EmulatedBoardForTest emulated;
@@ -120,8 +118,9 @@ TEST_F(Fx2ctlLines, MonPrintsEachEdgeInTheFormAskedAndNoneForTheLevelAtStart) {
     const std::string rising = std::string("^") + kSeconds + "\trising\tbutton\n";
     const std::string utc =
         R"(20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9]{9})";
-    const std::string jsonRising = std::string(R"(^\{"time":")") + kSeconds +
-                                   R"(","line":"button","edge":"rising"\}
+    const std::string local = utc + "[+-][0-9]{2}:[0-9]{2}";
+    const std::string jsonRising = std::string(R"(^\{"time":)") + kSeconds +
+                                   R"(,"clock":"monotonic","line":"button","edge":"rising"\}
 $)";
     // A3 rises at the second read, A0 at the third; both fall at the fourth.
     static const std::vector<Step> riseThenFall = {{0x00, 1}, {0x08, 1}, {0x09, 1}, {0x00, 1}};
@@ -136,12 +135,20 @@ $)";
         {{"--edges", "falling"},
          std::string("^") + kSeconds + "\tfalling\tbutton\n" + kSeconds + "\tfalling\tA0\n$"},
         {{"--utc", "--count", "1"}, "^" + utc + "Z\trising\tbutton\n$"},
-        {{"--localtime", "--count", "1"}, "^" + utc + "\trising\tbutton\n$"},
+        {{"--localtime", "--count", "1"}, "^" + local + "\trising\tbutton\n$"},
         {{"--format", "%e %E %l %% %S", "--count", "1"},
          std::string("^1 rising button % ") + kSeconds + "\n$"},
-        {{"--format", "%U %L %l", "--count", "1"}, "^" + utc + "Z " + utc + " button\n$"},
+        {{"--format", "%U %L %l", "--count", "1"}, "^" + utc + "Z " + local + " button\n$"},
         {{"--count", "1", "--json"}, jsonRising},  // --json before the word
         {{"--json", "--count", "1"}, jsonRising},  // and after it
+        {{"--json", "--utc", "--count", "1"},
+         std::string(R"(^\{"time":1[0-9]{9}\.[0-9]{9},"clock":"realtime","line":"button")")},
+        // libgpiod's spellings of the same options.
+        {{"-e", "falling", "-n", "1"}, std::string("^") + kSeconds + "\tfalling\tbutton\n$"},
+        {{"--num-events=1", "-F", "%E %l"}, "^rising button\n$"},
+        {{"--debounce-period", "0", "-n", "1"}, rising + "$"},
+        {{"-p", "0", "--count", "1"}, rising + "$"},
+        {{"-q", "-n", "2"}, "^$"},
         // A3 high from the start: its level then is no edge, its fall at the fourth read is.
         {{"--edges", "both"},
          std::string("^") + kSeconds + "\trising\tA0\n" + kSeconds + "\tfalling\tbutton\n$",

@@ -96,6 +96,7 @@ TEST(LibraryLines, ANamesFileNamesLinesWithCommentsAndBlankLines) {
                                            "\n"
                                            "  Lamp_2=b1   # on the front\r\n"
                                            "start-button\t=\tA3\n"
+                                           "pump = B0\n"
                                            "x9 = E7");
     const Names names(file.c_str());
     ASSERT_EQ(names.status, FX2_OK) << fx2_last_reason();
@@ -107,6 +108,13 @@ TEST(LibraryLines, ANamesFileNamesLinesWithCommentsAndBlankLines) {
     EXPECT_EQ(names.Find("lamp_2"), std::nullopt);  // a name's letter case counts
     EXPECT_EQ(names.Find("relay2"), std::nullopt);
     EXPECT_THAT(fx2_last_reason(), HasSubstr("or a name of " + file));
+    // And back from a line to its names, in the file's order.
+    EXPECT_STREQ(fx2_line_alias(names.names, B1, 0), "Lamp_2");
+    EXPECT_EQ(fx2_line_alias(names.names, B1, 1), nullptr);
+    EXPECT_STREQ(fx2_line_alias(names.names, B0, 0), "relay1");
+    EXPECT_STREQ(fx2_line_alias(names.names, B0, 1), "pump");
+    EXPECT_EQ(fx2_line_alias(names.names, B7, 0), nullptr);
+    EXPECT_EQ(fx2_line_alias(nullptr, B0, 0), nullptr);
     unsigned line = 0;
     EXPECT_EQ(fx2_line_find(nullptr, "relay1", &line), FX2_ERROR_INVALID_ARGUMENT);
     EXPECT_EQ(fx2_line_find(nullptr, "D7", &line), FX2_OK);
