@@ -8,12 +8,15 @@
 #include <mutex>
 #include <string>
 
+#include "emulator/usb/usb_sysfs.h"
+
 struct _UMockdevTestbed;
 struct _UMockdevIoctlBase;
 
 class UsbTestbed {
 public:
-    UsbTestbed();
+    // ports: how many the root hub has, so that many boards can sit on it.
+    explicit UsbTestbed(unsigned ports = 1);
     ~UsbTestbed();
     UsbTestbed(const UsbTestbed&) = delete;
     UsbTestbed& operator=(const UsbTestbed&) = delete;
@@ -25,6 +28,10 @@ public:
     // writes umockdev's own reason to standard error, so that a broken testbed is not mistaken
     // for a missing board.
     bool AddDevices(const std::string& description);  // umockdev's record format
+    // A USB device with its interfaces as the kernel shows them (usb_sysfs.h), and the strings
+    // it names itself with (empty: none), each an attribute file of its own.
+    bool AddUsbDevice(const SysfsUsbDevice& device, const std::string& manufacturer,
+                      const std::string& product, const std::string& serialNumber);
     // Writes the attribute file NAME of the device as it is: text that comes from a device (its
     // strings) goes in this way, never into a description, whose lines and names it could make.
     void SetAttribute(const std::string& sysPath, const std::string& name,

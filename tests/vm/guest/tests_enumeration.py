@@ -1,9 +1,13 @@
 """The board as the kernel enumerates it, and udevd applying the project's access rule."""
 
+import itertools
+import pathlib
+
 from guest_board import (BOARD_IDS, FX2CTL, LAUNCHER, SOURCE, Board, check,
                          check_launcher_left_nothing, devnode, install_rule, run, usb_devices)
 
 ACCESS_RULE = "60-fx2-control.rules"
+SYSFS_TABLE = SOURCE / "tests" / "virtual_board" / "usb_sysfs_table.py"
 
 
 def install_access_rule():
@@ -30,6 +34,42 @@ def enumeration():
         check("fx2-control board" in verbose, "lsusb -v shows no product string")
         check("bInterfaceClass       255" in verbose, "lsusb -v shows no vendor interface")
     check_launcher_left_nothing()
+
+
+def let_go_of_usbtest(folder):
+    """The kernel's usbtest takes the board's interface by itself; the table has it free."""
+    interface = f"{folder.name}:1.0"
+    if (pathlib.Path("/sys/bus/usb/devices") / interface / "driver").exists():
+        pathlib.Path("/sys/bus/usb/drivers/usbtest/unbind").write_text(interface)
+
+
+def check_sysfs_table(kind):
+    """The kernel's sysfs of the board and the root hub against the table the testbed is held
+    to (tests/virtual_board/sysfs_test.py)."""
+    result = run(["/usr/bin/python3", str(SYSFS_TABLE), "kernel", kind])
+    check(result.returncode == 0, f"the kernel shows the {kind} board otherwise than the table")
+
+
+def usb_devices_blocks(output):
+    return [block.splitlines() for block in output.strip("\n").split("\n\n")]
+
+
+def sysfs_as_the_kernel_writes_it():
+    with Board("--port-a", "5A") as board:
+        let_go_of_usbtest(board.device(product="fx2-control board"))
+        check_sysfs_table("model")
+        kernel = usb_devices_blocks(run(["usb-devices"], check_status=0).stdout)
+    # The testbed in this same guest, for usbutils to read both.
+    testbed = usb_devices_blocks(run([LAUNCHER, "--port-a", "5A", "--", "usb-devices"],
+                                     check_status=0).stdout)
+    print("usb-devices: the testbed | the kernel")
+    for left, right in itertools.zip_longest(sum(testbed, []), sum(kernel, []), fillvalue=""):
+        print(f"  {left:<62} | {right}")
+    check(len(testbed) == len(kernel) == 2, "usb-devices shows other devices")
+    check(testbed[1] == kernel[1], "usb-devices shows the board otherwise in the testbed")
+    differing = [line for line, other in zip(testbed[0], kernel[0]) if line != other]
+    check(all(line.startswith(("P:", "S:")) for line in differing),
+          f"the root hubs differ beyond the host controller's names: {differing}")
 
 
 def gadget_runs_a_command_and_returns_its_status():
@@ -81,6 +121,7 @@ def gadget_job_says_what_it_lacks():
 
 TESTS = [
     ("enumeration", enumeration, 40),
+    ("sysfs_as_the_kernel_writes_it", sysfs_as_the_kernel_writes_it, 40),
     ("gadget_runs_a_command_and_returns_its_status",
      gadget_runs_a_command_and_returns_its_status, 40),
     ("udev_rule_tags_the_board", udev_rule_tags_the_board, 30),
