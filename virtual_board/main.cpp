@@ -2,6 +2,7 @@
 // or (--gadget) puts the board on the system's own USB stack.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
     if (!log.Usable()) {
         return Fail(std::string("cannot set up the request log: ") + strerrordesc_np(errno));
     }
-    UsbTestbed testbed;
+    UsbTestbed testbed(std::max(1U, options.AttachedBoards()));
     guard.RemoveAfterwards(testbed.RootDir());
     std::list<EmulatedBoard> boards = AttachBoards(testbed, options, behaviours, log);
     const std::vector<EmulatedBoard*> numbered = Numbered(boards);

@@ -100,6 +100,10 @@ void EmulatedBoard::AddDevice(const BoardDescriptors* descriptors) {
                               shown->configuration.end());
     // The strings are the device's to choose: they go in as attribute files of their own, so
     // that no string adds an attribute or a path.
+    handler_.Show({device.descriptors,
+                   device.busNumber,
+                   device.address,
+                   {static_cast<std::uint8_t>(options_.hubPort)}});
     testbed_.AddUsbDevice(device, shown->manufacturer, shown->product, shown->serialNumber);
     interfacePaths_.clear();
     for (const SysfsUeventFile& file : SysfsUeventFiles(device)) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include "emulator/usb/uevent_sending.h"
@@ -26,10 +27,17 @@ bool Succeeded(bool done, GError* error, const std::string& what) {
 
 }  // namespace
 
-UsbTestbed::UsbTestbed(unsigned ports) : testbed_(umockdev_testbed_new()) {
+namespace {
+
+constexpr const char* kRootHubPath = "/devices/usb1";
+constexpr const char* kRootHubNode = "/dev/bus/usb/001/001";
+
+}  // namespace
+
+UsbTestbed::UsbTestbed(unsigned ports) : testbed_(umockdev_testbed_new()), ports_(ports) {
     const BoardDescriptors hub = RootHubDescriptors();
     SysfsUsbDevice root;
-    root.devPath = "/devices/usb1";
+    root.devPath = kRootHubPath;
     root.address = 1;
     root.portPath = "0";
     root.rootHub = true;
@@ -38,6 +46,12 @@ UsbTestbed::UsbTestbed(unsigned ports) : testbed_(umockdev_testbed_new()) {
     root.descriptors = hub.device;
     root.descriptors.insert(root.descriptors.end(), hub.configuration.begin(),
                             hub.configuration.end());
+    // Its strings as the kernel numbers a root hub's.
+    rootHub_ = std::make_unique<RootHubNode>(
+        UsbfsNodeFacts{root.descriptors, root.busNumber, root.address, {}},
+        std::vector<std::string>{hub.serialNumber, hub.product, hub.manufacturer},
+        [this] { return DevicesOnPorts(); });
+    AttachIoctl(kRootHubNode, rootHub_->IoctlBase());
     AddUsbDevice(root, hub.manufacturer, hub.product, hub.serialNumber);
     // The drivers the devices' driver links name, so that the links resolve as the kernel's do.
     std::error_code ignored;
@@ -46,7 +60,21 @@ UsbTestbed::UsbTestbed(unsigned ports) : testbed_(umockdev_testbed_new()) {
     }
 }
 
-UsbTestbed::~UsbTestbed() { g_object_unref(testbed_); }
+UsbTestbed::~UsbTestbed() {
+    DetachIoctl(kRootHubNode);
+    g_object_unref(testbed_);
+}
+
+std::vector<unsigned> UsbTestbed::DevicesOnPorts() const {
+    std::vector<unsigned> devices;
+    const std::string hub = RootDir() + "/sys" + kRootHubPath + "/1-";
+    for (unsigned port = 1; port <= ports_; ++port) {
+        unsigned address = 0;
+        std::ifstream(hub + std::to_string(port) + "/devnum") >> address;
+        devices.push_back(address);
+    }
+    return devices;
+}
 
 std::string UsbTestbed::RootDir() const {
     gchar* root = umockdev_testbed_get_root_dir(testbed_);

@@ -5,9 +5,11 @@
 // The process must run under the umockdev preload library.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "emulator/usb/root_hub_node.h"
 #include "emulator/usb/usb_sysfs.h"
 
 struct _UMockdevTestbed;
@@ -42,6 +44,11 @@ public:
     void DetachIoctl(const std::string& devNode);
 
 private:
+    // The address of the device on each of the root hub's ports, 0 for none.
+    std::vector<unsigned> DevicesOnPorts() const;
+
     mutable std::mutex mutex_;
     _UMockdevTestbed* testbed_;
+    const unsigned ports_;
+    std::unique_ptr<RootHubNode> rootHub_;
 };

@@ -14,13 +14,10 @@
 #include <future>
 
 #include "emulator/model/board_service.h"
+#include "emulator/usb/usb_sysfs.h"
 
 namespace {
 
-// What a kernel with a modern usbfs offers; libusb then reaps URBs even after an unplug.
-constexpr std::uint32_t kCapabilities = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_BULK_CONTINUATION |
-                                        USBDEVFS_CAP_NO_PACKET_SIZE_LIM |
-                                        USBDEVFS_CAP_REAP_AFTER_DISCONNECT;
 constexpr std::size_t kSetupSize = 8;
 // How long a synchronous control transfer without a timeout of its own waits for the board.
 constexpr std::chrono::seconds kLongestControlTransfer{5};
@@ -47,6 +44,8 @@ UsbfsBoardHandler::UsbfsBoardHandler(Settings settings)
         worker_.emplace();
     }
     g_signal_connect(base_, "handle-ioctl", reinterpret_cast<GCallback>(&HandleIoctl), this);
+    g_signal_connect(base_, "handle-read", reinterpret_cast<GCallback>(&HandleRead), this);
+    g_signal_connect(base_, "handle-write", reinterpret_cast<GCallback>(&HandleWrite), this);
     g_signal_connect(base_, "client-connected", reinterpret_cast<GCallback>(&ClientConnected),
                      this);
     g_signal_connect(base_, "client-vanished", reinterpret_cast<GCallback>(&ClientVanished), this);
@@ -71,12 +70,14 @@ UsbfsBoardHandler::~UsbfsBoardHandler() {
 int UsbfsBoardHandler::HandleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self) {
     auto* handler = static_cast<UsbfsBoardHandler*>(self);
     int error = EIO;
-    int result = 0;
+    long result = 0;
     try {
         if (umockdev_ioctl_client_get_request(client) == USBDEVFS_CONTROL) {
-            error = handler->ControlTransfer(client, result);
+            int transferred = 0;
+            error = handler->ControlTransfer(client, transferred);
+            result = transferred;
         } else {
-            error = handler->Handle(client);
+            error = handler->Handle(client, result);
         }
     } catch (...) {
         error = ENOMEM;
@@ -85,12 +86,36 @@ int UsbfsBoardHandler::HandleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* clie
     return TRUE;
 }
 
+// As usbfs reads: the device descriptor and the configuration's, from where the file's last
+// read ended; a device that has left the bus is gone.
+int UsbfsBoardHandler::HandleRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self) {
+    auto* handler = static_cast<UsbfsBoardHandler*>(self);
+    const std::lock_guard lock(handler->mutex_);
+    if (handler->ClientGone(client)) {
+        umockdev_ioctl_client_complete(client, -1, ENODEV);
+        return TRUE;
+    }
+    std::size_t& at = handler->clients_[client].readAt;
+    const auto bytes =
+        DescriptorsAt(handler->shown_, at,
+                      static_cast<std::size_t>(umockdev_ioctl_client_get_arg(client)->data_len));
+    at += bytes.size();
+    CompleteRead(client, bytes);
+    return TRUE;
+}
+
+// usbfs has no write().
+int UsbfsBoardHandler::HandleWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, void*) {
+    umockdev_ioctl_client_complete(client, -1, EINVAL);
+    return TRUE;
+}
+
 void UsbfsBoardHandler::ClientConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client,
                                         void* self) {
     auto* handler = static_cast<UsbfsBoardHandler*>(self);
     const std::lock_guard lock(handler->mutex_);
     try {
-        handler->clients_[client] = handler->plugCount_;
+        handler->clients_[client].plug = handler->plugCount_;
     } catch (...) {
         // Unknown to the board, the client is served as one of the current plug.
     }
@@ -101,6 +126,8 @@ void UsbfsBoardHandler::ClientVanished(UMockdevIoctlBase*, UMockdevIoctlClient* 
     auto* handler = static_cast<UsbfsBoardHandler*>(self);
     const std::lock_guard lock(handler->mutex_);
     handler->clients_.erase(client);
+    std::erase_if(handler->claimed_,
+                  [client](const auto& claim) { return claim.second == client; });
     const auto owned = [client](const Urb& urb) {
         if (urb.client != client) {
             return false;
@@ -113,12 +140,12 @@ void UsbfsBoardHandler::ClientVanished(UMockdevIoctlBase*, UMockdevIoctlClient* 
     handler->UpdateGate();
 }
 
-int UsbfsBoardHandler::Handle(UMockdevIoctlClient* client) {
+int UsbfsBoardHandler::Handle(UMockdevIoctlClient* client, long& result) {
     std::function<void()> answer;
     int error = 0;
     {
         const std::lock_guard lock(mutex_);
-        error = Dispatch(client, answer);
+        error = Dispatch(client, result, answer);
     }
     if (answer) {
         OnBoard(std::move(answer));
@@ -126,7 +153,8 @@ int UsbfsBoardHandler::Handle(UMockdevIoctlClient* client) {
     return error;
 }
 
-int UsbfsBoardHandler::Dispatch(UMockdevIoctlClient* client, std::function<void()>& answer) {
+int UsbfsBoardHandler::Dispatch(UMockdevIoctlClient* client, long& result,
+                                std::function<void()>& answer) {
     const unsigned long request = umockdev_ioctl_client_get_request(client);
     if (IsOneOf(request, {USBDEVFS_REAPURB, USBDEVFS_REAPURBNDELAY})) {
         return ReapUrb(client);  // a gone client still collects what completed
@@ -140,22 +168,84 @@ int UsbfsBoardHandler::Dispatch(UMockdevIoctlClient* client, std::function<void(
     if (request == USBDEVFS_DISCARDURB) {
         return DiscardUrb(client);
     }
-    if (request == USBDEVFS_GET_CAPABILITIES) {
-        UMockdevIoctlData* data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client),
-                                                              0, sizeof kCapabilities, nullptr);
-        if (data == nullptr) {
-            return EFAULT;
-        }
-        std::memcpy(data->data, &kCapabilities, sizeof kCapabilities);
-        g_object_unref(data);
-        return 0;
+    if (int error = 0; AnswerAboutTheDevice(client, shown_, result, error)) {
+        return error;
     }
-    if (IsOneOf(request, {USBDEVFS_CLAIMINTERFACE, USBDEVFS_RELEASEINTERFACE, USBDEVFS_SETINTERFACE,
-                          USBDEVFS_SETCONFIGURATION, USBDEVFS_CLEAR_HALT, USBDEVFS_RESETEP,
-                          USBDEVFS_RESET})) {
+    if (IsOneOf(request,
+                {USBDEVFS_CLAIMINTERFACE, USBDEVFS_RELEASEINTERFACE, USBDEVFS_DISCONNECT_CLAIM,
+                 USBDEVFS_GETDRIVER, USBDEVFS_IOCTL, USBDEVFS_DROP_PRIVILEGES})) {
+        return InterfaceIoctl(client);
+    }
+    // The board has nothing to set up or reset: its endpoint 0 takes every request as it is,
+    // and it never suspends, so there is nothing to wait for.
+    if (IsOneOf(request, {USBDEVFS_SETINTERFACE, USBDEVFS_SETCONFIGURATION, USBDEVFS_CLEAR_HALT,
+                          USBDEVFS_RESETEP, USBDEVFS_RESET, USBDEVFS_FORBID_SUSPEND,
+                          USBDEVFS_ALLOW_SUSPEND, USBDEVFS_WAIT_FOR_RESUME})) {
         return 0;
     }
     return ENOTTY;
+}
+
+// No kernel driver holds an interface in a testbed; a file claims one as usbfs lets it.
+int UsbfsBoardHandler::InterfaceIoctl(UMockdevIoctlClient* client) {
+    const unsigned long request = umockdev_ioctl_client_get_request(client);
+    UMockdevIoctlData* argument = umockdev_ioctl_client_get_arg(client);
+    const auto size = static_cast<std::size_t>(_IOC_SIZE(request));
+    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(argument, 0, size, nullptr);
+    if (data == nullptr) {
+        return EFAULT;
+    }
+    unsigned number = 0;
+    std::memcpy(&number, data->data, std::min(sizeof number, size));
+    int error = 0;
+    if (request == USBDEVFS_CLAIMINTERFACE || request == USBDEVFS_DISCONNECT_CLAIM) {
+        error = Claim(client, number);  // with no driver to disconnect first
+    } else if (request == USBDEVFS_RELEASEINTERFACE) {
+        error = Release(client, number);
+    } else if (request == USBDEVFS_GETDRIVER) {
+        error = ENODATA;
+    } else if (request == USBDEVFS_DROP_PRIVILEGES) {
+        Client& file = clients_[client];
+        file.privilegesDropped = true;
+        file.allowedInterfaces &= number;
+    } else {  // USBDEVFS_IOCTL: a request for the driver of interface ifno
+        usbdevfs_ioctl forDriver{};
+        std::memcpy(&forDriver, data->data, std::min(sizeof forDriver, size));
+        if (clients_[client].privilegesDropped) {
+            error = EACCES;
+        } else if (forDriver.ifno < 0 ||
+                   !HasInterface(shown_.descriptors, static_cast<unsigned>(forDriver.ifno))) {
+            error = EINVAL;
+        } else if (forDriver.ioctl_code == USBDEVFS_DISCONNECT) {
+            error = ENODATA;  // no driver to let go of
+        } else if (forDriver.ioctl_code != USBDEVFS_CONNECT) {
+            error = ENOTTY;  // CONNECT finds no driver to bind and says so with 0
+        }
+    }
+    g_object_unref(data);
+    return error;
+}
+
+int UsbfsBoardHandler::Claim(UMockdevIoctlClient* client, unsigned interface) {
+    if (!HasInterface(shown_.descriptors, interface)) {
+        return ENOENT;
+    }
+    const Client& file = clients_[client];
+    if (file.privilegesDropped &&
+        (interface >= 32 || (file.allowedInterfaces >> interface & 1) == 0)) {
+        return EACCES;
+    }
+    const auto [claim, added] = claimed_.try_emplace(interface, client);
+    return added || claim->second == client ? 0 : EBUSY;
+}
+
+int UsbfsBoardHandler::Release(UMockdevIoctlClient* client, unsigned interface) {
+    const auto claim = claimed_.find(interface);
+    if (claim == claimed_.end() || claim->second != client) {
+        return EINVAL;
+    }
+    claimed_.erase(claim);
+    return 0;
 }
 
 int UsbfsBoardHandler::SubmitUrb(UMockdevIoctlClient* client, std::function<void()>& answer) {
@@ -430,7 +520,7 @@ bool UsbfsBoardHandler::ClientGone(UMockdevIoctlClient* client) const {
         return true;
     }
     const auto found = clients_.find(client);
-    return found != clients_.end() && found->second < plugCount_;
+    return found != clients_.end() && found->second.plug < plugCount_;
 }
 
 void UsbfsBoardHandler::Record(const BoardEvent& event) {
@@ -450,6 +540,12 @@ BoardEvent UsbfsBoardHandler::StateEvent(BoardEventKind kind) const {
     event.kind = kind;
     event.ports = ports_;
     return event;
+}
+
+void UsbfsBoardHandler::Show(UsbfsNodeFacts facts) {
+    const std::lock_guard lock(mutex_);
+    shown_ = std::move(facts);
+    claimed_.clear();  // a new device: what was claimed on the old one went with it
 }
 
 void UsbfsBoardHandler::SetPortAPins(std::uint8_t pins) {

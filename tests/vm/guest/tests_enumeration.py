@@ -2,12 +2,18 @@
 
 import itertools
 import pathlib
+import sys
 
-from guest_board import (BOARD_IDS, FX2CTL, LAUNCHER, SOURCE, Board, check,
+from guest_board import (BOARD_IDS, FX2CTL, LAUNCHER, SETTINGS, SOURCE, Board, check,
                          check_launcher_left_nothing, devnode, install_rule, run, usb_devices)
 
 ACCESS_RULE = "60-fx2-control.rules"
-SYSFS_TABLE = SOURCE / "tests" / "virtual_board" / "usb_sysfs_table.py"
+TABLES = SOURCE / "tests" / "virtual_board"
+SYSFS_TABLE = TABLES / "usb_sysfs_table.py"
+PROGRAMS = pathlib.Path(SETTINGS["build"]) / "tests" / "virtual_board"
+sys.path.insert(0, str(TABLES))
+
+import usbfs_table  # noqa: E402
 
 
 def install_access_rule():
@@ -72,6 +78,24 @@ def sysfs_as_the_kernel_writes_it():
           f"the root hubs differ beyond the host controller's names: {differing}")
 
 
+def usbfs_as_the_kernel_serves_it():
+    """The kernel's node against the table the testbed's is held to (usbfs_table.py), and the
+    libusb 0.1 program of tests/virtual_board on it."""
+    with Board("--port-a", "5A") as board:
+        folder = board.device(product="fx2-control board")
+        let_go_of_usbtest(folder)
+        answers = run([str(PROGRAMS / "usbfs_answers"), devnode(folder)], check_status=0)
+        wanted = usbfs_table.expected("kernel")
+        differing = [(got, want) for got, want in
+                     itertools.zip_longest(answers.stdout.splitlines(), wanted)
+                     if got != want]
+        check(not differing, f"the kernel's node answers otherwise than the table: {differing}")
+        listed = run([str(PROGRAMS / "libusb01_board"), "C8"], check_status=0).stdout
+        check("bus 001 device 002: ID 04b4:8613 class ff" in listed and
+              "read A: 2 bytes: 5A 00" in listed and "read B: 2 bytes: C8 00" in listed,
+              "the libusb 0.1 program does not find and drive the board")
+
+
 def gadget_runs_a_command_and_returns_its_status():
     # The launcher starts the command as soon as the board is on the bus, which may be before the
     # kernel has enumerated it: the command waits for it.
@@ -122,6 +146,7 @@ def gadget_job_says_what_it_lacks():
 TESTS = [
     ("enumeration", enumeration, 40),
     ("sysfs_as_the_kernel_writes_it", sysfs_as_the_kernel_writes_it, 40),
+    ("usbfs_as_the_kernel_serves_it", usbfs_as_the_kernel_serves_it, 30),
     ("gadget_runs_a_command_and_returns_its_status",
      gadget_runs_a_command_and_returns_its_status, 40),
     ("udev_rule_tags_the_board", udev_rule_tags_the_board, 30),
