@@ -4,8 +4,9 @@
 
 set(FX2_FIRMWARE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# The memory map comes from state_layout.h, which the host's simulator reads as well.
-file(STRINGS ${FX2_FIRMWARE_DIR}/state_layout.h fx2_state_layout
+# The memory map comes from protocol/state_layout.h, which the host's simulator reads as well.
+set(FX2_STATE_LAYOUT ${PROJECT_SOURCE_DIR}/protocol/state_layout.h)
+file(STRINGS ${FX2_STATE_LAYOUT} fx2_state_layout
      REGEX "^#define STATE_(ADDRESS|RAM_END) ")
 foreach(line IN LISTS fx2_state_layout)
   string(REGEX MATCH "^#define (STATE_[A-Z_]+) (0x[0-9A-Fa-f]+)" matched "${line}")
@@ -34,7 +35,7 @@ set(FX2_FIRMWARE_SOURCES main.c ports.c descriptors.c setup_requests.c)
 set(FX2_FIRMWARE_TEST_SOURCES test_requests.c)
 set(FX2_FIRMWARE_TEST_FLAGS -DFX2_TEST_BUILD)
 set(FX2_FIRMWARE_HEADERS
-    ${FX2_FIRMWARE_DIR}/fx2_registers.h ${FX2_FIRMWARE_DIR}/state_layout.h
+    ${FX2_FIRMWARE_DIR}/fx2_registers.h ${FX2_STATE_LAYOUT}
     ${FX2_FIRMWARE_DIR}/ports.h ${FX2_FIRMWARE_DIR}/descriptors.h
     ${FX2_FIRMWARE_DIR}/setup_requests.h ${FX2_FIRMWARE_DIR}/test_requests.h
     ${PROJECT_SOURCE_DIR}/protocol/board_protocol.h ${PROJECT_SOURCE_DIR}/protocol/mode_word.h)

@@ -1,6 +1,7 @@
 /* Firmware for an FX2-class chip that makes it an fx2-control board: its own descriptors, the
- * three vendor requests on endpoint 0, ports A to E. Loaded into RAM by the host, it runs from
- * reset, takes endpoint 0 over from the chip's core and shows itself anew on the bus. */
+ * board's vendor requests on endpoint 0 (protocol/board_protocol.h), ports A to E. Loaded into RAM
+ * by the host, it runs from reset, takes endpoint 0 over from the chip's core and shows itself anew
+ * on the bus. */
 #include "fx2_registers.h"
 #include "ports.h"
 #include "setup_requests.h"

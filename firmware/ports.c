@@ -1,12 +1,15 @@
 #include "ports.h"
 
+#include <stddef.h>
+
 #include "fx2_registers.h"
 #include "protocol/mode_word.h"
-#include "state_layout.h"
+#include "protocol/state_layout.h"
 
 struct board_state {
     uint8_t latch[STATE_PORT_COUNT];
     uint16_t mode_word;
+    uint8_t enables[STATE_PORT_COUNT];
 };
 
 /* At a fixed address so that a debugger or simulator can read the board's state. */
@@ -14,6 +17,11 @@ static __xdata __at(STATE_ADDRESS)
 struct board_state state;
 _Static_assert(STATE_ADDRESS + sizeof(struct board_state) <= STATE_RAM_END,
                "the state block must lie in the RAM of the smallest part");
+_Static_assert(offsetof(struct board_state, latch) == STATE_LATCHES_OFFSET &&
+                   offsetof(struct board_state, mode_word) == STATE_MODE_WORD_OFFSET &&
+                   offsetof(struct board_state, enables) == STATE_DIRECTIONS_OFFSET &&
+                   sizeof(struct board_state) == STATE_SIZE,
+               "the state block as protocol/state_layout.h lays it out");
 
 /* Special function registers cannot be reached through a pointer: one switch for each kind. */
 static void set_data(uint8_t port, uint8_t value) {
@@ -71,20 +79,18 @@ static uint8_t pins(uint8_t port) {
     }
 }
 
-static uint8_t is_output(uint8_t port) { return MODE_PORT_IS_OUTPUT(state.mode_word, port); }
+/* An input's bit of the data register holds 1 while its latch bit waits in the state block: on
+ * this chip that bit drives nothing while the output is off, and on a plain 8051 port a read
+ * gives the register AND the pins, so a 1 lets the pin through there as well. */
+static void put_latch(uint8_t port) { set_data(port, state.latch[port] | ~state.enables[port]); }
 
-/* The latch is written before the drivers turn on, so that a port becoming an output never shows
- * an old value. An input port's data register holds all ones and the latch is kept aside: on
- * this chip that register drives nothing while the outputs are off, and on a plain 8051 port a
- * read gives the register AND the pins, so all ones lets the pins through there as well. */
-static void drive(uint8_t port) {
-    if (is_output(port)) {
-        set_data(port, state.latch[port]);
-        set_enables(port, 0xFF);
-    } else {
-        set_enables(port, 0x00);
-        set_data(port, 0xFF);
-    }
+/* No pin ever shows a stale value: pins that become inputs let go first, the latch bits of those
+ * that become outputs are in the data register before their drivers turn on. */
+static void enable(uint8_t port, uint8_t outputs) {
+    set_enables(port, state.enables[port] & outputs);
+    state.enables[port] = outputs;
+    put_latch(port);
+    set_enables(port, outputs);
 }
 
 static void set_clock(uint8_t clock) {
@@ -104,7 +110,7 @@ void ports_set_mode(uint16_t word) {
     PORTECFG = 0;
     set_clock(MODE_CLOCK(word));
     for (port = 0; port < PORT_COUNT; ++port) {
-        drive(port);
+        enable(port, MODE_PORT_IS_OUTPUT(word, port) ? 0xFF : 0x00);
     }
 }
 
@@ -112,14 +118,39 @@ void ports_init(void) {
     uint8_t port;
     for (port = 0; port < PORT_COUNT; ++port) {
         state.latch[port] = 0;
+        state.enables[port] = 0;
     }
     ports_set_mode(0);
 }
 
 void ports_write(uint8_t port, uint8_t value) {
     state.latch[port] = value;
-    drive(port);
+    put_latch(port);
 }
 
-/* An output reads back what it drives; an input, its pins. */
-uint8_t ports_read(uint8_t port) { return is_output(port) ? state.latch[port] : pins(port); }
+/* One write of the data register: the pins the masks name change together, and no other
+ * request comes between the latch read here and that write. */
+void ports_change(uint8_t port, uint8_t set, uint8_t clear, uint8_t toggle) {
+    state.latch[port] = ((state.latch[port] & ~clear) | set) ^ toggle;
+    put_latch(port);
+}
+
+void ports_set_directions(uint8_t port, uint8_t mask, uint8_t outputs) {
+    enable(port, (state.enables[port] & ~mask) | (outputs & mask));
+}
+
+uint8_t ports_read(uint8_t port) {
+    uint8_t outputs = state.enables[port];
+    return (state.latch[port] & outputs) | (pins(port) & ~outputs);
+}
+
+void ports_read_state(volatile __xdata uint8_t* out) {
+    uint8_t port;
+    for (port = 0; port < PORT_COUNT; ++port) {
+        out[BOARD_STATE_LEVELS + port] = ports_read(port);
+        out[BOARD_STATE_LATCHES + port] = state.latch[port];
+        out[BOARD_STATE_DIRECTIONS + port] = state.enables[port];
+    }
+    out[BOARD_STATE_MODE_WORD] = (uint8_t)state.mode_word;
+    out[BOARD_STATE_MODE_WORD + 1] = (uint8_t)(state.mode_word >> 8);
+}

@@ -53,9 +53,60 @@ static void reply_word(uint8_t low, uint8_t high) {
     reply(2);
 }
 
+/* What version 2 offers: every request of it but the EEPROM's. */
+#define OFFERS (BOARD_OFFERS_CHANGE_PINS | BOARD_OFFERS_DIRECTIONS | BOARD_OFFERS_STATE)
+
+/* Version 2's requests go in the direction of their data, keep wValue 0 and name a port by
+ * wIndex exactly, or none by wIndex 0. */
+static uint8_t well_formed(uint8_t type, uint8_t names_port) {
+    return request_type == type && value == 0 && (names_port ? index < PORT_COUNT : index == 0);
+}
+
+/* A request that changes the board: well formed, and its data stage exactly `count` bytes, which
+ * are then in EP0BUF. The chip NAKs the host's data until EP0 is armed by a write of EP0BCL, and
+ * the bytes are in once BUSY clears; a request refused before that is stalled with its data. */
+static uint8_t took_data(uint8_t count) {
+    if (!well_formed(BOARD_REQUEST_TYPE_OUT, 1) || length != count) {
+        return 0;
+    }
+    EP0BCL = 0;
+    while (EP0CS & EP0CS_BUSY) {
+    }
+    return EP0BCL == count;
+}
+
+static void answer_version_2(void) {
+    uint8_t port = (uint8_t)index;
+    if (request == BOARD_FEATURES_REQUEST && well_formed(BOARD_REQUEST_TYPE, 0) &&
+        length >= BOARD_FEATURES_LENGTH) {
+        EP0BUF[0] = BOARD_PROTOCOL_VERSION;
+        EP0BUF[1] = 0;
+        EP0BUF[2] = (uint8_t)OFFERS;
+        EP0BUF[3] = (uint8_t)(OFFERS >> 8);
+        reply(BOARD_FEATURES_LENGTH);
+    } else if (request == BOARD_READ_STATE_REQUEST && well_formed(BOARD_REQUEST_TYPE, 0) &&
+               length >= BOARD_STATE_LENGTH) {
+        ports_read_state(EP0BUF);
+        reply(BOARD_STATE_LENGTH);
+    } else if (request == BOARD_CHANGE_PINS_REQUEST && took_data(BOARD_CHANGE_PINS_LENGTH)) {
+        ports_change(port, EP0BUF[BOARD_CHANGE_PINS_SET], EP0BUF[BOARD_CHANGE_PINS_CLEAR],
+                     EP0BUF[BOARD_CHANGE_PINS_TOGGLE]);
+        acknowledge();
+    } else if (request == BOARD_SET_DIRECTIONS_REQUEST && took_data(BOARD_SET_DIRECTIONS_LENGTH)) {
+        ports_set_directions(port, EP0BUF[BOARD_SET_DIRECTIONS_MASK],
+                             EP0BUF[BOARD_SET_DIRECTIONS_OUTPUTS]);
+        acknowledge();
+    } else {
+        stall();
+    }
+}
+
+/* The window's three: every one reads, and takes its port from wIndex's low bits. */
 static void answer_vendor(void) {
     uint8_t port = (uint8_t)(index & BOARD_PORT_INDEX_MASK);
-    if (length < BOARD_REPLY_LENGTH) {
+    if (request >= BOARD_FEATURES_REQUEST) {
+        answer_version_2();
+    } else if (request_type != BOARD_REQUEST_TYPE || length < BOARD_REPLY_LENGTH) {
         stall();
     } else if (request == BOARD_MODE_REQUEST) {
         ports_set_mode(value);
@@ -125,7 +176,7 @@ void setup_requests_answer(void) {
         return;
     }
 #endif
-    if (request_type == BOARD_REQUEST_TYPE) {
+    if (request_type == BOARD_REQUEST_TYPE || request_type == BOARD_REQUEST_TYPE_OUT) {
         answer_vendor();
     } else if ((request_type & 0x60) == 0) {
         answer_standard();

@@ -1,5 +1,6 @@
 /* Requests of the test build only (the image built with FX2_TEST_BUILD, never installed): they
- * exercise what the board's own three requests do not, a data stage from the host to the board.
+ * exercise a data stage from the host to the board of any length up to a whole packet, where the
+ * board's own requests carry 2 or 3 bytes.
  *   0x40 TEST_DATA_REQUEST, wLength 1 to 64: the board keeps the bytes of the data stage;
  *   0xC0 TEST_DATA_REQUEST: it gives them back, wLength at most. */
 #ifndef FX2_CONTROL_TEST_REQUESTS_H

@@ -14,9 +14,9 @@
 #ifndef FX2_CONTROL_BOARD_PROTOCOL_H
 #define FX2_CONTROL_BOARD_PROTOCOL_H
 
-/* Every request is a vendor request to the device as a whole whose data stage runs from the
- * board to the host, even the ones that only carry data to the board (their payload travels in
- * wValue): bmRequestType 0xC0 = direction 1 (to the host) << 7 | type 2 (vendor) << 5 |
+/* The window's three requests are vendor requests to the device as a whole whose data stage runs
+ * from the board to the host, even the ones that only carry data to the board (their payload
+ * travels in wValue): bmRequestType 0xC0 = direction 1 (to the host) << 7 | type 2 (vendor) << 5 |
  * recipient 0 (the device). */
 #define BOARD_REQUEST_DIRECTION 1
 #define BOARD_REQUEST_KIND 2
@@ -28,11 +28,13 @@
 #define BOARD_WRITE_PORT_REQUEST 2 /* wValue: the byte to put out; wIndex: the port */
 #define BOARD_READ_PORT_REQUEST 3  /* wValue: 0; wIndex: the port */
 
-/* Every request offers, and every answer fills, a data stage of this many bytes: for a read the
- * port's state low byte first, for the mode request the word low byte first, for a write 00 00. */
+/* Each of the three offers, and each answer fills, a data stage of this many bytes: for a read
+ * the port's level low byte first, for the mode request the word low byte first, for a write
+ * 00 00. */
 #define BOARD_REPLY_LENGTH 2
 
-/* Ports, as wIndex names them. Only the low three bits of wIndex count: port 9 is port 1. */
+/* Ports, as wIndex names them. For the three, only the low three bits of wIndex count: port 9 is
+ * port 1. */
 #define BOARD_PORT_A 0
 #define BOARD_PORT_B 1
 #define BOARD_PORT_C 2
@@ -46,8 +48,10 @@
  * the features request is a three-request board. Unlike the three above, these go in the
  * direction of their data: what goes to the board is an OUT request (bmRequestType 0x40) whose
  * data stage carries it, what comes back an IN request (0xC0). wIndex names a port exactly, 0 to
- * 4; any other value stalls, as does a wLength other than an OUT request's, or shorter than an
- * IN request's reply. A stalled request changes nothing.
+ * 4; any other value stalls, as does a wLength other than an OUT request's (or a data stage that
+ * brings fewer bytes), or shorter than an IN request's reply. wValue is 0, and so is wIndex for
+ * the features and state requests: other values are kept for later versions and stall. A
+ * stalled request changes nothing.
  *
  * Directions: each pin is an input or an output on its own (the chip's output enables). The mode
  * word sets whole ports: receiving it makes every pin of a port whose field says output an

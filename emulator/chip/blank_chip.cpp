@@ -134,6 +134,7 @@ BoardAnswer BlankChip::AnswerAsFirmware(const SetupPacket& setup,
     if (reply) {
         ports_.latches = reply->state.latches;
         ports_.modeWord = reply->state.modeWord;
+        ports_.directions = reply->state.directions;
     }
     if (reply && !reply->answered) {
         return NoAnswer();

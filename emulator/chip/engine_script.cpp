@@ -75,6 +75,22 @@ std::string UsbCsScript(unsigned budget) {
            UcsimHex(kEngineCyclesModulo - 1) + ");" + UcsimStep(budget);
 }
 
+// Breakpoints first, first + 1, ...: every write of a port's data register or output enables is
+// traced, with the value written as the register holds it (through the "ps" address space, the
+// SFRs' own memory: s51's port SFRs read as latch AND pins).
+std::string PortWriteBreakpoints(int first) {
+    std::string commands = UcsimLines({"memory create addressspace ps 0 0x80",
+                                       "memory create addressdecoder ps 0 0x7f sfr_chip 0"});
+    int number = first;
+    for (const unsigned address : kEnginePortRegisters) {
+        commands += "break sfr w " + UcsimHex(address) + "\n" + "commands " +
+                    std::to_string(number++) + " " +
+                    TraceWrite(address, ("ps[" + UcsimHex(address - 0x80) + "]").c_str()) + ";" +
+                    UcsimStep(kRequestBudget) + "\n";
+    }
+    return commands;
+}
+
 EngineEvent Event(EngineEventKind kind, unsigned address, std::uint8_t value) {
     EngineEvent event;
     event.kind = kind;
@@ -184,8 +200,8 @@ std::string EngineStartUpCommands(const FirmwareImage& image) {
                // 10: EP0BUF read while an OUT stage is armed (too early) or in it.
                "break xram r " + UcsimHex(kEp0Buffer) + " 1 if (ta|tb)",
                "commands 10 let /X " + UcsimHex(kBufferReadTag << 24) + "+ta;let tb=0" + step,
-               UcsimStep(kEngineHandOverCycles),
-           });
+           }) +
+           PortWriteBreakpoints(11) + UcsimStep(kEngineHandOverCycles) + "\n";
 }
 
 std::string EngineStartUpRestCommands(bool atPoll) {

@@ -31,7 +31,7 @@
 
 #include "emulator/chip/firmware_image.h"
 #include "emulator/model/setup_packet.h"
-#include "firmware/state_layout.h"
+#include "protocol/state_layout.h"
 
 enum class EngineEventKind {
     Write,       // the firmware wrote a register
@@ -39,10 +39,16 @@ enum class EngineEventKind {
     BufferRead,  // the firmware read EP0BUF while an OUT data stage was armed or in it
 };
 
-// What the firmware did to the engine, and what the engine did, in the order of the run.
+// The port registers whose writes a run traces (as EngineEventKind::Write), SFR addresses: the
+// data registers IOA to IOE, then the output enables OEA to OEE.
+inline constexpr unsigned kEnginePortRegisters[] = {0x80, 0x90, 0xA0, 0xB0, 0xB1,
+                                                    0xB2, 0xB3, 0xB4, 0xB5, 0xB6};
+
+// What the firmware did to the engine (and to the ports), and what the engine did, in the order
+// of the run.
 struct EngineEvent {
     EngineEventKind kind = EngineEventKind::Write;
-    unsigned address = 0;  // Write: the register
+    unsigned address = 0;  // Write: the register (an SFR's address is below 0x100)
     // Write: the value written; BufferRead: 1 if the data had not come yet (BUSY set).
     std::uint8_t value = 0;
     std::vector<std::uint8_t> armed;  // EP0BCL: the EP0BUF bytes read as it was written

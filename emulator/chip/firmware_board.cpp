@@ -11,8 +11,9 @@ void FirmwareBoard::SetPortAPins(std::uint8_t pins) {
     ports_.portAPins = pins;
 }
 
-BoardAnswer FirmwareBoard::Answer(const SetupPacket& setup) {
-    const auto reply = chip_.Setup(setup);
+BoardAnswer FirmwareBoard::AnswerWrite(const SetupPacket& setup,
+                                       std::span<const std::uint8_t> data) {
+    const auto reply = chip_.Setup(setup, data);
     if (!reply) {
         // The simulation hung or ended: no answer will come, from this request or any later one.
         return BoardAnswer::Stopped(
@@ -20,12 +21,12 @@ BoardAnswer FirmwareBoard::Answer(const SetupPacket& setup) {
     }
     ports_.latches = reply->state.latches;
     ports_.modeWord = reply->state.modeWord;
+    ports_.directions = reply->state.directions;
     if (!reply->answered) {
         return {RequestOutcome::NoAnswer, {}, false, {}};
     }
-    if (!reply->protocolError.empty() || reply->stalled ||
-        reply->data.size() != kBoardReplyLength) {
+    if (!reply->protocolError.empty() || reply->stalled) {
         return BoardAnswer::Stall();
     }
-    return BoardAnswer::Of(BoardReply({reply->data[0], reply->data[1]}));
+    return BoardAnswer::Of(reply->data);
 }

@@ -20,13 +20,13 @@ public:
     // Why it is not Ready(): SimulatedChip::WhyNotReady.
     std::string WhyNotReady() const { return chip_.WhyNotReady(); }
 
-    // A stall when the firmware breaks a rule of the chip, and for replies that are not the 2
-    // bytes of the board's vendor requests (only standard requests have others, and the
-    // emulated board's USB end serves those from its own descriptors). No answer when the
-    // firmware does not end the request: it may be stuck, but the chip is still on the bus.
-    // When the simulation itself fails, the board stops (BoardAnswer::Stopped): it answers
-    // nothing more, as a chip that hangs answers nothing.
-    BoardAnswer Answer(const SetupPacket& setup) override;
+    // A stall when the firmware breaks a rule of the chip. No answer when the firmware does not
+    // end the request: it may be stuck, but the chip is still on the bus. When the simulation
+    // itself fails, the board stops (BoardAnswer::Stopped): it answers nothing more, as a chip
+    // that hangs answers nothing.
+    BoardAnswer Answer(const SetupPacket& setup) override { return AnswerWrite(setup, {}); }
+    // data: the data stage to the board, which the chip gives the firmware once it arms EP0.
+    BoardAnswer AnswerWrite(const SetupPacket& setup, std::span<const std::uint8_t> data) override;
     // The rules of the chip the firmware has broken so far (usb_engine_rules.h).
     const std::vector<std::string>& ProtocolErrors() const { return chip_.ProtocolErrors(); }
     void SetPortAPins(std::uint8_t pins) override;

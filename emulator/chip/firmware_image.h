@@ -10,7 +10,7 @@
 
 // The chip's on-chip RAM, which a loader fills: program and data memory from 0, 16 KB on the
 // larger parts (the firmware of this project keeps to the 8 KB of the smaller ones:
-// state_layout.h), and 512 bytes of data memory at 0xE000.
+// protocol/state_layout.h), and 512 bytes of data memory at 0xE000.
 constexpr unsigned kChipRamEnd = 0x4000;
 constexpr unsigned kChipDataRamFirst = 0xE000;
 constexpr unsigned kChipDataRamEnd = 0xE200;

@@ -9,14 +9,14 @@
 #include "emulator/chip/ucsim_console.h"
 #include "emulator/chip/usb_engine_registers.h"
 #include "emulator/chip/usb_engine_rules.h"
-#include "firmware/state_layout.h"
+#include "protocol/state_layout.h"
 #include "text/hex_format.h"
 
 using namespace usb_engine;
 
 namespace {
 
-constexpr unsigned kStateSize = STATE_MODE_WORD_OFFSET + 2;
+constexpr unsigned kStateSize = STATE_SIZE;
 
 // How many writes of EP0CS that the chip ignores one request's run goes on after.
 constexpr unsigned kMostIgnoredEp0CsWrites = 8;
@@ -48,9 +48,11 @@ std::string Byte(unsigned value) { return FormatHex(value, 2); }
 
 FirmwareState StateOf(const std::vector<std::uint8_t>& block) {
     FirmwareState state;
-    std::copy_n(block.begin(), STATE_PORT_COUNT, state.latches.begin());
+    std::copy_n(block.begin() + STATE_LATCHES_OFFSET, STATE_PORT_COUNT, state.latches.begin());
     state.modeWord = static_cast<std::uint16_t>(block[STATE_MODE_WORD_OFFSET] |
                                                 block[STATE_MODE_WORD_OFFSET + 1] << 8);
+    std::copy_n(block.begin() + STATE_DIRECTIONS_OFFSET, STATE_PORT_COUNT,
+                state.directions.begin());
     return state;
 }
 
@@ -270,6 +272,11 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup,
         Fail(reply, std::move(broken));
     }
     reply.answered = verdict.ended;
+    for (const EngineEvent& event : writes.subspan(trace->beforePoll)) {
+        if (event.kind == EngineEventKind::Write && event.address < 0x100) {
+            reply.portWrites.push_back(event);
+        }
+    }
     // A rule of USBCS broken while the firmware answered fails the answer too.
     ReportBetweenRequests(reply);
     if (reply.protocolError.empty()) {

@@ -3,7 +3,7 @@
 // (engine_script.h says how). A SETUP packet goes into SETUPDAT with SUDAV raised (and a data
 // stage to the board into EP0BUF once the firmware arms it), the firmware runs until it ends the
 // request, and the reply is what it armed in EP0BUF, or a stall, with the firmware's state block
-// (firmware/state_layout.h) after it. The next packet comes as soon as a request ends, as a fast
+// (protocol/state_layout.h) after it. The next packet comes as soon as a request ends, as a fast
 // host sends it. A firmware that breaks a rule gets its request failed with the rule's name.
 #pragma once
 
@@ -20,10 +20,12 @@
 #include "emulator/chip/ucsim_process.h"
 #include "emulator/model/setup_packet.h"
 
-// The firmware's own record of the board: port latches A to E and the mode word.
+// The firmware's own record of the board: port latches A to E, the mode word and the ports'
+// output enables.
 struct FirmwareState {
     std::array<std::uint8_t, 5> latches{};
     std::uint16_t modeWord = 0;
+    std::array<std::uint8_t, 5> directions{};
 };
 
 struct ChipReply {
@@ -36,6 +38,9 @@ struct ChipReply {
     // "rule-name: what the firmware did" when it broke a rule of the chip; the request has then
     // failed whatever else it did.
     std::string protocolError;
+    // The writes of the ports' registers (kEnginePortRegisters) while the firmware answered, in
+    // order: how the pins went from what they were to what they are.
+    std::vector<EngineEvent> portWrites;
 };
 
 class SimulatedChip {

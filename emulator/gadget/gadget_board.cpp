@@ -240,6 +240,7 @@ void GadgetBoard::Serve(const SetupPacket& setup) {
     BoardEvent event;
     event.number = ++requests_;
     event.setup = setup;
+    event.sent = data;
     event.outcome = answer.outcome;
     event.reply = ReplyOnTheWire(setup, answer);
     event.ports = ports_;

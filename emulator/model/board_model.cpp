@@ -2,41 +2,68 @@
 
 #include "protocol/mode_word.h"
 
+namespace {
+
+std::uint8_t Low(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
+std::uint8_t High(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
+
+}  // namespace
+
 BoardModel::BoardModel(std::uint8_t portAPins) { ports_.portAPins = portAPins; }
 
-// Only port A's pins are wired to the outside world.
-std::uint8_t BoardModel::PortState(std::size_t port) const {
-    if (MODE_PORT_IS_OUTPUT(ports_.modeWord, port)) {
-        return ports_.latches[port];
-    }
-    return port == 0 ? ports_.portAPins : MODE_OPEN_PINS;
+// Pin by pin: an output drives its latch bit. Only port A's pins are wired to the outside world.
+std::uint8_t BoardModel::Level(std::size_t port) const {
+    const std::uint8_t outputs = ports_.directions[port];
+    const std::uint8_t pins = port == 0 ? ports_.portAPins : MODE_OPEN_PINS;
+    return static_cast<std::uint8_t>((ports_.latches[port] & outputs) | (pins & ~outputs));
 }
 
-BoardAnswer BoardModel::Answer(const SetupPacket& setup) { return BoardAnswer::Of(Reply(setup)); }
+BoardAnswer BoardModel::AnswerWrite(const SetupPacket& setup, std::span<const std::uint8_t> data) {
+    return BoardAnswer::Of(Reply(setup, data));
+}
 
-BoardReply BoardModel::Reply(const SetupPacket& setup) {
-    const BoardRequestRule* rule = FindBoardRequest(setup.request);
-    if (setup.requestType != kBoardRequestType || setup.length < kBoardReplyLength ||
-        rule == nullptr) {
+BoardReply BoardModel::Reply(const SetupPacket& setup, std::span<const std::uint8_t> data) {
+    const auto accepted = AcceptBoardRequest(setup, data);
+    if (!accepted) {
         return std::nullopt;
     }
-    const std::size_t port = setup.index & kBoardPortIndexMask;
-    const auto low = [](std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); };
-    switch (rule->effect) {
+    const std::size_t port = accepted->port;
+    std::uint8_t& latch = ports_.latches[port];
+    std::uint8_t& directions = ports_.directions[port];
+    switch (accepted->rule->effect) {
         case BoardRequestEffect::StoreModeWord:
             ports_.modeWord = setup.value;
-            return BoardReply({low(setup.value), static_cast<std::uint8_t>(setup.value >> 8)});
+            ports_.directions = DirectionsOfModeWord(setup.value);
+            return BoardReply({Low(setup.value), High(setup.value)});
         case BoardRequestEffect::WritePortLatch:
-            if (port >= kBoardPortCount) {
-                return std::nullopt;
-            }
-            ports_.latches[port] = low(setup.value);
+            latch = Low(setup.value);
             return BoardReply({0, 0});
         case BoardRequestEffect::ReadPortState:
-            if (port >= kBoardPortCount) {
-                return std::nullopt;
+            return BoardReply({Level(port), 0});
+        case BoardRequestEffect::ReplyFeatures:
+            return BoardReply({BOARD_PROTOCOL_VERSION, 0, Low(kBoardOffers), High(kBoardOffers)});
+        case BoardRequestEffect::ChangePins:
+            latch = static_cast<std::uint8_t>(
+                ((latch & ~data[BOARD_CHANGE_PINS_CLEAR]) | data[BOARD_CHANGE_PINS_SET]) ^
+                data[BOARD_CHANGE_PINS_TOGGLE]);
+            return BoardReply(std::vector<std::uint8_t>{});
+        case BoardRequestEffect::SetDirections: {
+            const std::uint8_t mask = data[BOARD_SET_DIRECTIONS_MASK];
+            directions = static_cast<std::uint8_t>((directions & ~mask) |
+                                                   (data[BOARD_SET_DIRECTIONS_OUTPUTS] & mask));
+            return BoardReply(std::vector<std::uint8_t>{});
+        }
+        case BoardRequestEffect::ReadBoardState: {
+            std::vector<std::uint8_t> state(BOARD_STATE_LENGTH);
+            for (std::size_t each = 0; each < kBoardPortCount; ++each) {
+                state[BOARD_STATE_LEVELS + each] = Level(each);
+                state[BOARD_STATE_LATCHES + each] = ports_.latches[each];
+                state[BOARD_STATE_DIRECTIONS + each] = ports_.directions[each];
             }
-            return BoardReply({PortState(port), 0});
+            state[BOARD_STATE_MODE_WORD] = Low(ports_.modeWord);
+            state[BOARD_STATE_MODE_WORD + 1] = High(ports_.modeWord);
+            return state;
+        }
     }
     return std::nullopt;
 }

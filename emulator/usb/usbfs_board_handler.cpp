@@ -382,6 +382,7 @@ BoardAnswer UsbfsBoardHandler::Answer(std::optional<std::uint64_t> urbId, const 
     BoardEvent event;
     event.number = ++requests_;
     event.setup = setup;
+    event.sent = data;
     event.outcome = answer.outcome;
     const auto found = std::find_if(inFlight_.begin(), inFlight_.end(), [urbId](const Urb& urb) {
         return urbId.has_value() && urb.id == *urbId;

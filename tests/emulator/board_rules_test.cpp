@@ -22,11 +22,13 @@ TEST(BoardRulesTest, TableCoversEveryRequestAndPort) {
             answered.insert({step.setup.request, step.setup.index & kBoardPortIndexMask});
         }
     }
-    for (std::uint16_t port = 0; port < kBoardPortCount; ++port) {
-        EXPECT_TRUE(answered.count({BOARD_WRITE_PORT_REQUEST, port})) << "write port " << port;
-        EXPECT_TRUE(answered.count({BOARD_READ_PORT_REQUEST, port})) << "read port " << port;
+    for (const BoardRequestRule& rule : kBoardRequests) {
+        const bool onAPort =
+            rule.port == BoardPortField::Masked || rule.port == BoardPortField::Exact;
+        for (std::uint16_t port = 0; port < (onAPort ? kBoardPortCount : 1); ++port) {
+            EXPECT_TRUE(answered.count({rule.request, port})) << rule.name << " port " << port;
+        }
     }
-    EXPECT_TRUE(answered.count({BOARD_MODE_REQUEST, 0}));
 }
 
 TEST(BoardRulesTest, PortAReadsItsPinsAsTheyAreNow) {

@@ -17,12 +17,15 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "protocol/board_protocol.h"
 #include "tests/support/emulated_board.h"
 #include "tests/support/stuck_board.h"
+#include "text/hex_format.h"
 
 namespace {
 
@@ -137,6 +140,38 @@ TEST(EmulatedBoardTest, ObserverSeesEveryRequestAndOutsideChangeAsLogged) {
                                                  ::testing::StartsWith("request 2: C0 03"),
                                                  ::testing::HasSubstr("STALL"),
                                                  ::testing::StartsWith("unplugged")));
+}
+
+// Version 2's requests go in the direction of their data: the masks and directions travel in a
+// data stage to the board, which libusb hands over in the URB after the setup packet, and the
+// whole board comes back in one reply.
+TEST(EmulatedBoardTest, VersionTwoRequestsCarryTheirDataBothWays) {
+    EmulatedBoardForTest emulated;
+    {
+        OpenBoard board;
+        ASSERT_EQ(board.Request(BOARD_MODE_REQUEST, 0x0954, 0), 2);
+        unsigned char masks[] = {0x81, 0x00, 0x02};  // set, clear, toggle
+        EXPECT_EQ(libusb_control_transfer(board.Handle(), 0x40, BOARD_CHANGE_PINS_REQUEST, 0,
+                                          BOARD_PORT_B, masks, 3, 1000),
+                  3);
+        unsigned char directions[] = {0x0F, 0x00};  // pins B0 to B3 become inputs
+        EXPECT_EQ(libusb_control_transfer(board.Handle(), 0x40, BOARD_SET_DIRECTIONS_REQUEST, 0,
+                                          BOARD_PORT_B, directions, 2, 1000),
+                  2);
+        EXPECT_EQ(libusb_control_transfer(board.Handle(), 0x40, BOARD_CHANGE_PINS_REQUEST, 0, 5,
+                                          masks, 3, 1000),
+                  LIBUSB_ERROR_PIPE);
+        unsigned char state[64] = {};
+        ASSERT_EQ(libusb_control_transfer(board.Handle(), 0xC0, BOARD_READ_STATE_REQUEST, 0, 0,
+                                          state, sizeof state, 1000),
+                  BOARD_STATE_LENGTH);
+        EXPECT_EQ(FormatHexBytes(std::span(state, BOARD_STATE_LENGTH), " "),
+                  "00 8F 00 00 00 00 83 00 00 00 00 F0 FF FF FF 54 09");
+    }
+    EXPECT_THAT(emulated.Board().LogLines(),
+                ::testing::Contains(::testing::StartsWith(
+                    "request 2: 40 05 0000 0001 0003 CHANGE_PINS [81 00 02] -> (no data) | "
+                    "mode=0954 PA=00/00 PB=83 ")));
 }
 
 // Idle CPU: a client that waits for its node must sleep unless a completed URB waits.

@@ -1,7 +1,8 @@
 // A data stage from the host to the board, as the chip runs one: it holds the host's data until
 // the firmware arms EP0 with a write of EP0BCL, the bytes are in EP0BUF once EP0CS's BUSY clears,
-// and the firmware clears HSNAK once it has read them. The board's own requests carry no such
-// stage; the test build's TEST_DATA_REQUEST does (firmware/test_requests.h).
+// and the firmware clears HSNAK once it has read them. The board's own requests carry 2 or 3
+// bytes (the conformance run); the test build's TEST_DATA_REQUEST up to a whole packet
+// (firmware/test_requests.h).
 #include <string>
 #include <vector>
 

@@ -1,8 +1,10 @@
 // The chip's own port registers after each request: what a real board's pins would do. The
 // vendor requests' replies are the conformance run's business (firmware_conformance_test).
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/firmware/firmware_chip.h"
 #include "text/hex_format.h"
@@ -80,6 +82,102 @@ TEST_F(FirmwareChipTest, PinsFollowTheModeWordAndTheLatches) {
                 << step.what << ", port " << static_cast<char>('A' + port);
         }
         EXPECT_EQ((chip.Xram(kCpucs).value_or(0xFF) >> 3) & 3, step.clockSpeed) << step.what;
+    }
+}
+
+// What a pin shows the outside world: driven low, driven high, or not driven.
+enum class Pin : char { Low = '0', High = '1', Loose = 'z' };
+
+struct PortRegisterValues {
+    std::array<std::uint8_t, 5> data{};
+    std::array<std::uint8_t, 5> enables{};
+
+    std::string Pins() const {
+        std::string pins;
+        for (std::size_t port = 0; port < data.size(); ++port) {
+            for (int bit = 7; bit >= 0; --bit) {
+                const bool driven = (enables[port] >> bit & 1) != 0;
+                const bool high = (data[port] >> bit & 1) != 0;
+                pins += static_cast<char>(!driven ? Pin::Loose : high ? Pin::High : Pin::Low);
+            }
+        }
+        return pins;
+    }
+    void Take(const EngineEvent& write) {
+        for (std::size_t port = 0; port < data.size(); ++port) {
+            if (write.address == kData[port]) {
+                data[port] = write.value;
+            } else if (write.address == kEnables[port]) {
+                enables[port] = write.value;
+            }
+        }
+    }
+};
+
+std::optional<PortRegisterValues> RegistersNow(SimulatedChip& chip) {
+    PortRegisterValues now;
+    for (std::size_t port = 0; port < kData.size(); ++port) {
+        const auto data = chip.Sfr(kData[port]);
+        const auto enables = chip.Sfr(kEnables[port]);
+        if (!data || !enables) {
+            return std::nullopt;
+        }
+        now.data[port] = *data;
+        now.enables[port] = *enables;
+    }
+    return now;
+}
+
+// The pins a request changes change once each, straight from what they showed to what they
+// show now: never through a stale latch bit or a driven input, and with the masks of a pin
+// change all in one write of the port's data register.
+TEST_F(FirmwareChipTest, EachPinChangesOnceAndPinChangesInOneWrite) {
+    chip.SetPortAPins(0xFF);
+    struct Step {
+        std::string_view what;
+        SetupPacket setup;
+        std::vector<std::uint8_t> data;
+        bool oneWrite = false;
+    };
+    constexpr SetupPacket kChangeB{0x40, 5, 0, 1, 3};
+    constexpr SetupPacket kDirectionsB{0x40, 6, 0, 1, 2};
+    const Step steps[] = {
+        {"the program's mode word", Mode(0x0954), {}},
+        {"port B latched 0F", Write(1, 0x0F), {}},
+        {"port B set, cleared and toggled at once", kChangeB, {0x30, 0x0C, 0x81}, true},
+        {"port B's pins 0 to 3 inputs, 4 to 7 outputs", kDirectionsB, {0xFF, 0xF0}, false},
+        {"port B's pins the other way round", kDirectionsB, {0xFF, 0x0F}, false},
+        {"every port an input", Mode(0), {}},
+        {"every port an output", Mode(0x0155), {}},
+    };
+    for (const Step& step : steps) {
+        auto registers = RegistersNow(chip);
+        ASSERT_TRUE(registers) << step.what;
+        const std::string before = registers->Pins();
+        const auto reply = chip.Setup(step.setup, step.data);
+        ASSERT_TRUE(reply && reply->answered && !reply->stalled && reply->protocolError.empty())
+            << step.what << ": " << ShowChipReply(reply);
+        std::vector<unsigned> changes(before.size());
+        std::string shown = before;
+        for (const EngineEvent& write : reply->portWrites) {
+            registers->Take(write);
+            const std::string now = registers->Pins();
+            for (std::size_t pin = 0; pin < now.size(); ++pin) {
+                changes[pin] += now[pin] != shown[pin] ? 1U : 0U;
+            }
+            shown = now;
+        }
+        for (std::size_t pin = 0; pin < changes.size(); ++pin) {
+            EXPECT_LE(changes[pin], 1U)
+                << step.what << ": pin " << static_cast<char>('A' + pin / 8) << 7 - pin % 8
+                << " went " << before[pin] << " to " << shown[pin] << " by way of another value";
+        }
+        EXPECT_EQ(RegistersNow(chip).value_or(PortRegisterValues{}).Pins(), shown)
+            << step.what << ": the traced writes end where the registers are";
+        if (step.oneWrite) {
+            ASSERT_EQ(reply->portWrites.size(), 1U) << step.what;
+            EXPECT_EQ(reply->portWrites[0].address, kData[1]) << step.what;
+        }
     }
 }
 

@@ -5,14 +5,31 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "emulator/model/board_behaviour.h"
+#include "emulator/model/board_service.h"
 #include "text/hex_format.h"
 
+// For a failure's message: "latches 77 A5 11 3C 22, port A's pins 5A, mode 0954, enables 00 FF
+// ...".
+inline void PrintTo(const BoardPorts& ports, std::ostream* out) {
+    *out << "latches " << FormatHexBytes(ports.latches, " ") << ", port A's pins "
+         << FormatHex(ports.portAPins, 2) << ", mode " << FormatHex(ports.modeWord, 4)
+         << ", enables " << FormatHexBytes(ports.directions, " ");
+}
+
 inline std::string ShowBoardReply(const BoardAnswer& answer) {
-    if (answer.outcome == RequestOutcome::Stalled) {
-        return "stall";
+    switch (answer.outcome) {
+        case RequestOutcome::Stalled:
+            return "stall";
+        case RequestOutcome::NoAnswer:
+            return "no answer";
+        case RequestOutcome::ShortReply:
+            return FormatHexBytes(answer.data, " ") + " (short)";
+        case RequestOutcome::Replied:
+            break;
     }
     return FormatHexBytes(answer.data, " ");
 }
@@ -24,7 +41,9 @@ inline std::string ShowBoardReply(const BoardReply& reply) {
 inline void ExpectBoardConformance(BoardBehaviour& board) {
     board.SetPortAPins(kConformancePortAPins);
     for (const BoardProtocolStep& step : BoardProtocolSteps()) {
-        EXPECT_EQ(ShowBoardReply(board.Answer(step.setup)), ShowBoardReply(step.reply))
+        // As the USB ends hand it over: with its data stage, if it brought one.
+        EXPECT_EQ(ShowBoardReply(AnswerOf(board, step.setup, step.data)),
+                  ShowBoardReply(step.reply))
             << step.what;
         EXPECT_EQ(board.Ports(), step.after) << step.what;
     }

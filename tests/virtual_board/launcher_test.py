@@ -492,6 +492,34 @@ class FirmwareBehindTheBoard(unittest.TestCase):
         self.assertIn("read 60", outputs[1])
         self.assertEqual(outputs[1], outputs[0])
 
+    # Version 2's requests as any libusb program makes them (pyusb here): the data stages to the
+    # board reach the firmware as they reach the model, and a refused one stalls on the wire.
+    VERSION_2 = (
+        "import usb.core\n"
+        "board = usb.core.find(idVendor=0x04b4, idProduct=0x8613)\n"
+        "board.ctrl_transfer(0xC0, 0, 0x0954, 0, 2)\n"
+        "board.ctrl_transfer(0x40, 5, 0, 1, bytes([0x81, 0x00, 0x02]))\n"
+        "board.ctrl_transfer(0x40, 6, 0, 1, bytes([0x0F, 0x00]))\n"
+        "print(bytes(board.ctrl_transfer(0xC0, 7, 0, 0, 64)).hex(' '))\n"
+        "try:\n"
+        "    board.ctrl_transfer(0x40, 5, 0, 9, bytes(3))\n"
+        "except usb.core.USBError as error:\n"
+        "    print('refused', error.errno)\n")
+
+    def test_version_2s_data_stages_reach_the_firmware_as_they_reach_the_model(self):
+        program = ["/usr/bin/python3", "-c", self.VERSION_2]
+        model = launch(["--port-a", "A5"], program)
+        firmware = launch(["--port-a", "A5", "--firmware", FIRMWARE], program)
+        self.assertEqual(firmware.returncode, 0, firmware.stderr)
+        self.assertEqual(firmware.stdout, model.stdout)
+        printed = [line for line in model.stdout.splitlines() if not line.startswith("request ")]
+        self.assertEqual(printed, ["a5 8f 00 00 00 00 83 00 00 00 00 f0 ff ff ff 54 09",
+                                   "refused 32"])
+        changes = [request for request in board_log.requests(model.stdout.splitlines())
+                   if request.code == board_log.PROTOCOL["BOARD_CHANGE_PINS_REQUEST"]]
+        self.assertEqual([(request.sent, request.outcome) for request in changes],
+                         [(b"\x81\x00\x02", "(no data)"), (b"\x00\x00\x00", "STALL")])
+
     def test_the_simulator_runs_with_the_idle_wait_and_without_umockdev(self):
         show = 'tr "\\0" "\\n" < /proc/$(pgrep -x -P $PPID s51)/environ | grep -E "^(LD_PRELOAD|UMOCKDEV)"'
         result = launch(["--firmware", FIRMWARE], ["sh", "-c", show])

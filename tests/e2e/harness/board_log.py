@@ -22,13 +22,17 @@ PROTOCOL = _protocol_constants(_PROTOCOL_HEADER)
 # As fx2-virtual-board prints them, for example
 # "request 1: C0 00 0954 0000 0002 MODE -> 54 09 | mode=0954 PA=5A/00 PB=00 PC=00 PD=00 PE=00";
 # with --boards N (N > 1) each line starts with its board's number: "board 2: request 1: ...".
+# A data stage to the board follows the name ("CHANGE_PINS [00 F0 00]", a long one cut with
+# "..."), and output enables that are not the mode word's end the line ("OE=00/F0/FF/FF/FF").
 _HEX2 = "[0-9A-F]{2}"
 _HEX4 = "[0-9A-F]{4}"
 _REQUEST_LINE = re.compile(
     rf"^(?:board (?P<board>\d+): )?"
     rf"request (?P<number>\d+): (?P<type>{_HEX2}) (?P<code>{_HEX2}) (?P<value>{_HEX4}) "
-    rf"(?P<index>{_HEX4}) (?P<length>{_HEX4}) \S+ -> (?P<outcome>.+?) \| mode={_HEX4} "
-    rf"PA=(?P<a>{_HEX2})/{_HEX2} PB=(?P<b>{_HEX2}) PC={_HEX2} PD=(?P<d>{_HEX2}) PE={_HEX2}$")
+    rf"(?P<index>{_HEX4}) (?P<length>{_HEX4}) \S+(?: \[(?P<sent>{_HEX2}(?: {_HEX2})*)(?: \.\.\.)?\])? "
+    rf"-> (?P<outcome>.+?) \| mode={_HEX4} "
+    rf"PA=(?P<a>{_HEX2})/{_HEX2} PB=(?P<b>{_HEX2}) PC={_HEX2} PD=(?P<d>{_HEX2}) PE={_HEX2}"
+    rf"(?: OE=(?P<oe>{_HEX2}(?:/{_HEX2}){{4}}))?$")
 
 STALL = "STALL"
 NO_ANSWER = "NO ANSWER"
@@ -49,6 +53,7 @@ class BoardRequest:
     port_a: int
     port_b: int
     port_d: int
+    sent: bytes = b""  # the first bytes of a data stage to the board
 
 
 def requests(lines, board=None):
@@ -62,5 +67,6 @@ def requests(lines, board=None):
                 number=int(match["number"]), code=int(match["code"], 16),
                 value=int(match["value"], 16), index=int(match["index"], 16),
                 outcome=match["outcome"], port_a=int(match["a"], 16),
-                port_b=int(match["b"], 16), port_d=int(match["d"], 16)))
+                port_b=int(match["b"], 16), port_d=int(match["d"], 16),
+                sent=bytes.fromhex(match["sent"] or "")))
     return found

@@ -111,3 +111,71 @@ fx2_firmware_mutant(stall-cleared-by-firmware setup_requests.c harmless "" TESTS
   FirmwareChipTest.AnswersWhatAHostAsksAndStallsTheRest
   [[void setup_requests_answer(void) {]] [[void setup_requests_answer(void) {
     EP0CS = 0;]])
+
+# Version 2's requests (protocol/board_protocol.h), caught by the conformance run's steps for
+# them: the firmware's answer or its state block differs from the model's.
+fx2_firmware_mutant(toggle-applied-as-set ports.c conformance "toggle pins of port B"
+  TESTS FirmwareConformanceTest.*
+  [[| set) ^ toggle;]] [[| set) | toggle;]])
+fx2_firmware_mutant(clear-ignored ports.c conformance "clear pins of port B"
+  TESTS FirmwareConformanceTest.*
+  [[((state.latch[port] & ~clear) | set)]] [[(state.latch[port] | set)]])
+fx2_firmware_mutant(clear-after-set ports.c conformance "set, clear and toggle port B at once"
+  TESTS FirmwareConformanceTest.*
+  [[((state.latch[port] & ~clear) | set)]] [[((state.latch[port] | set) & ~clear)]])
+fx2_firmware_mutant(directions-mask-ignored ports.c conformance "port B's low pins become inputs"
+  TESTS FirmwareConformanceTest.*
+  [[enable(port, (state.enables[port] & ~mask) | (outputs & mask));]] [[enable(port, outputs);]])
+fx2_firmware_mutant(write-port-sets-whole-port-directions ports.c conformance
+  "write port B sets its whole latch and no direction" TESTS FirmwareConformanceTest.*
+  [[    state.latch[port] = value;
+    put_latch(port);]]
+  [[    state.latch[port] = value;
+    enable(port, MODE_PORT_IS_OUTPUT(state.mode_word, port) ? 0xFF : 0x00);]])
+fx2_firmware_mutant(input-pins-read-as-latch ports.c conformance
+  "port B reads its latch on its outputs, its open pins on its inputs" TESTS FirmwareConformanceTest.*
+  [[(pins(port) & ~outputs)]] [[(state.latch[port] & ~outputs)]])
+fx2_firmware_mutant(state-mode-word-stale ports.c conformance
+  "state with the new mode word: every level its latch" TESTS FirmwareConformanceTest.*
+  [[    out[BOARD_STATE_MODE_WORD] = (uint8_t)state.mode_word;
+    out[BOARD_STATE_MODE_WORD + 1] = (uint8_t)(state.mode_word >> 8);]]
+  [[    out[BOARD_STATE_MODE_WORD] = 0x54;
+    out[BOARD_STATE_MODE_WORD + 1] = 0x09;]])
+fx2_firmware_mutant(short-data-stage-taken setup_requests.c conformance
+  "change pins whose data stage brings 2 of its 3 bytes stalls" TESTS FirmwareConformanceTest.*
+  [[    return EP0BCL == count;]] [[    return 1;]])
+fx2_firmware_mutant(port-of-version-2-masked setup_requests.c conformance
+  "change pins of index 9 stalls" TESTS FirmwareConformanceTest.*
+  [[    uint8_t port = (uint8_t)index;]] [[    uint8_t port = (uint8_t)(index & BOARD_PORT_INDEX_MASK);]]
+  [[(names_port ? index < PORT_COUNT : index == 0)]]
+  [[(names_port ? (index & BOARD_PORT_INDEX_MASK) < PORT_COUNT : index == 0)]])
+fx2_firmware_mutant(reserved-value-taken setup_requests.c conformance
+  "features with wValue 1 stalls" TESTS FirmwareConformanceTest.*
+  [[request_type == type && value == 0 &&]] [[request_type == type &&]])
+# The data stage of the board's own requests, as the chip runs it.
+fx2_firmware_mutant(pins-data-read-without-waiting setup_requests.c out-stage
+  "out-stage: EP0BUF read before the data came" TESTS FirmwareConformanceTest.*
+  [[    EP0BCL = 0;
+    while (EP0CS & EP0CS_BUSY) {
+    }
+    return EP0BCL == count;]] [[    EP0BCL = 0;
+    return 1;]])
+# How the pins get there, which only the port registers' writes show: the masks of a pin change
+# in one write, and no pin through a stale value on the way.
+fx2_firmware_mutant(pins-changed-in-two-writes ports.c one-write "portWrites.size"
+  TESTS FirmwareChipTest.EachPinChangesOnceAndPinChangesInOneWrite
+  [[    state.latch[port] = ((state.latch[port] & ~clear) | set) ^ toggle;
+    put_latch(port);]]
+  [[    state.latch[port] &= ~clear;
+    put_latch(port);
+    state.latch[port] = (state.latch[port] | set) ^ toggle;
+    put_latch(port);]])
+fx2_firmware_mutant(outputs-on-before-their-latch ports.c stale-pin "by way of another value"
+  TESTS FirmwareChipTest.EachPinChangesOnceAndPinChangesInOneWrite
+  [[    put_latch(port);
+    set_enables(port, outputs);]] [[    set_enables(port, outputs);
+    put_latch(port);]])
+fx2_firmware_mutant(inputs-let-go-last ports.c stale-pin "by way of another value"
+  TESTS FirmwareChipTest.EachPinChangesOnceAndPinChangesInOneWrite
+  [[    set_enables(port, state.enables[port] & outputs);
+]] "")

@@ -17,7 +17,7 @@ from guest_board import RESULTS, SETTINGS  # noqa: E402
 
 # In the order they run; each module lists (name, function, seconds allowed).
 MODULES = ["tests_enumeration", "tests_fx2ctl", "tests_faults", "tests_usbtest", "tests_usbip",
-           "tests_blank", "tests_library"]
+           "tests_blank", "tests_library", "tests_requests"]
 
 
 class TimeLimit(Exception):
