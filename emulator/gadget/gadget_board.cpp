@@ -23,8 +23,6 @@ constexpr int kHeldRequestPollMs = 2;
 // How long a board that leaves the bus with an answer lets the host collect it first.
 constexpr auto kLastAnswerGrace = std::chrono::milliseconds(200);
 
-bool ToHost(const SetupPacket& setup) { return (setup.requestType & 0x80) != 0; }
-
 SetupPacket SetupOf(const usb_ctrlrequest& request) {
     return {request.bRequestType, request.bRequest, request.wValue, request.wIndex,
             request.wLength};
@@ -228,7 +226,7 @@ void GadgetBoard::Serve(const SetupPacket& setup) {
         Carry(setup, {Endpoint0Step::Kind::Acknowledge});
         return;
     }
-    const bool carriesData = !ToHost(setup) && setup.length > 0;
+    const bool carriesData = !setup.ToHost() && setup.length > 0;
     const std::vector<std::uint8_t> data =
         carriesData ? ReadDataStage(setup.length) : std::vector<std::uint8_t>{};
     // A write whose data did not reach the board (see ReadDataStage) does not reach the board's
@@ -302,7 +300,7 @@ bool GadgetBoard::Carry(const SetupPacket& setup, const Endpoint0Step& step) {
             break;
         case Kind::Stall:
             // gadgetfs stalls a request that is answered in the wrong direction.
-            result = ToHost(setup) ? read(endpoint0_, &none, 0) : write(endpoint0_, &none, 0);
+            result = setup.ToHost() ? read(endpoint0_, &none, 0) : write(endpoint0_, &none, 0);
             return true;
         case Kind::Hold:
             holding_ = true;
@@ -331,8 +329,8 @@ void GadgetBoard::LetGoOfHeldRequest() {
         // A stall, which FunctionFS does at once; an answer would wait for the host. If the
         // host's next request came meanwhile, this finds it (EIDRM) and it stays an event.
         [[maybe_unused]] const auto stalled =
-            ToHost(held_) ? read(endpoint0_, &none, 0) : write(endpoint0_, &none, 0);
-    } else if (ToHost(held_)) {
+            held_.ToHost() ? read(endpoint0_, &none, 0) : write(endpoint0_, &none, 0);
+    } else if (held_.ToHost()) {
         [[maybe_unused]] const auto sent = write(endpoint0_, &none, 0);
     } else {
         [[maybe_unused]] const auto acknowledged = read(endpoint0_, &none, 0);

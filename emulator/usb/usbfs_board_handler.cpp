@@ -28,8 +28,6 @@ bool IsOneOf(unsigned long request, std::initializer_list<unsigned long> request
     return std::find(requests.begin(), requests.end(), request) != requests.end();
 }
 
-bool ToHost(const SetupPacket& setup) { return (setup.requestType & 0x80) != 0; }
-
 }  // namespace
 
 UsbfsBoardHandler::UsbfsBoardHandler(Settings settings)
@@ -272,7 +270,7 @@ int UsbfsBoardHandler::SubmitUrb(UMockdevIoctlClient* client, std::function<void
     std::memcpy(setupBytes.data(), urb->buffer, kSetupSize);
     const SetupPacket setup = SetupPacket::FromBytes(setupBytes);
     std::vector<std::uint8_t> written;
-    if (!ToHost(setup)) {
+    if (!setup.ToHost()) {
         const auto* stage = static_cast<const std::uint8_t*>(urb->buffer) + kSetupSize;
         written.assign(
             stage,
@@ -311,7 +309,7 @@ int UsbfsBoardHandler::ControlTransfer(UMockdevIoctlClient* client, int& transfe
         }
     }
     std::vector<std::uint8_t> written;
-    if (!ToHost(setup) && stage != nullptr) {
+    if (!setup.ToHost() && stage != nullptr) {
         written.assign(stage->data, stage->data + setup.length);
     }
     const auto release = [&] {
@@ -346,7 +344,7 @@ int UsbfsBoardHandler::ControlTransfer(UMockdevIoctlClient* client, int& transfe
         } else if (got.outcome != RequestOutcome::NoAnswer) {
             error = 0;
             transferred = setup.length;
-            if (ToHost(setup)) {
+            if (setup.ToHost()) {
                 const std::size_t count = std::min(got.data.size(), std::size_t{setup.length});
                 std::memcpy(stage->data, got.data.data(), count);
                 transferred = static_cast<int>(count);
@@ -454,7 +452,7 @@ void UsbfsBoardHandler::Reenumerate(unsigned plug) {
 void UsbfsBoardHandler::Deliver(const Urb& urb, const BoardAnswer& answer, BoardEvent& event) {
     usbdevfs_urb* transfer = UrbOf(urb.data);
     const auto room = static_cast<std::size_t>(transfer->buffer_length) - kSetupSize;
-    if (!ToHost(event.setup) && answer.outcome == RequestOutcome::Replied) {
+    if (!event.setup.ToHost() && answer.outcome == RequestOutcome::Replied) {
         // A control write: the board took its whole data stage.
         transfer->actual_length = static_cast<int>(std::min(std::size_t{event.setup.length}, room));
     } else if (answer.outcome == RequestOutcome::Replied ||
