@@ -32,13 +32,14 @@ bool IsOneOf(unsigned long request, std::initializer_list<unsigned long> request
 
 UsbfsBoardHandler::UsbfsBoardHandler(Settings settings)
     : base_(umockdev_ioctl_base_new()),
-      powerUp_(std::move(settings.powerUp)),
-      keptEvents_(settings.keptEvents),
       leaveBus_(std::move(settings.leaveBus)),
       reenumerate_(std::move(settings.reenumerate)),
-      board_(powerUp_(settings.portAPins), settings.faults),
-      ports_(board_.Ports()) {
-    if (!board_.AnswersAtOnce()) {
+      lifecycle_({std::move(settings.powerUp),
+                  settings.portAPins,
+                  settings.faults,
+                  settings.keptEvents,
+                  {}}) {
+    if (!lifecycle_.AnswersAtOnce()) {
         worker_.emplace();
     }
     g_signal_connect(base_, "handle-ioctl", reinterpret_cast<GCallback>(&HandleIoctl), this);
@@ -113,7 +114,7 @@ void UsbfsBoardHandler::ClientConnected(UMockdevIoctlBase*, UMockdevIoctlClient*
     auto* handler = static_cast<UsbfsBoardHandler*>(self);
     const std::lock_guard lock(handler->mutex_);
     try {
-        handler->clients_[client].plug = handler->plugCount_;
+        handler->clients_[client].plug = handler->lifecycle_.Plug();
     } catch (...) {
         // Unknown to the board, the client is served as one of the current plug.
     }
@@ -281,7 +282,7 @@ int UsbfsBoardHandler::SubmitUrb(UMockdevIoctlClient* client, std::function<void
     urb->actual_length = 0;
     const Urb submitted{client, data, ++urbIds_};
     inFlight_.push_back(submitted);
-    answer = [this, id = submitted.id, setup, written, plug = plugCount_] {
+    answer = [this, id = submitted.id, setup, written, plug = lifecycle_.Plug()] {
         Answer(id, setup, written, plug);
     };
     return 0;
@@ -325,7 +326,7 @@ int UsbfsBoardHandler::ControlTransfer(UMockdevIoctlClient* client, int& transfe
             release();
             return ENODEV;
         }
-        plug = plugCount_;
+        plug = lifecycle_.Plug();
     }
     // The ioctl waits for the board, and umockdev's thread with it; never longer than the
     // transfer's own timeout.
@@ -357,113 +358,75 @@ int UsbfsBoardHandler::ControlTransfer(UMockdevIoctlClient* client, int& transfe
 
 BoardAnswer UsbfsBoardHandler::Answer(std::optional<std::uint64_t> urbId, const SetupPacket& setup,
                                       const std::vector<std::uint8_t>& data, unsigned plug) {
-    {
-        const std::lock_guard lock(mutex_);
-        if (unplugged_ || plug != plugCount_) {
-            // The board left the bus before it took this request up.
-            return {RequestOutcome::NoAnswer, {}, true, {}, false};
-        }
-    }
-    BoardAnswer answer;
-    BoardPorts ports;
-    {
-        const std::lock_guard board(boardMutex_);
-        answer = AnswerOf(board_, setup, data);
-        ports = board_.Ports();
+    const std::optional<BoardAnswer> answer = lifecycle_.Answer(plug, setup, data);
+    if (!answer) {
+        // The board left the bus before it took this request up.
+        return {RequestOutcome::NoAnswer, {}, true, {}, false};
     }
     // A board that leaves the bus with this answer is gone before the host sees the answer: the
     // next thing the host tries must find it gone.
-    if (answer.unplugAfterwards && leaveBus_) {
+    if (answer->unplugAfterwards && leaveBus_) {
         leaveBus_(plug);
     }
     const std::lock_guard lock(mutex_);
-    BoardEvent event;
-    event.number = ++requests_;
-    event.setup = setup;
-    event.sent = data;
-    event.outcome = answer.outcome;
+    std::vector<std::uint8_t> reply = ReplyOnTheWire(setup, *answer);
     const auto found = std::find_if(inFlight_.begin(), inFlight_.end(), [urbId](const Urb& urb) {
         return urbId.has_value() && urb.id == *urbId;
     });
     if (found != inFlight_.end()) {
-        Deliver(*found, answer, event);
-        if (answer.outcome != RequestOutcome::NoAnswer) {
+        Deliver(*found, setup, *answer, reply);
+        if (answer->outcome != RequestOutcome::NoAnswer) {
             completed_.push_back(*found);
             inFlight_.erase(found);
         }
-    } else {
-        // The host gave up waiting (or the board was pulled): the board answered all the same.
-        event.reply = ReplyOnTheWire(setup, answer);
     }
-    ports_ = ports;
-    event.ports = ports_;
-    Record(event);
-    if (answer.unplugAfterwards && plug == plugCount_) {
-        if (!answer.stoppedBecause.empty()) {
-            BoardEvent stopped = StateEvent(BoardEventKind::Stopped);
-            stopped.reason = answer.stoppedBecause;
-            Record(stopped);
-        }
-        MarkUnplugged();
+    // Recorded before the lock lets the URB be reaped: the log shows the answer before the
+    // program can act on it.
+    if (lifecycle_.Answered(plug, setup, data, *answer, std::move(reply))) {
+        CompleteInFlight(-ENODEV);  // the others; this one has its answer
     }
     UpdateGate();
-    if (answer.reenumerates && !unplugged_) {
+    if (answer->reenumerates && lifecycle_.Plugged()) {
         // Once the host has this answer: the chip takes its time to start what was loaded.
         OnBoard([this, plug] { Reenumerate(plug); });
     }
-    return answer;
+    return *answer;
 }
 
 void UsbfsBoardHandler::Reenumerate(unsigned plug) {
-    std::optional<BoardDescriptors> descriptors;
-    BoardPorts ports;
-    {
-        const std::lock_guard board(boardMutex_);
-        try {
-            descriptors = board_.Reenumerate();
-        } catch (...) {
-            // A board that cannot say what it shows stays as it was.
-        }
-        ports = board_.Ports();
-    }
-    if (!descriptors || !Enumerable(*descriptors)) {
+    const std::optional<BoardDescriptors> descriptors = lifecycle_.NewDescriptors();
+    if (!descriptors) {
         return;
     }
     {
         const std::lock_guard lock(mutex_);
-        if (unplugged_ || plug != plugCount_) {
+        if (!lifecycle_.Reenumerating(plug)) {
             return;  // pulled meanwhile
         }
         // The device the host knew is gone: what was open on it fails from now on.
-        ++plugCount_;
         CompleteInFlight(-ENODEV);
         UpdateGate();
     }
     if (reenumerate_) {
         reenumerate_(*descriptors);
     }
-    const std::lock_guard lock(mutex_);
-    ports_ = ports;
-    BoardEvent event = StateEvent(BoardEventKind::Reenumerated);
-    event.reason = ShownAs(*descriptors);
-    Record(event);
+    lifecycle_.Reenumerated(*descriptors);
 }
 
-void UsbfsBoardHandler::Deliver(const Urb& urb, const BoardAnswer& answer, BoardEvent& event) {
+void UsbfsBoardHandler::Deliver(const Urb& urb, const SetupPacket& setup, const BoardAnswer& answer,
+                                std::vector<std::uint8_t>& reply) {
     usbdevfs_urb* transfer = UrbOf(urb.data);
     const auto room = static_cast<std::size_t>(transfer->buffer_length) - kSetupSize;
-    if (!event.setup.ToHost() && answer.outcome == RequestOutcome::Replied) {
+    if (!setup.ToHost() && answer.outcome == RequestOutcome::Replied) {
         // A control write: the board took its whole data stage.
-        transfer->actual_length = static_cast<int>(std::min(std::size_t{event.setup.length}, room));
+        transfer->actual_length = static_cast<int>(std::min(std::size_t{setup.length}, room));
     } else if (answer.outcome == RequestOutcome::Replied ||
                answer.outcome == RequestOutcome::ShortReply) {
         // wLength is the host's word; the URB's buffer is what it really gave.
-        event.reply = ReplyOnTheWire(event.setup, answer);
-        event.reply.resize(std::min(event.reply.size(), room));
-        const std::size_t count = event.reply.size();
-        std::memcpy(static_cast<std::uint8_t*>(transfer->buffer) + kSetupSize, event.reply.data(),
-                    count);
-        transfer->actual_length = static_cast<int>(count);
+        reply.resize(std::min(reply.size(), room));
+        std::memcpy(static_cast<std::uint8_t*>(transfer->buffer) + kSetupSize, reply.data(),
+                    reply.size());
+        transfer->actual_length = static_cast<int>(reply.size());
     }
     transfer->status = answer.outcome == RequestOutcome::Stalled ? -EPIPE : 0;
 }
@@ -512,33 +475,16 @@ void UsbfsBoardHandler::CompleteInFlight(int status) {
     inFlight_.clear();
 }
 
-void UsbfsBoardHandler::UpdateGate() { gate_.SetReady(unplugged_ || !completed_.empty()); }
+void UsbfsBoardHandler::UpdateGate() {
+    gate_.SetReady(!lifecycle_.Plugged() || !completed_.empty());
+}
 
 bool UsbfsBoardHandler::ClientGone(UMockdevIoctlClient* client) const {
-    if (unplugged_) {
+    if (!lifecycle_.Plugged()) {
         return true;
     }
     const auto found = clients_.find(client);
-    return found != clients_.end() && found->second.plug < plugCount_;
-}
-
-void UsbfsBoardHandler::Record(const BoardEvent& event) {
-    if (keptEvents_ > 0) {
-        if (events_.size() == keptEvents_) {
-            events_.pop_front();
-        }
-        events_.push_back(event);
-    }
-    if (observer_) {
-        observer_(event);
-    }
-}
-
-BoardEvent UsbfsBoardHandler::StateEvent(BoardEventKind kind) const {
-    BoardEvent event;
-    event.kind = kind;
-    event.ports = ports_;
-    return event;
+    return found != clients_.end() && found->second.plug < lifecycle_.Plug();
 }
 
 void UsbfsBoardHandler::Show(UsbfsNodeFacts facts) {
@@ -548,38 +494,19 @@ void UsbfsBoardHandler::Show(UsbfsNodeFacts facts) {
 }
 
 void UsbfsBoardHandler::SetPortAPins(std::uint8_t pins) {
-    {
-        const std::lock_guard lock(mutex_);
-        ports_.portAPins = pins;
-        Record(StateEvent(BoardEventKind::PortAChanged));
-    }
+    lifecycle_.PinsSet(pins);
     // In order with the requests: those before still see the old pins.
-    OnBoard([this, pins] {
-        BoardPorts ports;
-        {
-            const std::lock_guard board(boardMutex_);
-            board_.SetPortAPins(pins);
-            ports = board_.Ports();
-        }
-        const std::lock_guard lock(mutex_);
-        ports_ = ports;
-    });
-}
-
-bool UsbfsBoardHandler::MarkUnplugged() {
-    if (unplugged_) {
-        return false;
-    }
-    unplugged_ = true;
-    CompleteInFlight(-ENODEV);
-    Record(StateEvent(BoardEventKind::Unplugged));
-    UpdateGate();
-    return true;
+    OnBoard([this, pins] { lifecycle_.PutPinsOnBoard(pins); });
 }
 
 bool UsbfsBoardHandler::Unplug() {
     const std::lock_guard lock(mutex_);
-    return MarkUnplugged();
+    if (!lifecycle_.Unplug()) {
+        return false;
+    }
+    CompleteInFlight(-ENODEV);
+    UpdateGate();
+    return true;
 }
 
 bool UsbfsBoardHandler::InstallGate(const std::string& nodePath, unsigned mode) {
@@ -590,40 +517,14 @@ bool UsbfsBoardHandler::InstallGate(const std::string& nodePath, unsigned mode) 
 }
 
 void UsbfsBoardHandler::Replug() {
-    OnBoard([this] { PowerUpAgain(); });
+    OnBoard([this] { lifecycle_.PowerUpAgain(); });
     const std::lock_guard lock(mutex_);
-    unplugged_ = false;
-    ++plugCount_;
-}
-
-void UsbfsBoardHandler::PowerUpAgain() {
-    std::uint8_t pins = 0;
-    {
-        const std::lock_guard lock(mutex_);
-        pins = ports_.portAPins;
-    }
-    BoardPorts ports;
-    {
-        const std::lock_guard board(boardMutex_);
-        // Port A's pins belong to the outside world and keep their value; all else starts
-        // afresh.
-        try {
-            board_.Replace(powerUp_(pins));
-        } catch (...) {
-            // The old board stays: better a board with its old latches than none.
-        }
-        ports = board_.Ports();
-    }
-    const std::lock_guard lock(mutex_);
-    ports_ = ports;
+    lifecycle_.Replug();
 }
 
 void UsbfsBoardHandler::AnnounceReplug() {
     // After the power-up, which was asked for first.
-    OnBoard([this] {
-        const std::lock_guard lock(mutex_);
-        Record(StateEvent(BoardEventKind::Replugged));
-    });
+    OnBoard([this] { lifecycle_.Replugged(); });
 }
 
 void UsbfsBoardHandler::OnBoard(std::function<void()> job) {
@@ -634,27 +535,14 @@ void UsbfsBoardHandler::OnBoard(std::function<void()> job) {
     }
 }
 
-bool UsbfsBoardHandler::Unplugged() const {
-    const std::lock_guard lock(mutex_);
-    return unplugged_;
-}
+bool UsbfsBoardHandler::Unplugged() const { return !lifecycle_.Plugged(); }
 
-unsigned UsbfsBoardHandler::PlugCount() const {
-    const std::lock_guard lock(mutex_);
-    return plugCount_;
-}
+unsigned UsbfsBoardHandler::PlugCount() const { return lifecycle_.Plug(); }
 
-BoardPorts UsbfsBoardHandler::Ports() const {
-    const std::lock_guard lock(mutex_);
-    return ports_;
-}
+BoardPorts UsbfsBoardHandler::Ports() const { return lifecycle_.Ports(); }
 
-std::vector<BoardEvent> UsbfsBoardHandler::Events() const {
-    const std::lock_guard lock(mutex_);
-    return {events_.begin(), events_.end()};
-}
+std::vector<BoardEvent> UsbfsBoardHandler::Events() const { return lifecycle_.Events(); }
 
 void UsbfsBoardHandler::SetObserver(EventObserver observer) {
-    const std::lock_guard lock(mutex_);
-    observer_ = std::move(observer);
+    lifecycle_.SetObserver(std::move(observer));
 }

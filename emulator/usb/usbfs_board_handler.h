@@ -26,7 +26,7 @@
 #include "emulator/model/board_behaviour.h"
 #include "emulator/model/board_event.h"
 #include "emulator/model/board_faults.h"
-#include "emulator/model/board_with_faults.h"
+#include "emulator/model/board_lifecycle.h"
 #include "emulator/usb/board_worker.h"
 #include "emulator/usb/node_readiness_gate.h"
 #include "emulator/usb/usbfs_node.h"
@@ -37,9 +37,9 @@ struct _UMockdevIoctlData;
 
 class UsbfsBoardHandler {
 public:
-    using EventObserver = std::function<void(const BoardEvent&)>;
+    using EventObserver = BoardLifecycle::EventObserver;
     // The board as it is at power-up, with the outside world's value on port A's pins.
-    using PowerUp = std::function<std::unique_ptr<BoardBehaviour>(std::uint8_t portAPins)>;
+    using PowerUp = BoardLifecycle::PowerUp;
 
     struct Settings {
         PowerUp powerUp;
@@ -138,36 +138,27 @@ private:
     BoardAnswer Answer(std::optional<std::uint64_t> urbId, const SetupPacket& setup,
                        const std::vector<std::uint8_t>& data, unsigned plug);
     void Reenumerate(unsigned plug);
-    void PowerUpAgain();
 
-    void Deliver(const Urb& urb, const BoardAnswer& answer, BoardEvent& event);
+    // Writes the answer into the URB; reply: what goes on the wire, cut to the URB's room.
+    void Deliver(const Urb& urb, const SetupPacket& setup, const BoardAnswer& answer,
+                 std::vector<std::uint8_t>& reply);
     void CompleteInFlight(int status);
-    bool MarkUnplugged();
     void UpdateGate();
     bool ClientGone(_UMockdevIoctlClient* client) const;
-    void Record(const BoardEvent& event);
-    BoardEvent StateEvent(BoardEventKind kind) const;
 
+    // Taken before the lifecycle's own locks, never while its board works.
     mutable std::mutex mutex_;
     _UMockdevIoctlBase* base_;
-    const PowerUp powerUp_;
-    const std::size_t keptEvents_;
     const std::function<void(unsigned)> leaveBus_;
     const std::function<void(const BoardDescriptors&)> reenumerate_;
-    BoardWithFaults board_;  // touched by OnBoard's jobs only, with boardMutex_ held
-    std::mutex boardMutex_;
-    BoardPorts ports_;  // the board's state as last seen, with the outside world's pins
+    // The plugs, the board (worked by OnBoard's jobs only), its state as last seen, the events.
+    BoardLifecycle lifecycle_;
     NodeReadinessGate gate_;
-    unsigned requests_ = 0;
     std::uint64_t urbIds_ = 0;
-    bool unplugged_ = false;
-    unsigned plugCount_ = 0;  // how often it was plugged in again
     std::map<_UMockdevIoctlClient*, Client> clients_;
     UsbfsNodeFacts shown_;                               // of the device now on the bus
     std::map<unsigned, _UMockdevIoctlClient*> claimed_;  // interface: the file that has it
-    std::vector<Urb> inFlight_;  // submitted, not answered yet (or never), until discarded
-    std::deque<Urb> completed_;  // waiting to be reaped
-    std::deque<BoardEvent> events_;
-    EventObserver observer_;
+    std::vector<Urb> inFlight_;          // submitted, not answered yet (or never), until discarded
+    std::deque<Urb> completed_;          // waiting to be reaped
     std::optional<BoardWorker> worker_;  // for a board that may take its time
 };

@@ -3,11 +3,12 @@ holds an end to it. Both ends are checked against the same table: the umockdev t
 fx2-virtual-board, whose preload makes /sys the testbed's) and the kernel itself (in the VM stage,
 under fx2-virtual-board --gadget), whose values the table was read from.
 
-    usb_sysfs_table.py END BOARD     END: testbed or kernel; BOARD: model, blank or loaded
+    usb_sysfs_table.py END BOARD [BUS]   END: testbed or kernel; BOARD: model, blank or loaded;
+                                         BUS: the bus number, 1 unless given
 
-It reads the board at bus-port path 1-1, its interface, their ep_XX folders, the root hub and
-its interface, and prints each difference: a value the table does not have, an entry it has that
-is missing, an entry that is not in the table at all. Exit status 1 if there was one.
+It reads the board at port 1 of the bus (1-1), its interface, their ep_XX folders, the root hub
+and its interface, and prints each difference: a value the table does not have, an entry it has
+that is missing, an entry that is not in the table at all. Exit status 1 if there was one.
 
 In the table a value is the attribute's text, ("->", NAME) for a link to something named NAME,
 or a pair {"testbed": ..., "kernel": ...} where the ends differ by nature (the root hub's host
@@ -69,9 +70,14 @@ DEVICE_POWER = {
 }
 
 
-def board(ids, release, classes, descriptors, address=2, strings=True):
-    """The board at 1-1 with these IDs ("04b4", "8613"), bcdDevice, device class triple
-    ("ff", "00", "00"), descriptors (hex) and address (an int, or a per-end pair)."""
+def minor(bus, address):
+    """usbfs's minor number of a device node."""
+    return (bus - 1) * 128 + address - 1
+
+
+def board(bus, ids, release, classes, descriptors, address=2, strings=True):
+    """The board at port 1 of the bus with these IDs ("04b4", "8613"), bcdDevice, device class
+    triple ("ff", "00", "00"), descriptors and address (an int, or a per-end pair)."""
     vendor, product = ids
     dc, dsc, dp = classes
     decimal = "/".join(str(int(c, 16)) for c in classes)
@@ -88,17 +94,19 @@ def board(ids, release, classes, descriptors, address=2, strings=True):
         "bDeviceClass": f"{dc}\n", "bDeviceSubClass": f"{dsc}\n", "bDeviceProtocol": f"{dp}\n",
         "bMaxPacketSize0": "64\n", "bMaxPower": "100mA\n", "bNumConfigurations": "1\n",
         "bNumInterfaces": " 1\n", "bcdDevice": f"{release}\n", "bmAttributes": "80\n",
-        "busnum": "1\n", "configuration": "", "descriptors": descriptors,
-        "dev": by_address(lambda n: f"189:{n - 1}\n"), "devnum": by_address(lambda n: f"{n}\n"),
+        "busnum": f"{bus}\n", "configuration": "", "descriptors": descriptors,
+        "dev": by_address(lambda n: f"189:{minor(bus, n)}\n"),
+        "devnum": by_address(lambda n: f"{n}\n"),
         "devpath": "1\n", "driver": link("usb"), "idProduct": f"{product}\n",
         "idVendor": f"{vendor}\n", "ltm_capable": "no\n", "maxchild": "0\n", "port": PORTS,
         "quirks": "0x0\n", "removable": "unknown\n", "remove": REMOVE, "rx_lanes": "1\n",
         "speed": "480\n", "subsystem": link("usb"), "tx_lanes": "1\n", "urbnum": COUNTER,
         "version": " 2.00\n",
-        "uevent": by_address(lambda n: f"MAJOR=189\nMINOR={n - 1}\nDEVNAME=bus/usb/001/{n:03d}\n"
+        "uevent": by_address(lambda n: f"MAJOR=189\nMINOR={minor(bus, n)}\n"
+                                       f"DEVNAME=bus/usb/{bus:03d}/{n:03d}\n"
                                        f"DEVTYPE=usb_device\nDRIVER=usb\n"
                                        f"PRODUCT={product_property}\nTYPE={decimal}\n"
-                                       f"BUSNUM=001\nDEVNUM={n:03d}\n"),
+                                       f"BUSNUM={bus:03d}\nDEVNUM={n:03d}\n"),
         **DEVICE_POWER,
     }
     if strings:
@@ -112,20 +120,25 @@ def board(ids, release, classes, descriptors, address=2, strings=True):
         "uevent": f"DEVTYPE=usb_interface\nPRODUCT={product_property}\nTYPE={decimal}\n"
                   f"INTERFACE=255/255/255\nMODALIAS={modalias}",
     }
-    return {"1-1": device, "1-1/1-1:1.0": interface, "1-1/ep_00": EP_00}
+    return {f"{bus}-1": device, f"{bus}-1/{bus}-1:1.0": interface, f"{bus}-1/ep_00": EP_00}
 
 
 ROOT_HUB_MODALIAS = f"usb:v1D6Bp0002d{REV}dc09dsc00dp01ic09isc00ip00in00\n"
-ROOT_HUB = {
-    "usb1": {
-        "1-1": FOLDER, "authorized": "1\n", "authorized_default": "1\n", "avoid_reset_quirk": "0\n",
+
+
+def root_hub(bus):
+    """Bus bus's root hub with one port, as the kernel makes a USB 2.0 one."""
+    hub = f"usb{bus}"
+    return {hub: {
+        f"{bus}-1": FOLDER, "authorized": "1\n", "authorized_default": "1\n",
+        "avoid_reset_quirk": "0\n",
         "bConfigurationValue": "1\n", "bDeviceClass": "09\n", "bDeviceSubClass": "00\n",
         "bDeviceProtocol": "01\n", "bMaxPacketSize0": "64\n", "bMaxPower": "0mA\n",
         "bNumConfigurations": "1\n", "bNumInterfaces": " 1\n", "bcdDevice": f"{REV}\n",
-        "bmAttributes": "e0\n", "busnum": "1\n", "configuration": "",
+        "bmAttributes": "e0\n", "busnum": f"{bus}\n", "configuration": "",
         "descriptors": bytes.fromhex(f"12010002090001406b1d0200{REV[2:]}{REV[:2]}030201010902"
                                      f"1900010100e0000904000001090000000705810304000c"),
-        "dev": "189:0\n", "devnum": "1\n", "devpath": "0\n", "driver": link("usb"),
+        "dev": f"189:{minor(bus, 1)}\n", "devnum": "1\n", "devpath": "0\n", "driver": link("usb"),
         "idProduct": "0002\n", "idVendor": "1d6b\n", "interface_authorized_default": "1\n",
         "ltm_capable": "no\n", "maxchild": "1\n", "quirks": "0x0\n", "removable": "unknown\n",
         "remove": REMOVE, "rx_lanes": "1\n", "speed": "480\n", "subsystem": link("usb"),
@@ -135,8 +148,9 @@ ROOT_HUB = {
                          "kernel": f"Linux {platform.release()} dummy_hcd\n"},
         "product": {"testbed": "Emulated host controller\n", "kernel": "Dummy host controller\n"},
         "serial": {"testbed": "umockdev\n", "kernel": "dummy_hcd.0\n"},
-        "uevent": f"MAJOR=189\nMINOR=0\nDEVNAME=bus/usb/001/001\nDEVTYPE=usb_device\n"
-                  f"DRIVER=usb\nPRODUCT=1d6b/2/{REV_X}\nTYPE=9/0/1\nBUSNUM=001\nDEVNUM=001\n",
+        "uevent": f"MAJOR=189\nMINOR={minor(bus, 1)}\nDEVNAME=bus/usb/{bus:03d}/001\n"
+                  f"DEVTYPE=usb_device\nDRIVER=usb\nPRODUCT=1d6b/2/{REV_X}\nTYPE=9/0/1\n"
+                  f"BUSNUM={bus:03d}\nDEVNUM=001\n",
         "power/control": "auto\n", "power/level": "auto\n", "power/autosuspend": "0\n",
         "power/autosuspend_delay_ms": "0\n", "power/wakeup": "disabled\n",
         "power/async": "enabled\n",
@@ -146,45 +160,49 @@ ROOT_HUB = {
             "runtime_usage", "wakeup_abort_count", "wakeup_active", "wakeup_active_count",
             "wakeup_count", "wakeup_expire_count", "wakeup_last_time_ms", "wakeup_max_time_ms",
             "wakeup_total_time_ms")},
-    },
-    "usb1/ep_00": EP_00,
-    "usb1/1-0:1.0": {
+    }, f"{hub}/ep_00": EP_00, f"{hub}/{bus}-0:1.0": {
         "authorized": "1\n", "bAlternateSetting": " 0\n", "bInterfaceClass": "09\n",
         "bInterfaceNumber": "00\n", "bInterfaceProtocol": "00\n", "bInterfaceSubClass": "00\n",
         "bNumEndpoints": "01\n", "driver": link("hub"), "modalias": ROOT_HUB_MODALIAS,
         "power": POWER, "subsystem": link("usb"), "supports_autosuspend": "1\n",
-        "usb1-port1": PORTS,
+        f"{hub}-port1": PORTS,
         "uevent": f"DEVTYPE=usb_interface\nDRIVER=hub\nPRODUCT=1d6b/2/{REV_X}\nTYPE=9/0/1\n"
                   f"INTERFACE=9/0/0\nMODALIAS={ROOT_HUB_MODALIAS}",
-    },
-    "usb1/1-0:1.0/ep_81": endpoint("81", "03", "0c", "0004", "256ms", "Interrupt", "in"),
-}
+    }, f"{hub}/{bus}-0:1.0/ep_81": endpoint("81", "03", "0c", "0004", "256ms", "Interrupt",
+                                            "in")}
+
 
 MODEL_DESCRIPTORS = "12010002ff000040b40413860100010200010902120001010080320904000000ffffff00"
-BOARDS = {
-    # The board model, as fx2-virtual-board attaches it.
-    "model": board(("04b4", "8613"), "0001", ("ff", "00", "00"),
-                   bytes.fromhex(MODEL_DESCRIPTORS)),
-    # A blank chip: its core's tables, with the endpoints of alternate settings 1 and 2 that
-    # FunctionFS cannot show (docs/virtual-board.md).
-    "blank": board(("04b4", "8613"), "0000", ("ff", "ff", "ff"), {
-        "testbed": bytes.fromhex(
-            "12010002ffffff40b4041386000000000001090240000101008032"
-            "0904000000ffffff00" "0904000102ffffff00" "0705020200020007058602000200"
-            "0904000202ffffff00" "07050103400001" "07058103400001"),
-        "kernel": bytes.fromhex(
-            "12010002ffffff40b404138600000000000109022400010100803209040000"
-            "00ffffff000904000100ffffff000904000200ffffff00")}, strings=False),
-    # The blank chip once Debian's fxload has loaded the firmware into it: it re-enumerates
-    # with the firmware's descriptors. The kernel gives it a new address and, through
-    # FunctionFS, a serial number string index of 3 (docs/virtual-board.md).
-    "loaded": board(("04b4", "8613"), "0001", ("ff", "ff", "ff"), {
-        "testbed": bytes.fromhex(
-            "12010002ffffff40b40413860100010200010902120001010080320904000000ffffff00"),
-        "kernel": bytes.fromhex(
-            "12010002ffffff40b40413860100010203010902120001010080320904000000ffffff00")},
-        address={"testbed": 2, "kernel": 3}),
-}
+
+def boards(bus):
+    """Each board the table holds, by name, at port 1 of the bus."""
+    return {
+        # The board model, as fx2-virtual-board attaches it.
+        "model": board(bus, ("04b4", "8613"), "0001", ("ff", "00", "00"),
+                       bytes.fromhex(MODEL_DESCRIPTORS)),
+        # A blank chip: its core's tables, with the endpoints of alternate settings 1 and 2 that
+        # FunctionFS cannot show (docs/virtual-board.md).
+        "blank": board(bus, ("04b4", "8613"), "0000", ("ff", "ff", "ff"), {
+            "testbed": bytes.fromhex(
+                "12010002ffffff40b4041386000000000001090240000101008032"
+                "0904000000ffffff00" "0904000102ffffff00" "0705020200020007058602000200"
+                "0904000202ffffff00" "07050103400001" "07058103400001"),
+            "kernel": bytes.fromhex(
+                "12010002ffffff40b404138600000000000109022400010100803209040000"
+                "00ffffff000904000100ffffff000904000200ffffff00")}, strings=False),
+        # The blank chip once Debian's fxload has loaded the firmware into it: it re-enumerates
+        # with the firmware's descriptors. The kernel gives it a new address and, through
+        # FunctionFS, a serial number string index of 3 (docs/virtual-board.md).
+        "loaded": board(bus, ("04b4", "8613"), "0001", ("ff", "ff", "ff"), {
+            "testbed": bytes.fromhex(
+                "12010002ffffff40b40413860100010200010902120001010080320904000000ffffff00"),
+            "kernel": bytes.fromhex(
+                "12010002ffffff40b40413860100010203010902120001010080320904000000ffffff00")},
+            address={"testbed": 2, "kernel": 3}),
+    }
+
+
+BOARD_KINDS = ("model", "blank", "loaded")
 
 
 def expected_value(value, end):
@@ -251,11 +269,15 @@ def check(end, tables):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("testbed", "kernel") or sys.argv[2] not in BOARDS:
+    arguments = sys.argv[1:]
+    if (len(arguments) not in (2, 3) or arguments[0] not in ("testbed", "kernel")
+            or arguments[1] not in BOARD_KINDS
+            or (len(arguments) == 3 and not arguments[2].isdigit())):
         print(__doc__.split("\n\n")[1], file=sys.stderr)
         return 2
-    end, board_kind = sys.argv[1:]
-    tables = {**ROOT_HUB, **BOARDS[board_kind]}
+    end, board_kind = arguments[:2]
+    bus = int(arguments[2]) if len(arguments) == 3 else 1
+    tables = {**root_hub(bus), **boards(bus)[board_kind]}
     differences = check(end, tables)
     for line in differences:
         print(line)

@@ -10,7 +10,7 @@ from usb_sysfs_table import MODEL_DESCRIPTORS
 CAPABILITIES = {"testbed": "0x1df", "kernel": "0x1ff"}
 
 
-def expected(end):
+def expected(end, bus=1):
     split = 10 * 2
     return [
         f"read: {len(MODEL_DESCRIPTORS) // 2} {MODEL_DESCRIPTORS}",
@@ -20,7 +20,7 @@ def expected(end):
         f"GET_CAPABILITIES: 0 {CAPABILITIES[end]}",
         "CONNECTINFO: 0 devnum=2 slow=0",
         "GET_SPEED: 3",
-        "CONNINFO_EX: 0 size=24 busnum=1 devnum=2 speed=3 ports=1 1",
+        f"CONNINFO_EX: 0 size=24 busnum={bus} devnum=2 speed=3 ports=1 1",
         "GETDRIVER 0: -1 ENODATA",
         "GETDRIVER 1: -1 ENODATA",
         "IOCTL DISCONNECT 0: -1 ENODATA",

@@ -77,13 +77,14 @@ def blank_board_fxload_by_hand():
                 # sysfs as the table has it (the testbed is held to the same), before the load
                 # and after, with the firmware's descriptors.
                 let_go_of_usbtest(blank)
-                check_sysfs_table("blank")
+                check_sysfs_table("blank", blank)
             started = time.monotonic()
             fxload(blank)
             check_loaded_and_running(board, started)
             if not plug:
-                let_go_of_usbtest(board.device(product="fx2-control board"))
-                check_sysfs_table("loaded")
+                loaded = board.device(product="fx2-control board")
+                let_go_of_usbtest(loaded)
+                check_sysfs_table("loaded", loaded)
     check_launcher_left_nothing()
 
 

@@ -49,10 +49,14 @@ def let_go_of_usbtest(folder):
         pathlib.Path("/sys/bus/usb/drivers/usbtest/unbind").write_text(interface)
 
 
-def check_sysfs_table(kind):
-    """The kernel's sysfs of the board and the root hub against the table the testbed is held
-    to (tests/virtual_board/sysfs_test.py)."""
-    result = run(["/usr/bin/python3", str(SYSFS_TABLE), "kernel", kind])
+def bus_of(folder):
+    return int((folder / "busnum").read_text())
+
+
+def check_sysfs_table(kind, folder):
+    """The kernel's sysfs of the board (its folder) and its root hub against the table the
+    testbed is held to (tests/virtual_board/sysfs_test.py)."""
+    result = run(["/usr/bin/python3", str(SYSFS_TABLE), "kernel", kind, str(bus_of(folder))])
     check(result.returncode == 0, f"the kernel shows the {kind} board otherwise than the table")
 
 
@@ -62,8 +66,9 @@ def usb_devices_blocks(output):
 
 def sysfs_as_the_kernel_writes_it():
     with Board("--port-a", "5A") as board:
-        let_go_of_usbtest(board.device(product="fx2-control board"))
-        check_sysfs_table("model")
+        folder = board.device(product="fx2-control board")
+        let_go_of_usbtest(folder)
+        check_sysfs_table("model", folder)
         kernel = usb_devices_blocks(run(["usb-devices"], check_status=0).stdout)
     # The testbed in this same guest, for usbutils to read both.
     testbed = usb_devices_blocks(run([LAUNCHER, "--port-a", "5A", "--", "usb-devices"],
@@ -85,7 +90,7 @@ def usbfs_as_the_kernel_serves_it():
         folder = board.device(product="fx2-control board")
         let_go_of_usbtest(folder)
         answers = run([str(PROGRAMS / "usbfs_answers"), devnode(folder)], check_status=0)
-        wanted = usbfs_table.expected("kernel")
+        wanted = usbfs_table.expected("kernel", bus_of(folder))
         differing = [(got, want) for got, want in
                      itertools.zip_longest(answers.stdout.splitlines(), wanted)
                      if got != want]
