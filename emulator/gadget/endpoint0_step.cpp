@@ -30,6 +30,10 @@ Endpoint0Step StepFor(const SetupPacket& setup, const BoardAnswer& answer) {
     return {Kind::Send, ReplyOnTheWire(setup, answer)};
 }
 
+bool ConfiguresTheDevice(const SetupPacket& setup) {
+    return setup.requestType == 0x00 && setup.request == kSetConfiguration && setup.value != 0;
+}
+
 bool AcknowledgedByTheEnd(const SetupPacket& setup) {
     return (setup.requestType == 0x00 && setup.request == kSetConfiguration) ||
            (setup.requestType == 0x01 && setup.request == kSetInterface);

@@ -212,14 +212,20 @@ void GadgetBoard::ReadFunctionfsEvents() {
     for (std::size_t i = 0; i < count && endpoint0_ == reading; ++i) {
         if (events[i].type == FUNCTIONFS_SETUP) {
             Serve(SetupOf(events[i].u.setup));
+        } else if (events[i].type == FUNCTIONFS_ENABLE && settings_.configured) {
+            // The composite layer set the configuration the function is in.
+            settings_.configured();
         }
-        // BIND, ENABLE and the rest change nothing on a board without endpoints of its own.
+        // BIND and the rest change nothing on a board without endpoints of its own.
     }
 }
 
 void GadgetBoard::Serve(const SetupPacket& setup) {
     if (AcknowledgedByTheEnd(setup)) {
         Carry(setup, {Endpoint0Step::Kind::Acknowledge});
+        if (ConfiguresTheDevice(setup) && settings_.configured) {
+            settings_.configured();
+        }
         return;
     }
     const unsigned plug = lifecycle_.Plug();

@@ -49,6 +49,9 @@ public:
         // Called for every event, in order, on the board's thread: keep it short and do not call
         // the board back.
         EventObserver observer;
+        // Called on the board's thread each time the host has configured the board (set its
+        // configuration: enumeration is over, and the host's drivers and udev have it).
+        std::function<void()> configured;
     };
 
     explicit GadgetBoard(Settings settings);

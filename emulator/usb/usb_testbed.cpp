@@ -1,6 +1,7 @@
 #include "emulator/usb/usb_testbed.h"
 
 #include <umockdev.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -58,6 +59,19 @@ UsbTestbed::UsbTestbed(unsigned ports) : testbed_(umockdev_testbed_new()), ports
     for (const char* driver : {"usb", "hub"}) {
         std::filesystem::create_directories(RootDir() + "/sys/bus/usb/drivers/" + driver, ignored);
     }
+}
+
+std::string UsbTestbed::WhyNoTestbed() {
+    GError* error = nullptr;
+    gchar* folder = g_dir_make_tmp("umockdev.XXXXXX", &error);
+    if (folder == nullptr) {
+        std::string why = error != nullptr ? error->message : "no folder for it";
+        g_clear_error(&error);
+        return why;
+    }
+    rmdir(folder);
+    g_free(folder);
+    return {};
 }
 
 UsbTestbed::~UsbTestbed() {

@@ -19,6 +19,9 @@ class UsbTestbed {
 public:
     // ports: how many the root hub has, so that many boards can sit on it.
     explicit UsbTestbed(unsigned ports = 1);
+    // Why no testbed can be made here (umockdev makes its folder in TMPDIR, else /tmp, and
+    // aborts the process when it cannot); empty when one can.
+    static std::string WhyNoTestbed();
     ~UsbTestbed();
     UsbTestbed(const UsbTestbed&) = delete;
     UsbTestbed& operator=(const UsbTestbed&) = delete;

@@ -73,9 +73,9 @@ class ProgramsThatReadSysfs(unittest.TestCase):
         self.assertEqual(seen[:2], [("remove", "1-1:1.0"), ("remove", "1-1")], output)
         self.assertIn(("add", "1-1:1.0"), seen, output)
         by_folder = {event["DEVPATH"].rsplit("/", 1)[1]: event for event in events}
-        self.assertEqual({key: by_folder["1-1"].get(key) for key in ("PRODUCT", "TYPE", "DEVNAME")},
-                         {"PRODUCT": "4b4/8613/1", "TYPE": "255/0/0",
-                          "DEVNAME": "/dev/bus/usb/001/002"})
+        self.assertEqual(
+            {key: by_folder["1-1"].get(key) for key in ("PRODUCT", "TYPE", "DEVNAME")},
+            {"PRODUCT": "4b4/8613/1", "TYPE": "255/0/0", "DEVNAME": "/dev/bus/usb/001/002"})
         self.assertEqual({key: by_folder["1-1:1.0"].get(key)
                           for key in ("DEVTYPE", "PRODUCT", "TYPE", "INTERFACE")},
                          {"DEVTYPE": "usb_interface", "PRODUCT": "4b4/8613/1",
