@@ -12,7 +12,8 @@ that is missing, an entry that is not in the table at all. Exit status 1 if ther
 
 In the table a value is the attribute's text, ("->", NAME) for a link to something named NAME,
 or a pair {"testbed": ..., "kernel": ...} where the ends differ by nature (the root hub's host
-controller, the address a re-enumerated device gets). KERNEL_ONLY marks what the kernel writes
+controller, the device's address: the kernel's counts up with each device the bus has had, the
+testbed's is the board's port plus 1). KERNEL_ONLY marks what the kernel writes
 and the testbed leaves out, with the reason; a folder marked so is not looked into."""
 
 import os
@@ -75,13 +76,14 @@ def minor(bus, address):
     return (bus - 1) * 128 + address - 1
 
 
-def board(bus, ids, release, classes, descriptors, address=2, strings=True):
+def board(bus, address, ids, release, classes, descriptors, strings=True):
     """The board at port 1 of the bus with these IDs ("04b4", "8613"), bcdDevice, device class
-    triple ("ff", "00", "00"), descriptors and address (an int, or a per-end pair)."""
+    triple ("ff", "00", "00") and descriptors; address: the kernel's for it (the testbed's is
+    2)."""
     vendor, product = ids
     dc, dsc, dp = classes
     decimal = "/".join(str(int(c, 16)) for c in classes)
-    per_end = address if isinstance(address, dict) else {"testbed": address, "kernel": address}
+    per_end = {"testbed": 2, "kernel": address}
 
     def by_address(text):
         return {end: text(number) for end, number in per_end.items()}
@@ -174,15 +176,15 @@ def root_hub(bus):
 
 MODEL_DESCRIPTORS = "12010002ff000040b40413860100010200010902120001010080320904000000ffffff00"
 
-def boards(bus):
-    """Each board the table holds, by name, at port 1 of the bus."""
+def boards(bus, address):
+    """Each board the table holds, by name, at port 1 of the bus, the kernel's at address."""
     return {
         # The board model, as fx2-virtual-board attaches it.
-        "model": board(bus, ("04b4", "8613"), "0001", ("ff", "00", "00"),
+        "model": board(bus, address, ("04b4", "8613"), "0001", ("ff", "00", "00"),
                        bytes.fromhex(MODEL_DESCRIPTORS)),
         # A blank chip: its core's tables, with the endpoints of alternate settings 1 and 2 that
         # FunctionFS cannot show (docs/virtual-board.md).
-        "blank": board(bus, ("04b4", "8613"), "0000", ("ff", "ff", "ff"), {
+        "blank": board(bus, address, ("04b4", "8613"), "0000", ("ff", "ff", "ff"), {
             "testbed": bytes.fromhex(
                 "12010002ffffff40b4041386000000000001090240000101008032"
                 "0904000000ffffff00" "0904000102ffffff00" "0705020200020007058602000200"
@@ -191,14 +193,13 @@ def boards(bus):
                 "12010002ffffff40b404138600000000000109022400010100803209040000"
                 "00ffffff000904000100ffffff000904000200ffffff00")}, strings=False),
         # The blank chip once Debian's fxload has loaded the firmware into it: it re-enumerates
-        # with the firmware's descriptors. The kernel gives it a new address and, through
-        # FunctionFS, a serial number string index of 3 (docs/virtual-board.md).
-        "loaded": board(bus, ("04b4", "8613"), "0001", ("ff", "ff", "ff"), {
+        # with the firmware's descriptors, through FunctionFS with a serial number string index
+        # of 3 (docs/virtual-board.md).
+        "loaded": board(bus, address, ("04b4", "8613"), "0001", ("ff", "ff", "ff"), {
             "testbed": bytes.fromhex(
                 "12010002ffffff40b40413860100010200010902120001010080320904000000ffffff00"),
             "kernel": bytes.fromhex(
-                "12010002ffffff40b40413860100010203010902120001010080320904000000ffffff00")},
-            address={"testbed": 2, "kernel": 3}),
+                "12010002ffffff40b40413860100010203010902120001010080320904000000ffffff00")}),
     }
 
 
@@ -277,7 +278,13 @@ def main():
         return 2
     end, board_kind = arguments[:2]
     bus = int(arguments[2]) if len(arguments) == 3 else 1
-    tables = {**root_hub(bus), **boards(bus)[board_kind]}
+    # The kernel's address for the board is its own to choose: the table holds it to that.
+    try:
+        with open(f"/sys/bus/usb/devices/{bus}-1/devnum") as devnum:
+            address = int(devnum.read())
+    except (OSError, ValueError):
+        address = 2
+    tables = {**root_hub(bus), **boards(bus, address)[board_kind]}
     differences = check(end, tables)
     for line in differences:
         print(line)

@@ -153,6 +153,11 @@ def gadget_guard_ends_a_command_left_behind():
     finally:
         if launcher.poll() is None:
             launcher.kill()
+        # What a launcher killed outright leaves (docs/virtual-board.md), for the tests after.
+        run(["modprobe", "-r", "gadgetfs", "dummy_hcd"])
+        for folder in pathlib.Path("/run").glob("fx2-gadgetfs.*"):
+            folder.rmdir()
+    check_launcher_left_nothing()
 
 
 def gadget_log_to_a_file_or_nowhere():
