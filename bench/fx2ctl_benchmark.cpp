@@ -1,16 +1,22 @@
 // What fx2ctl costs against bare libusb, on a board emulated in this process (both programs run
 // as children under umockdev's preload, so both pay the same for the emulated device):
 //  1. "fx2ctl read A" as a whole process against bare_libusb_board read (libusb_init, open, the
-//     mode word and one read): wall time from start to exit, the two taking turns, medians.
+//     mode word and one read): wall time from start to exit, medians and the median of the pairs'
+//     ratios.
 //  2. The cost of one read inside "fx2ctl watch A --interval 1" against the same loop on bare
 //     libusb: the CPU time each child used while the board answered some thousands of reads,
-//     less what the program uses to start, per read; medians over rounds taken in turn.
+//     less what the program uses to start, per read; medians over rounds.
 //  3. How fast "fx2ctl mon A0 --interval 0" reads against the same loop on bare libusb without
 //     a pause: reads per second of wall time while the board answered READS reads, counted
-//     once each child had made its first hundred; medians over rounds taken in turn.
+//     once each child had made its first hundred; medians over rounds.
+// Each measure runs the two in pairs, the order swapped from one pair to the next, so that
+// neither always runs first (on a cache still warm from the other, or a CPU that has just
+// changed its clock).
 // Usage: fx2ctl_benchmark [RUNS [ROUNDS [READS]]]  (defaults 200, 5, 2000; RUNS 0 measures the
 // third alone)
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -71,6 +77,26 @@ Outcome RunToEnd(const std::vector<std::string>& command, int output) {
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Pair i of two measures, the order swapped from one pair to the next.
+template <typename First, typename Second>
+void InTurn(int pair, First first, Second second) {
+    if (pair % 2 == 0) {
+        first();
+        second();
+    } else {
+        second();
+        first();
+    }
+}
+
+std::vector<double> Ratios(const std::vector<double>& ours, const std::vector<double>& theirs) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
+        ratios.push_back(ours[i] / theirs[i]);
+    }
+    return ratios;
 }
 
 // Reads the board answered; the emulated board counts them as they come.
@@ -154,18 +180,34 @@ void MeasureMonReads(int rounds, unsigned count, int output) {
     std::vector<double> monRates;
     std::vector<double> bareRates;
     for (int i = 0; i < rounds; ++i) {
-        monRates.push_back(ReadsPerSecond(mon, output, kSkipped, count));
-        bareRates.push_back(ReadsPerSecond(bare, output, kSkipped, count));
+        InTurn(
+            i, [&] { monRates.push_back(ReadsPerSecond(mon, output, kSkipped, count)); },
+            [&] { bareRates.push_back(ReadsPerSecond(bare, output, kSkipped, count)); });
     }
-    const double monRate = Median(monRates);
-    const double bareRate = Median(bareRates);
     std::printf(
         "reads without a pause, reads per second of wall time over %u reads after the first "
-        "%u,\nmedian of %d rounds taken in turn:\n",
+        "%u,\nmedian of %d rounds, in pairs whose order swaps:\n",
         count, kSkipped, rounds);
-    std::printf("  fx2ctl mon --interval 0  %7.0f /s\n", monRate);
-    std::printf("  bare libusb              %7.0f /s\n", bareRate);
-    std::printf("  ratio                    %7.3f  (target >= 0.95)\n", monRate / bareRate);
+    std::printf("  fx2ctl mon --interval 0  %7.0f /s\n", Median(monRates));
+    std::printf("  bare libusb              %7.0f /s\n", Median(bareRates));
+    std::printf("  ratio, median of pairs   %7.3f  (target >= 0.98)\n",
+                Median(Ratios(monRates, bareRates)));
+}
+
+// The emulation's preload named by its whole path, for both children: named alone, the loader
+// looks for it first along a program's own search path, which fx2ctl has (to find the library)
+// and bare_libusb_board has not, some twenty failed opens that a run on a real board, with no
+// preload, never makes.
+void PreloadTheEmulationByItsPath() {
+    void* preload = dlopen(kUmockdevPreloadLibrary, RTLD_LAZY | RTLD_NOLOAD);
+    link_map* loaded = nullptr;
+    if (preload != nullptr && dlinfo(preload, RTLD_DI_LINKMAP, &loaded) == 0 &&
+        loaded->l_name[0] == '/') {
+        setenv("LD_PRELOAD", loaded->l_name, 1);
+    }
+    if (preload != nullptr) {
+        dlclose(preload);
+    }
 }
 
 }  // namespace
@@ -176,6 +218,7 @@ int main(int argc, char** argv) {
     const unsigned watchReads = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 2000;
     // Both children inherit it: each emulated ioctl ends in a short sleep.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    PreloadTheEmulationByItsPath();
     UsbTestbed testbed;
     EmulatedBoardOptions options;
     options.portAPins = 0x5A;
@@ -204,23 +247,25 @@ int main(int argc, char** argv) {
     std::vector<double> fx2ctlWall;
     std::vector<double> bareWall;
     for (int i = 0; i < runs; ++i) {
-        fx2ctlWall.push_back(RunToEnd(fx2ctlRead, devNull).wallMs);
-        bareWall.push_back(RunToEnd(bareRead, devNull).wallMs);
+        InTurn(
+            i, [&] { fx2ctlWall.push_back(RunToEnd(fx2ctlRead, devNull).wallMs); },
+            [&] { bareWall.push_back(RunToEnd(bareRead, devNull).wallMs); });
     }
-    const double fx2ctlMedian = Median(fx2ctlWall);
-    const double bareMedian = Median(bareWall);
-    std::printf("read A as a whole process, median of %d runs each, taken in turn:\n", runs);
-    std::printf("  fx2ctl read A          %7.2f ms\n", fx2ctlMedian);
-    std::printf("  bare libusb            %7.2f ms\n", bareMedian);
-    std::printf("  ratio                  %7.3f  (target <= 1.10)\n", fx2ctlMedian / bareMedian);
+    std::printf("read A as a whole process, median of %d runs each, in pairs whose order swaps:\n",
+                runs);
+    std::printf("  fx2ctl read A          %7.2f ms\n", Median(fx2ctlWall));
+    std::printf("  bare libusb            %7.2f ms\n", Median(bareWall));
+    std::printf("  ratio, median of pairs %7.3f  (target <= 1.05)\n",
+                Median(Ratios(fx2ctlWall, bareWall)));
 
     // Start-up and one read, to take away from the watching runs.
     const std::vector<std::string> fx2ctlOnce = {FX2CTL_PROGRAM, "watch", "A", "--count", "1"};
     std::vector<double> fx2ctlStart;
     std::vector<double> bareStart;
     for (int i = 0; i < runs / 4 + 1; ++i) {
-        fx2ctlStart.push_back(RunToEnd(fx2ctlOnce, devNull).cpuMs);
-        bareStart.push_back(RunToEnd(bareRead, devNull).cpuMs);
+        InTurn(
+            i, [&] { fx2ctlStart.push_back(RunToEnd(fx2ctlOnce, devNull).cpuMs); },
+            [&] { bareStart.push_back(RunToEnd(bareRead, devNull).cpuMs); });
     }
     const std::vector<std::string> fx2ctlWatch = {FX2CTL_PROGRAM, "watch", "A", "--interval", "1"};
     const std::vector<std::string> bareWatch = {BARE_LIBUSB_PROGRAM, "watch", "1"};
@@ -230,24 +275,31 @@ int main(int argc, char** argv) {
     std::vector<double> barePeriod;
     for (int i = 0; i < rounds; ++i) {
         double period = 0;
-        fx2ctlPerRead.push_back(
-            CpuPerRead(fx2ctlWatch, devNull, watchReads, Median(fx2ctlStart), period));
-        fx2ctlPeriod.push_back(period);
-        barePerRead.push_back(
-            CpuPerRead(bareWatch, devNull, watchReads, Median(bareStart), period));
-        barePeriod.push_back(period);
+        InTurn(
+            i,
+            [&] {
+                fx2ctlPerRead.push_back(
+                    CpuPerRead(fx2ctlWatch, devNull, watchReads, Median(fx2ctlStart), period));
+                fx2ctlPeriod.push_back(period);
+            },
+            [&] {
+                barePerRead.push_back(
+                    CpuPerRead(bareWatch, devNull, watchReads, Median(bareStart), period));
+                barePeriod.push_back(period);
+            });
     }
     const double fx2ctlRead1 = Median(fx2ctlPerRead);
     const double bareRead1 = Median(barePerRead);
     std::printf(
         "one read inside watch --interval 1, CPU time per read beyond start-up,\n"
-        "median of %d rounds of %u reads each, taken in turn:\n",
+        "median of %d rounds of %u reads each, in pairs whose order swaps:\n",
         rounds, watchReads);
     std::printf("  fx2ctl watch           %7.1f us   (%.3f ms of wall time per read)\n",
                 fx2ctlRead1 * 1e3, Median(fx2ctlPeriod));
     std::printf("  bare libusb            %7.1f us   (%.3f ms of wall time per read)\n",
                 bareRead1 * 1e3, Median(barePeriod));
-    std::printf("  ratio                  %7.3f  (target <= 1.05)\n", fx2ctlRead1 / bareRead1);
+    std::printf("  ratio, median of pairs %7.3f  (target <= 1.05)\n",
+                Median(Ratios(fx2ctlPerRead, barePerRead)));
     MeasureMonReads(rounds, watchReads, devNull);
     close(devNull);
     // umockdev notices the last child's connection close on a thread of its own.

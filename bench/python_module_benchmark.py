@@ -4,10 +4,13 @@
 - a read: b.read('A') against dev.ctrl_transfer(0xC0, 3, 0, 0, 2), the same request, in one
   process on the same emulated board under fx2-virtual-board, in runs that take turns;
 - the import: `import fx2control` against `import usb.core`, each in a fresh interpreter,
-  taking turns.
+  taking turns;
+- what the import adds to an interpreter: `python3 -c "import fx2control"` against
+  `python3 -c pass` as whole processes, in pairs whose order swaps, and the median of the pairs'
+  differences (--bare-pairs; alone with --import-only, which needs no pyusb).
 
     bench/python_module_benchmark.py [--stage build/release/stage] [--runs 15] [--reads 500]
-                                     [--imports 40]
+                                     [--imports 40] [--bare-pairs 200] [--import-only]
 
 The stage is an install of the project (cmake --install BUILD --prefix STAGE): the benchmark
 runs the installed launcher and imports the installed module. Needs python3-usb.
@@ -96,6 +99,29 @@ def import_times(module_dir, imports):
     print(f"  import fx2control / import usb.core: {ratio:.3f}   (target <= 1.2)")
 
 
+def import_over_bare(module_dir, pairs):
+    """What `import fx2control` adds to a whole interpreter's run, against one that imports
+    nothing: the pairs' order swaps, so that neither always runs on a machine the other has just
+    warmed."""
+    env = dict(os.environ, PYTHONPATH=module_dir)
+    commands = {"import fx2control": [PYTHON, "-c", "import fx2control"],
+                "pass": [PYTHON, "-c", "pass"]}
+    whole = {name: [] for name in commands}
+    for pair in range(pairs):
+        names = list(commands)
+        for name in names if pair % 2 == 0 else reversed(names):
+            started = time.perf_counter()
+            subprocess.run(commands[name], env=env, check=True, stdin=subprocess.DEVNULL)
+            whole[name].append(time.perf_counter() - started)
+    differences = [ours - bare for ours, bare in zip(whole["import fx2control"], whole["pass"])]
+    print(f"a whole interpreter, {pairs} pairs in turn, the order swapped each pair (medians):")
+    for name, values in whole.items():
+        print(f"  python3 -c {name!r:22} {statistics.median(values) * 1000:6.2f} ms")
+    print(f"  import fx2control over a bare interpreter: "
+          f"{statistics.median(differences) * 1000:.2f} ms, median of the pairs   "
+          "(target <= 0.6 ms)")
+
+
 def main():
     if len(sys.argv) > 1 and sys.argv[1] == "--inside-launcher":
         inside_launcher(int(sys.argv[2]), int(sys.argv[3]))
@@ -105,17 +131,23 @@ def main():
     parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--reads", type=int, default=500)
     parser.add_argument("--imports", type=int, default=40)
+    parser.add_argument("--bare-pairs", type=int, default=200)
+    parser.add_argument("--import-only", action="store_true")
     args = parser.parse_args()
     found = glob.glob(os.path.join(args.stage, "lib", "python3*", "dist-packages", "fx2control.*"))
     if not found:
         raise SystemExit(f"no fx2control installed in {args.stage}")
     module_dir = os.path.dirname(os.path.abspath(found[0]))
+    if args.import_only:
+        import_over_bare(module_dir, args.bare_pairs)
+        return 0
     launcher = os.path.join(args.stage, "bin", "fx2-virtual-board")
     subprocess.run([launcher, "--port-a", "5A", "--", PYTHON, os.path.abspath(__file__),
                     "--inside-launcher", str(args.runs), str(args.reads)],
                    env=dict(os.environ, PYTHONPATH=module_dir), check=True,
                    stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
     import_times(module_dir, args.imports)
+    import_over_bare(module_dir, args.bare_pairs)
     return 0
 
 

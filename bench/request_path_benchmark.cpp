@@ -1,10 +1,13 @@
 // What the program's request path costs on top of libusb, on a board emulated at the USB
-// device-file level in this process. Prints Google Benchmark's table, then five lines:
+// device-file level in this process. Prints Google Benchmark's table, then six lines:
 //   - UsbBoard::ReadPort against a bare libusb_control_transfer of the same request on the same
 //     device (medians and their ratio),
 //   - the library's fx2_read_port against the same bare transfer,
-//   - our layers alone (UsbBoard, the device calls, the driver's reading of the request record)
-//     down to a device that answers at once, in ns per request, and the library's on top,
+//   - our layers alone on the window's path (UsbBoard, the device calls, the driver's reading of
+//     the request record, the core's transfer) down to libusb's door, where a stand-in for
+//     libusb_control_transfer answers at once, in ns per request,
+//   - the library's whole path alone (its handle, the board's lock, the core's transfer, the
+//     reply's check) down to the same stand-in,
 //   - open and mode (UsbBoard::Open, SetMode, Close) against bare libusb (init, open, one
 //     transfer, close, exit).
 // The two sides of a comparison take turns request by request, each timed on its own, and the
@@ -13,23 +16,24 @@
 // Google Benchmark's own options (--benchmark_repetitions=N, --benchmark_min_time=S,
 // --benchmark_filter=...) may be given.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <fx2control.h>
 #include <libusb.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "board/mode_setting.h"
 #include "board/request_codes.h"
 #include "board/usb_board.h"
-#include "driver/vendor_request_control.h"
+#include "driver/ezusb_driver.h"
 #include "platform/device_names.h"
 #include "tests/support/emulated_board.h"
 
@@ -83,24 +87,14 @@ private:
     libusb_device_handle* handle_ = nullptr;
 };
 
-// Answers every vendor request at once: the driver's reading of the record, and a reply.
-class InstantDevice final : public Device {
-public:
-    bool IoControl(DWORD code, const void* input, DWORD inputSize, void* output, DWORD outputSize,
-                   DWORD& bytesReturned) override {
-        if (code != kVendorRequestControlCode || inputSize != kVendorRequestRecordSize ||
-            input == nullptr || output == nullptr || outputSize < 2) {
-            return false;
-        }
-        const ControlSetup setup =
-            DecodeVendorRequestRecord(std::span<const std::uint8_t, kVendorRequestRecordSize>(
-                static_cast<const std::uint8_t*>(input), kVendorRequestRecordSize));
-        auto* reply = static_cast<std::uint8_t*>(output);
-        reply[0] = static_cast<std::uint8_t>(setup.index);
-        reply[1] = setup.request;
-        bytesReturned = 2;
-        return true;
-    }
+// While set, libusb_control_transfer answers at once, so that what is timed is our layers down
+// to libusb's door and nothing of libusb or the emulated board.
+std::atomic<bool> instantTransfers{false};
+
+// An open board's requests answered at once for as long as it lives.
+struct InstantTransfers {
+    InstantTransfers() { instantTransfers.store(true, std::memory_order_relaxed); }
+    ~InstantTransfers() { instantTransfers.store(false, std::memory_order_relaxed); }
 };
 
 // Times each side of a comparison request by request, taking turns (and turns at going first),
@@ -215,35 +209,35 @@ void OpenAndModeOursAndBare(benchmark::State& state) {
 }
 
 void ReadPortThroughOurLayersAlone(benchmark::State& state) {
-    ServeDeviceName("Instant-0",
-                    [](std::string_view) { return std::make_unique<InstantDevice>(); });
-    {
-        OurBoard board("Instant-0");
-        for (auto _ : state) {
-            benchmark::DoNotOptimize((*board).ReadPort(PORT_A));
-        }
+    OurBoard board;
+    if (!board.Opened()) {
+        state.SkipWithError("the emulated board did not open");
+        return;
     }
-    ServeDeviceName("Instant-0", nullptr);
+    const InstantTransfers instant;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize((*board).ReadPort(PORT_A));
+    }
 }
 
 void ReadPortThroughTheLibraryAlone(benchmark::State& state) {
-    // The library opens "Ezusb-0"; an exact name goes before the driver's.
-    ServeDeviceName("Ezusb-0", [](std::string_view) { return std::make_unique<InstantDevice>(); });
-    {
-        LibraryBoard board;
-        unsigned value = 0;
-        for (auto _ : state) {
-            benchmark::DoNotOptimize(fx2_read_port(*board, FX2_PORT_A, &value));
-        }
+    LibraryBoard board;
+    if (!board.Opened()) {
+        state.SkipWithError("the emulated board did not open");
+        return;
     }
-    ServeDeviceName("Ezusb-0", nullptr);
+    const InstantTransfers instant;
+    unsigned value = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fx2_read_port(*board, FX2_PORT_A, &value));
+    }
 }
 
 constexpr const char* kReadPort = "ReadPort/ours+bare";
 constexpr const char* kLibraryReadPort = "fx2_read_port/library+bare";
-constexpr const char* kLibraryAlone = "fx2_read_port/library and our layers to an instant device";
+constexpr const char* kLibraryAlone = "fx2_read_port/the library's whole path to libusb's door";
 constexpr const char* kOpenAndMode = "Open+mode/ours+bare";
-constexpr const char* kOurLayers = "ReadPort/our layers to an instant device";
+constexpr const char* kOurLayers = "ReadPort/our layers to libusb's door";
 
 // Shows the table as usual and keeps the median real and CPU time of each benchmark, in ns.
 class MedianKeeper : public benchmark::ConsoleReporter {
@@ -283,10 +277,29 @@ private:
 
 }  // namespace
 
+// Stands in front of libusb's own in this program: answers at once while instantTransfers is
+// set (a reply of the request's index and number, as a board's two bytes), else passes the call
+// on to libusb.
+extern "C" int libusb_control_transfer(libusb_device_handle* handle, uint8_t requestType,
+                                       uint8_t request, uint16_t value, uint16_t index,
+                                       unsigned char* data, uint16_t length, unsigned int timeout) {
+    if (instantTransfers.load(std::memory_order_relaxed) && length >= 2) {
+        data[0] = static_cast<unsigned char>(index);
+        data[1] = request;
+        return 2;
+    }
+    using Transfer = decltype(&libusb_control_transfer);
+    static const auto real =
+        reinterpret_cast<Transfer>(dlsym(RTLD_NEXT, "libusb_control_transfer"));
+    return real(handle, requestType, request, value, index, data, length, timeout);
+}
+
 int main(int argc, char** argv) {
     // Before libusb starts and before any other thread: the testbed sets the environment that
     // umockdev's preload reads.
     EmulatedBoardForTest emulated;
+    // As the window's program starts.
+    ServeNumberedDeviceNames("Ezusb-", EzusbDriver());
 
     std::vector<char*> arguments = {argv[0]};
     char interleave[] = "--benchmark_enable_random_interleaving=true";
@@ -316,8 +329,8 @@ int main(int argc, char** argv) {
     std::printf("\nMedians:\n");
     readPort.Print("ReadPort / bare libusb_control_transfer", 1.02);
     libraryReadPort.Print("fx2_read_port / bare libusb_control_transfer", 1.02);
-    reporter.PrintNanoseconds("our layers alone", kOurLayers, 20);
-    reporter.PrintNanoseconds("the library and our layers alone", kLibraryAlone, 200);
+    reporter.PrintNanoseconds("our layers alone (the window's path)", kOurLayers, 10);
+    reporter.PrintNanoseconds("the library's whole path alone", kLibraryAlone, 50);
     openAndMode.Print("open + mode / bare init + open + transfer", 1.05);
     return 0;
 }

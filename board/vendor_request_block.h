@@ -1,9 +1,12 @@
-// The request record that the USB driver's vendor-request control takes as its input.
+// The request record that the USB driver's vendor-request control takes as its input: the one
+// statement of it and of the control's code, for the board code that fills it and the driver
+// that reads it.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/win_types.h"
 
@@ -33,3 +36,29 @@ static_assert(offsetof(VendorRequestBlock, value) == 6);
 static_assert(offsetof(VendorRequestBlock, index) == 8);
 
 constexpr std::uint8_t VENDOR_REQUEST_TYPE = 2;
+
+// The setup packet's bmRequestType that a record's direction, type and recipient stand for:
+// direction bit 7, type bits 6-5, recipient bits 4-0.
+constexpr std::uint8_t SetupRequestType(const VendorRequestBlock& block) {
+    return static_cast<std::uint8_t>((block.direction & 1) << 7 | (block.requestType & 3) << 5 |
+                                     (block.recipient & 0x1f));
+}
+
+// The record as its caller handed it over, from a buffer of at least sizeof(VendorRequestBlock)
+// bytes, each field read on its own: the caller wrote them one by one, and read whole the record
+// came back through memory in a way that stalled the processor for longer than everything else
+// on the request's path.
+inline VendorRequestBlock ReadVendorRequestBlock(const void* input) {
+    const auto* bytes = static_cast<const unsigned char*>(input);
+    const auto field = [bytes](auto& into, std::size_t offset) {
+        std::memcpy(&into, bytes + offset, sizeof into);
+    };
+    VendorRequestBlock block;
+    field(block.direction, offsetof(VendorRequestBlock, direction));
+    field(block.requestType, offsetof(VendorRequestBlock, requestType));
+    field(block.recipient, offsetof(VendorRequestBlock, recipient));
+    field(block.request, offsetof(VendorRequestBlock, request));
+    field(block.value, offsetof(VendorRequestBlock, value));
+    field(block.index, offsetof(VendorRequestBlock, index));
+    return block;
+}

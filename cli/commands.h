@@ -1,20 +1,32 @@
-// fx2ctl's commands, one file each. Each gets a checked invocation and returns the exit status.
-#pragma once
+/* fx2ctl's commands, one file each. Each gets a checked invocation and returns the exit
+ * status. */
+#ifndef FX2CTL_COMMANDS_H
+#define FX2CTL_COMMANDS_H
 
-#include "cli/arguments.h"
-#include "cli/line_output.h"
+#include "cli/invocation.h"
 
-// Exit statuses: done; the board could not be opened or a request failed; bad usage.
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitFailed = 1;
-inline constexpr int kExitUsage = 2;
+#ifdef __cplusplus
+extern "C" {
+#endif
 
-int RunList(const Invocation& invocation, LineOutput& output);
-int RunMode(const Invocation& invocation, LineOutput& output);
-int RunWrite(const Invocation& invocation);
-int RunRead(const Invocation& invocation, LineOutput& output);
-int RunWatch(const Invocation& invocation, LineOutput& output);
-int RunGet(const Invocation& invocation, LineOutput& output);
-int RunSet(const Invocation& invocation);
-int RunToggle(const Invocation& invocation);
-int RunMon(const Invocation& invocation, LineOutput& output);
+/* Exit statuses: done; the board could not be opened or a request failed; bad usage or a bad
+ * setting. */
+#define EXIT_DONE 0
+#define EXIT_FAILED 1
+#define EXIT_USAGE 2
+
+int run_list(const struct invocation* invocation);
+int run_mode(const struct invocation* invocation);
+int run_write(const struct invocation* invocation);
+int run_read(const struct invocation* invocation);
+int run_watch(const struct invocation* invocation);
+int run_get(const struct invocation* invocation);
+int run_set(const struct invocation* invocation);
+int run_toggle(const struct invocation* invocation);
+int run_mon(const struct invocation* invocation);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

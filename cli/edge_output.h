@@ -1,32 +1,43 @@
-// How mon shows an edge: by default CLOCK_MONOTONIC's seconds, the kind and the line, separated
-// by tabs ("12345.678901234\trising\tA3"); the time in UTC or local time instead; one JSON object;
-// or a format of the person's own.
-#pragma once
+/* How mon shows an edge: by default CLOCK_MONOTONIC's seconds, the kind and the line, separated
+ * by tabs ("12345.678901234\trising\tA3"); the time in UTC or local time instead; one JSON
+ * object; or a format of the person's own. */
+#ifndef FX2CTL_EDGE_OUTPUT_H
+#define FX2CTL_EDGE_OUTPUT_H
 
 #include <fx2control.h>
+#include <stdbool.h>
+#include <stdint.h>
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
+#include "cli/invocation.h"
+#include "cli/text_buffer.h"
 
-#include "cli/arguments.h"
+#ifdef __cplusplus
+extern "C" {
+#endif
 
-struct EdgeStyle {
-    EdgeClock clock = EdgeClock::Monotonic;
-    bool json = false;
-    std::optional<std::string> format;  // --format's, which says its own time
+struct edge_style {
+    enum edge_clock clock;
+    bool json;
+    const char* format; /* --format's, which says its own time; or NULL */
 };
 
-// name: the line as the person named it.
-std::string FormatEdgeLine(const fx2_edge& edge, std::string_view name, const EdgeStyle& style);
+/* name: the line as the person named it. */
+void format_edge_line(struct text_buffer* line, const struct fx2_edge* edge, const char* name,
+                      const struct edge_style* style);
 
-// "" when every % of format starts a specifier FormatEdgeLine knows, else what is wrong.
-std::string CheckEdgeFormat(std::string_view format);
+/* True when every % of format starts a specifier format_edge_line knows; else false, with what
+ * is wrong in error. */
+bool check_edge_format(const char* format, struct text_buffer* error);
 
-// "12345.678901234": seconds and nanoseconds.
-std::string FormatSeconds(std::uint64_t ns);
-// "2026-12-15T10:11:12.345678901Z" from nanoseconds since the epoch.
-std::string FormatUtcTime(std::uint64_t ns);
-// The same in local time, without the Z.
-std::string FormatLocalTimeNs(std::uint64_t ns);
+/* "12345.678901234": seconds and nanoseconds. */
+void format_seconds(struct text_buffer* line, uint64_t ns);
+/* "2026-12-15T10:11:12.345678901Z" from nanoseconds since the epoch. */
+void format_utc_time(struct text_buffer* line, uint64_t ns);
+/* The same in local time, without the Z. */
+void format_local_time_ns(struct text_buffer* line, uint64_t ns);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

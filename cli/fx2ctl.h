@@ -1,9 +1,18 @@
-// The whole of fx2ctl but its entry function: reads the command line, runs the command, and
-// returns the exit status. Writes results to standard output, failures to standard error.
-#pragma once
+/* The whole of fx2ctl but its entry function: reads the command line, runs the command, and
+ * returns the exit status. Writes results to standard output, failures to standard error. */
+#ifndef FX2CTL_FX2CTL_H
+#define FX2CTL_FX2CTL_H
 
-#include <string>
-#include <vector>
+#ifdef __cplusplus
+extern "C" {
+#endif
 
-// arguments: without the program's name. boardVariable: FX2_CONTROL_BOARD, or null.
-int RunFx2ctl(const std::vector<std::string>& arguments, const char* boardVariable);
+/* argv: the command line, argv[0] the program's name. board_variable: FX2_CONTROL_BOARD, or
+ * NULL. */
+int fx2ctl_run(int argc, char* const* argv, const char* board_variable);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,15 +1,28 @@
-// The arguments of the line commands (get, set, toggle, mon): each line by its name, a line of
-// port and bit or a name of the line names file, and set's levels; checked against the names and
-// against the mode word the command sends before anything reaches a board.
-#pragma once
+/* The arguments of the line commands (get, set, toggle, mon): each line by its name, a line of
+ * port and bit or a name of the line names file, and set's levels; checked against the names and
+ * against the mode word the command sends before anything reaches a board. */
+#ifndef FX2CTL_LINE_ARGUMENTS_H
+#define FX2CTL_LINE_ARGUMENTS_H
 
-#include <string>
-#include <vector>
+#include <stdbool.h>
+#include <stddef.h>
 
-#include "cli/arguments.h"
+#include "cli/invocation.h"
+#include "cli/text_buffer.h"
 
-// Takes arguments as the lines of invocation.command (set: LINE=LEVEL each) into
-// invocation.lines and invocation.levels. linesFile: --lines FILE, or null for the default file.
-// Returns "" or one line naming the argument, or the line of the names file, that is wrong.
-std::string TakeLineArguments(const std::vector<std::string>& arguments, const char* linesFile,
-                              Invocation& invocation);
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Takes the count arguments as the lines of invocation->command (set: LINE=LEVEL each) into
+ * invocation->lines and invocation->levels. lines_file: --lines FILE, or NULL for the default
+ * file. False with one line in error naming the argument, or the line of the names file, that is
+ * wrong. */
+bool take_line_arguments(char* const* arguments, size_t count, const char* lines_file,
+                         struct invocation* invocation, struct text_buffer* error);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,24 +1,38 @@
-// How fx2ctl writes: every line handed on at once, also into a pipe or a file, so that a script,
-// a log or a person watching sees each line as soon as it is made.
-#pragma once
+/* How fx2ctl writes. Every line of output is handed on at once, also into a pipe or a file, so
+ * that a script, a log or a person watching sees each line as soon as it is made. What goes to
+ * standard error is one line per write, so that lines never interleave within a line, and is
+ * cleaned of terminal control bytes: it quotes what people typed and what files and variables
+ * say. */
+#ifndef FX2CTL_LINE_OUTPUT_H
+#define FX2CTL_LINE_OUTPUT_H
 
-#include <cstdio>
-#include <string>
-#include <string_view>
+#include <stdbool.h>
+#include <stdio.h>
 
-class LineOutput {
-public:
-    explicit LineOutput(std::FILE* stream) : stream_(stream) {}
+#ifdef __cplusplus
+extern "C" {
+#endif
 
-    // Writes the line and its newline and flushes them; false if the stream refused them, which
-    // it has then said on standard error.
-    bool Write(std::string_view line);
+/* Writes the line and a newline and flushes them; false if the stream refused them, which it
+ * has then said on standard error. */
+bool write_line(FILE* stream, const char* line);
 
-private:
-    std::FILE* stream_;
-};
+/* fx2ctl's own line on standard error: "fx2ctl: " and what failed. */
+void say_failure(const char* what);
+/* A line with no name, for one that follows a failure ("Try 'fx2ctl --help'."). */
+void say_plain(const char* line);
 
-// fx2ctl's own line on standard error, after whatever the driver said: "fx2ctl: " and what
-// failed; Plain leaves the name out, for a line that follows one.
-enum class FailureLine { Named, Plain };
-void SayFailure(const std::string& what, FailureLine form = FailureLine::Named);
+/* From now on the library's reason for each failure the board or the system caused goes to
+ * standard error as "fx2-control: " and the sentence, before fx2ctl's own line of what failed. */
+void say_library_lines(void);
+
+/* "fx2ctl: " and what failed ("reading port A failed"), after the call that failed with code; a
+ * refusal (a stall), which is the board's own answer and has no line of the library's, is named
+ * as one. */
+void say_call_failure(const char* what, int code);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

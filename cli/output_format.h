@@ -1,42 +1,51 @@
-// What fx2ctl prints: one line per board, port, change or set of lines, as text or as one JSON
-// object.
-#pragma once
+/* What fx2ctl prints: one line per board, port, change or set of lines, as text or as one JSON
+ * object. Each adds its line, without a newline, to line. */
+#ifndef FX2CTL_OUTPUT_FORMAT_H
+#define FX2CTL_OUTPUT_FORMAT_H
 
 #include <fx2control.h>
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <time.h>
 
-#include <chrono>
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
+#include "cli/invocation.h"
+#include "cli/text_buffer.h"
 
-#include "cli/arguments.h"
+#ifdef __cplusplus
+extern "C" {
+#endif
 
-// "0x5A", "0x12A5": 0x and at least two upper-case digits.
-std::string FormatPortValue(std::uint32_t value);
-// "0x0954", "0x001F".
-std::string FormatModeWord(std::uint16_t word);
-// 'A' for port 0 up to 'E'.
-char PortLetter(std::uint8_t port);
+/* "0x5A", "0x12A5": 0x and at least two upper-case digits. */
+void format_port_value(struct text_buffer* line, uint32_t value);
+/* "0x0954", "0x001F". */
+void format_mode_word(struct text_buffer* line, uint16_t word);
+/* 'A' for port 0 up to 'E'. */
+char port_letter(uint8_t port);
 
-// Local time with milliseconds: "2026-12-15T10:11:12.345".
-std::string FormatLocalTime(std::chrono::system_clock::time_point time);
+/* CLOCK_REALTIME's time as local time with milliseconds: "2026-12-15T10:11:12.345". */
+void format_local_time(struct text_buffer* line, const struct timespec* time);
 
-// A JSON string with its quotes: quotes, backslashes and control characters escaped, other
-// bytes (UTF-8) as they are.
-std::string JsonString(std::string_view text);
+/* A JSON string with its quotes: quotes, backslashes and control characters escaped, other
+ * bytes (UTF-8) as they are. */
+void add_json_string(struct text_buffer* line, const char* text);
 
-// "0  1-1.4  04b4:8613  fx2-control board", the product "-" when the board has none and "?" when
-// it could not be read (ForTheTerminal shows the rest); as JSON
-// {"index":0,"path":"1-1.4","id":"04b4:8613","product":...} with
-// "" and null for those two.
-std::string FormatListLine(const fx2_board_info& board, bool json);
-// "0x5A"; {"port":"A","value":90}.
-std::string FormatReadLine(std::uint8_t port, std::uint32_t value, bool json);
-// get's line: "A3=1 relay1=0", with numeric "1 0", as JSON {"A3":1,"relay1":0}; names as the
-// person wrote them.
-std::string FormatGetLine(const std::vector<NamedLine>& lines, const std::vector<unsigned>& levels,
-                          bool numeric, bool json);
-// "2026-12-15T10:11:12.345 0x5A"; {"time":"2026-12-15T10:11:12.345","port":"A","value":90}.
-std::string FormatWatchLine(std::string_view time, std::uint8_t port, std::uint32_t value,
-                            bool json);
+/* "0  1-1.4  04b4:8613  fx2-control board", the product "-" when the board has none and "?" when
+ * it could not be read (add_for_the_terminal shows the rest); as JSON
+ * {"index":0,"path":"1-1.4","id":"04b4:8613","product":...} with "" and null for those two. */
+void format_list_line(struct text_buffer* line, const struct fx2_board_info* board, bool json);
+/* "0x5A"; {"port":"A","value":90}. */
+void format_read_line(struct text_buffer* line, uint8_t port, uint32_t value, bool json);
+/* get's line: "A3=1 relay1=0", with numeric "1 0", as JSON {"A3":1,"relay1":0}; names as the
+ * person wrote them. A JSON object has each name once: a name given again is left out. */
+void format_get_line(struct text_buffer* line, const struct named_line* lines,
+                     const unsigned* levels, size_t count, bool numeric, bool json);
+/* "2026-12-15T10:11:12.345 0x5A"; {"time":"2026-12-15T10:11:12.345","port":"A","value":90}. */
+void format_watch_line(struct text_buffer* line, const char* time, uint8_t port, uint32_t value,
+                       bool json);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,30 +1,40 @@
-// SIGINT and SIGTERM as a request to stop, for a command that runs until told (watch, mon): while
-// this lives they are held for the calling thread, so that they never cut a request short, and
-// taken as they come between requests. Make it before the board is opened, so that the threads
-// libusb starts hold them too and the signals reach this thread.
-#pragma once
+/* SIGINT and SIGTERM as a request to stop, for a command that runs until told (watch, mon):
+ * while they are taken they are held for the calling thread, so that they never cut a request
+ * short, and read as they come between requests. Take them before the board is opened, so that
+ * the threads libusb starts hold them too and the signals reach this thread. */
+#ifndef FX2CTL_STOP_SIGNALS_H
+#define FX2CTL_STOP_SIGNALS_H
 
 #include <signal.h>
+#include <stdbool.h>
+#include <time.h>
 
-#include <chrono>
+#ifdef __cplusplus
+extern "C" {
+#endif
 
-class StopSignals {
-public:
-    StopSignals();
-    // Drops signals that came too late to be taken, then lets them through again.
-    ~StopSignals();
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-    bool Ready() const { return descriptor_ >= 0; }
-    // Sleeps until the deadline; true as soon as a stop signal arrives (or has arrived).
-    bool WaitUntil(std::chrono::steady_clock::time_point deadline);
-    // Sleeps until descriptor is readable; true as soon as a stop signal arrives (or has
-    // arrived), false once it is readable (or cannot be waited on).
-    bool WaitReadable(int descriptor);
-
-private:
-    sigset_t signals_{};
-    sigset_t previous_{};
-    int descriptor_ = -1;
+struct stop_signals {
+    sigset_t signals;
+    sigset_t previous;
+    int descriptor; /* -1 when they could not be taken */
 };
+
+void stop_signals_take(struct stop_signals* stop);
+/* Drops signals that came too late to be taken, then lets them through again. */
+void stop_signals_release(struct stop_signals* stop);
+
+static inline bool stop_signals_ready(const struct stop_signals* stop) {
+    return stop->descriptor >= 0;
+}
+/* Sleeps until the CLOCK_MONOTONIC deadline; true as soon as a stop signal arrives (or has
+ * arrived). */
+bool stop_signals_wait_until(const struct stop_signals* stop, const struct timespec* deadline);
+/* Sleeps until descriptor is readable; true as soon as a stop signal arrives (or has arrived),
+ * false once it is readable (or cannot be waited on). */
+bool stop_signals_wait_readable(const struct stop_signals* stop, int descriptor);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,59 +1,40 @@
 #include "driver/ezusb_device.h"
 
-#include <libusb.h>
-
 #include <limits>
-#include <span>
 
-#include "driver/failure_report.h"
+#include "board/vendor_request_block.h"
+#include "core/board.h"
 #include "driver/last_error_of.h"
-#include "driver/vendor_request_control.h"
 #include "platform/last_error.h"
 
-EzusbDevice::EzusbDevice(LibusbContextReference context, libusb_device_handle* handle,
-                         std::string description, unsigned transferTimeoutMs)
-    : context_(std::move(context)),
-      handle_(handle),
-      description_(std::move(description)),
-      transferTimeoutMs_(transferTimeoutMs) {}
+EzusbDevice::EzusbDevice(core_board* board) : board_(board) {}
 
-EzusbDevice::~EzusbDevice() { Release(); }
+EzusbDevice::~EzusbDevice() { core_close_board(board_); }
 
 bool EzusbDevice::IoControl(DWORD code, const void* input, DWORD inputSize, void* output,
                             DWORD outputSize, DWORD& bytesReturned) {
-    if (handle_ == nullptr || code != kVendorRequestControlCode ||
-        inputSize != kVendorRequestRecordSize || input == nullptr ||
+    if (board_ == nullptr || code != VendorRequestIoctl ||
+        inputSize != sizeof(VendorRequestBlock) || input == nullptr ||
         outputSize > std::numeric_limits<std::uint16_t>::max() ||
         (output == nullptr && outputSize != 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    const ControlSetup setup =
-        DecodeVendorRequestRecord(std::span<const std::uint8_t, kVendorRequestRecordSize>(
-            static_cast<const std::uint8_t*>(input), kVendorRequestRecordSize));
-    const int transferred =
-        libusb_control_transfer(handle_, setup.requestType, setup.request, setup.value, setup.index,
-                                static_cast<unsigned char*>(output),
-                                static_cast<std::uint16_t>(outputSize), transferTimeoutMs_);
-    if (transferred < 0) {
-        ReportRequestFailure(description_, setup.request, transferred, transferTimeoutMs_);
-        SetLastError(LastErrorOfTransfer(transferred));
+    const VendorRequestBlock record = ReadVendorRequestBlock(input);
+    std::uint16_t transferred = 0;
+    const int failed = core_transfer(board_, SetupRequestType(record), record.request, record.value,
+                                     record.index, static_cast<unsigned char*>(output),
+                                     static_cast<std::uint16_t>(outputSize), &transferred);
+    if (failed != FX2_OK) {
+        SetLastError(LastErrorOf(failed));
         return false;
     }
-    bytesReturned = static_cast<DWORD>(transferred);
+    bytesReturned = transferred;
     return true;
 }
 
 bool EzusbDevice::Close() {
-    Release();
+    core_close_board(board_);
+    board_ = nullptr;
     return true;
-}
-
-void EzusbDevice::Release() {
-    if (handle_ != nullptr) {
-        libusb_close(handle_);
-        handle_ = nullptr;
-    }
-    // The last board to go ends the context.
-    context_.reset();
 }

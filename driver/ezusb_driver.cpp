@@ -1,78 +1,28 @@
 #include "driver/ezusb_driver.h"
 
-#include <libusb.h>
-
-#include <atomic>
-#include <vector>
-
-#include "driver/board_choice.h"
-#include "driver/board_lookup.h"
+#include "core/board.h"
 #include "driver/ezusb_device.h"
-#include "driver/failure_report.h"
 #include "driver/last_error_of.h"
 #include "platform/last_error.h"
 
-namespace {
+EzusbDriver::EzusbDriver(std::optional<BoardChoice> chosen) : chosen_(std::move(chosen)) {}
 
-std::atomic<unsigned> transferTimeoutMs{kEzusbTransferTimeoutMs};
-
-std::vector<UsbPortPath> PathsOf(const std::vector<AttachedBoard>& boards) {
-    std::vector<UsbPortPath> paths;
-    for (const AttachedBoard& board : boards) {
-        paths.push_back(board.path);
-    }
-    return paths;
-}
-
-}  // namespace
-
-unsigned ReplaceEzusbTransferTimeoutMs(unsigned milliseconds) {
-    return transferTimeoutMs.exchange(milliseconds);
-}
-
-unsigned EzusbTransferTimeoutMs() { return transferTimeoutMs.load(); }
-
-std::unique_ptr<Device> OpenEzusbDevice(unsigned index) {
-    bool malformedChoice = false;
-    const std::optional<BoardChoice> choice = ChosenBoardFor(index, malformedChoice);
-    if (malformedChoice) {
-        SetLastError(ERROR_INVALID_NAME);
-        return nullptr;
-    }
-    const DescriptorShortageWatch shortage;
-    int error = LIBUSB_SUCCESS;
-    std::optional<BoardLookup> lookup = LookForBoards(shortage, error);
-    if (!lookup) {
-        SetLastError(
-            LastErrorOfOpen(error, error == LIBUSB_ERROR_INVALID_PARAM ? 0 : shortage.Shortage()));
-        return nullptr;
-    }
-    const BoardSearch& search = lookup->search;
-    const AttachedBoard* board =
-        SelectBoard(search.found, choice ? choice->selector : BoardSelector{index});
-    const int shortageWhileListing = board == nullptr ? shortage.Shortage() : 0;
-    if (!search.unreadable.empty()) {
-        ReportUnreadableDevices(search.unreadable);
-    }
-    if (board == nullptr) {
-        if (choice) {
-            ReportNoChosenBoard(index, *choice, lookup->ids, PathsOf(search.found),
-                                shortageWhileListing);
+std::unique_ptr<Device> EzusbDriver::operator()(unsigned index) const {
+    core_selector selector{};
+    selector.index = index;
+    const core_selector* named = &selector;
+    if (index == 0) {
+        // The person's choice, or none: the core reads FX2_CONTROL_BOARD at each open.
+        if (chosen_) {
+            selector = CoreSelectorOf(chosen_->selector);
         } else {
-            ReportNoMatchingDevice(lookup->ids, index, search.found.size(), shortageWhileListing);
+            named = nullptr;
         }
-        SetLastError(LastErrorOfOpen(LIBUSB_ERROR_NOT_FOUND, shortageWhileListing));
+    }
+    core_board* board = nullptr;
+    if (const int failed = core_open_board(named, &board); failed != FX2_OK) {
+        SetLastError(LastErrorOf(failed));
         return nullptr;
     }
-    // Opened through the device list, not by IDs, to learn why an open is refused.
-    const std::string description = DescribeUsbDevice(board->id, board->path.bus, board->address);
-    libusb_device_handle* handle = nullptr;
-    if (error = libusb_open(board->device, &handle); error != LIBUSB_SUCCESS) {
-        const int shortageWhileOpening = shortage.Shortage();
-        ReportOpenRefused(description, error, shortageWhileOpening);
-        SetLastError(LastErrorOfOpen(error, shortageWhileOpening));
-        return nullptr;
-    }
-    return std::make_unique<EzusbDevice>(lookup->context, handle, description,
-                                         transferTimeoutMs.load());
+    return std::make_unique<EzusbDevice>(board);
 }

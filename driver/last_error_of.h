@@ -1,17 +1,12 @@
 // What a failure tells the caller of the device calls (GetLastError), so that a program can say
 // more than "failed": whether there is no board, it may not be opened, or the board itself
-// refused the request.
+// refused the request. The core's code, in the platform's words.
 #pragma once
 
 #include "platform/win_types.h"
 
-// LIBUSB_ERROR_PIPE (a stall) is ERROR_GEN_FAILURE; a timeout ERROR_SEM_TIMEOUT; a board that is
-// gone ERROR_DEVICE_NOT_CONNECTED; any other error ERROR_IO_DEVICE.
-DWORD LastErrorOfTransfer(int libusbError);
-
-// Looking for a board or opening it failed with libusbError (LIBUSB_ERROR_NOT_FOUND: no board
-// there; LIBUSB_ERROR_INVALID_PARAM: the IDs or the selector are malformed), while the process
-// was short of descriptorShortage (EMFILE, ENFILE or 0): ERROR_ACCESS_DENIED, ERROR_BUSY,
-// ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY, ERROR_FILE_NOT_FOUND, ERROR_INVALID_NAME or
-// ERROR_IO_DEVICE.
-DWORD LastErrorOfOpen(int libusbError, int descriptorShortage);
+// FX2_ERROR_NO_BOARD is ERROR_FILE_NOT_FOUND, _ACCESS ERROR_ACCESS_DENIED, _BUSY ERROR_BUSY,
+// _REFUSED (a stall) ERROR_GEN_FAILURE, _TIMEOUT ERROR_SEM_TIMEOUT, _GONE
+// ERROR_DEVICE_NOT_CONNECTED, _INVALID_ARGUMENT (a malformed selector or USB ID list)
+// ERROR_INVALID_NAME, _NO_RESOURCES ERROR_NOT_ENOUGH_MEMORY, anything else ERROR_IO_DEVICE.
+DWORD LastErrorOf(int code);

@@ -30,7 +30,12 @@ set(FX2_SDCC_FLAGS -mmcs51 --std-c11 --opt-code-size -I${PROJECT_SOURCE_DIR})
 set(FX2_SDCC_LINK_FLAGS --code-size ${FX2_FIRMWARE_CODE_SIZE} --xram-loc ${FX2_FIRMWARE_CODE_SIZE}
                         --xram-size ${fx2_xram_size} --iram-size 256)
 
-set(FX2_FIRMWARE_SOURCES main.c ports.c descriptors.c setup_requests.c)
+set(FX2_FIRMWARE_SOURCES main.c ports.c descriptors.c setup_requests.c renumeration.c)
+# The interrupt-driven variant (a test build): its own main and the USB interrupt's jump table in
+# place of main.c, the rest shared. The jump table starts a page of its own: the chip keeps the
+# high byte of the jump at 0x0043 and puts the source's offset into the low one.
+set(FX2_FIRMWARE_INTERRUPT_SOURCES interrupt_main.c usb_autovectors.c)
+set(FX2_FIRMWARE_INTERRUPT_LINK_FLAGS -Wl-bUSB_AUTOVECTORS=0x1700)
 # The test build (FX2_TEST_BUILD) answers test requests beside the board's own: test_requests.h.
 set(FX2_FIRMWARE_TEST_SOURCES test_requests.c)
 set(FX2_FIRMWARE_TEST_FLAGS -DFX2_TEST_BUILD)
@@ -38,6 +43,7 @@ set(FX2_FIRMWARE_HEADERS
     ${FX2_FIRMWARE_DIR}/fx2_registers.h ${FX2_STATE_LAYOUT}
     ${FX2_FIRMWARE_DIR}/ports.h ${FX2_FIRMWARE_DIR}/descriptors.h
     ${FX2_FIRMWARE_DIR}/setup_requests.h ${FX2_FIRMWARE_DIR}/test_requests.h
+    ${FX2_FIRMWARE_DIR}/renumeration.h ${FX2_FIRMWARE_DIR}/usb_autovectors.h
     ${PROJECT_SOURCE_DIR}/protocol/board_protocol.h ${PROJECT_SOURCE_DIR}/protocol/mode_word.h)
 
 # Compiles source (a C file of the firmware, or an altered copy of one) into object, with any
@@ -53,12 +59,15 @@ function(fx2_firmware_object source object)
     VERBATIM)
 endfunction()
 
-# Links the objects (main.rel first: its start-up code must come first) into image.
+# Links the objects (main.rel first: its start-up code must come first) into image; further link
+# flags may come before them.
 function(fx2_firmware_link image)
+  set(objects ${ARGN})
+  list(FILTER objects INCLUDE REGEX "\\.rel$")
   add_custom_command(
     OUTPUT ${image}
     COMMAND ${FX2_SDCC} ${FX2_SDCC_FLAGS} ${FX2_SDCC_LINK_FLAGS} ${ARGN} -o ${image}
-    DEPENDS ${ARGN}
+    DEPENDS ${objects}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     COMMENT "Linking ${image}"
     VERBATIM)
@@ -67,7 +76,8 @@ endfunction()
 # Writes DIR/FILE, a copy of firmware/FILE with the replacements the caller has set in
 # fx2_from_1 and fx2_to_1 up to fx2_from_COUNT and fx2_to_COUNT (variables, so that code with
 # semicolons passes whole; each FROM must appear in the file, or configuring stops), and, unless
-# IMAGE is empty, builds IMAGE from the test build's objects with that copy in place of FILE's.
+# IMAGE is empty, builds IMAGE from the test build's objects with that copy in place of FILE's
+# (or, with fx2_variant set to "interrupts", from the interrupt-driven variant's).
 # The copy is rewritten only when it changes, so that an unchanged one is not built again.
 function(fx2_firmware_altered_image dir file count image)
   set(source ${FX2_FIRMWARE_DIR}/${file})
@@ -92,8 +102,16 @@ function(fx2_firmware_altered_image dir file count image)
     return()
   endif()
   get_filename_component(stem ${file} NAME_WE)
-  set(objects ${FX2_FIRMWARE_TEST_OBJECTS})
+  if(fx2_variant STREQUAL "interrupts")
+    set(objects ${FX2_FIRMWARE_INTERRUPT_OBJECTS})
+    set(flags "")
+    set(link_flags ${FX2_FIRMWARE_INTERRUPT_LINK_FLAGS})
+  else()
+    set(objects ${FX2_FIRMWARE_TEST_OBJECTS})
+    set(flags ${FX2_FIRMWARE_TEST_FLAGS})
+    set(link_flags "")
+  endif()
   list(TRANSFORM objects REPLACE "^.*/${stem}\\.rel$" "${dir}/${stem}.rel")
-  fx2_firmware_object(${altered} ${dir}/${stem}.rel ${FX2_FIRMWARE_TEST_FLAGS})
-  fx2_firmware_link(${image} ${objects})
+  fx2_firmware_object(${altered} ${dir}/${stem}.rel ${flags})
+  fx2_firmware_link(${image} ${link_flags} ${objects})
 endfunction()

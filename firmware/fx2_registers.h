@@ -21,6 +21,14 @@ __sfr __at(0xB6) OEE;
 /* This core takes the high address byte of MOVX @Ri from here; sdcc's start-up code needs it
  * under this name. */
 __sfr __at(0x92) _XPAGE;
+/* The 8051's extended interrupts: EXIF holds the USB interrupt's request (USBINT, INT2), which
+ * the firmware clears itself; EIE enables it (EUSB). */
+__sfr __at(0x91) EXIF;
+#define EXIF_USBINT 0x10
+__sfr __at(0xE8) EIE;
+#define EIE_EUSB 0x01
+__sfr __at(0xA8) IE;
+#define IE_EA 0x80
 
 #define XREG(address) (*(volatile __xdata uint8_t*)(address))
 
@@ -45,6 +53,13 @@ __sfr __at(0x92) _XPAGE;
 #define USBIRQ_SUDAV 0x01 /* a SETUP packet is in SETUPDAT */
 #define USBIRQ_URES 0x10  /* the host reset the bus */
 #define EPIRQ XREG(0xE65F)
+/* Which of those raise the USB interrupt (INT2): the same bits. */
+#define USBIE XREG(0xE65C)
+#define EPIE XREG(0xE65E)
+/* AV2EN: the chip puts the offset of the USB interrupt's source (INT2IVEC) into the jump at
+ * 0x0043, so that each source has its own entry in a table on a page of its own. */
+#define INTSETUP XREG(0xE668)
+#define INTSETUP_AV2EN 0x08
 #define IRQ_ALL 0xFF
 
 #define USBCS XREG(0xE680)
@@ -67,6 +82,10 @@ __sfr __at(0x92) _XPAGE;
  * loaded before it left there. */
 #define SUDPTRCTL XREG(0xE6B5)
 #define SUDPTRCTL_SDPAUTO 0x01
+
+/* The setup data pointer: writing SUDPTRL makes the core send the descriptor there itself. */
+#define SUDPTRH XREG(0xE6B3)
+#define SUDPTRL XREG(0xE6B4)
 
 #define SETUPDAT ((volatile __xdata uint8_t*)0xE6B8)
 #define EP0BUF ((volatile __xdata uint8_t*)0xE740)

@@ -1,33 +1,54 @@
-// The boards the library has open. A board's handle for its user is a token, never an address
-// and never reused, so that a board used after fx2_close (or a pointer that never was a board)
-// is told apart from an open one instead of reaching freed memory.
-#pragma once
+/* The boards the library has open, behind their handles, and the one road of every request the
+ * library sends: to the board behind a handle, one at a time, its reply taken whole or as a
+ * failure. */
+#ifndef FX2_LIB_OPEN_BOARDS_H
+#define FX2_LIB_OPEN_BOARDS_H
 
-#include <memory>
-#include <mutex>
+#include <stdbool.h>
 
-#include "board/usb_board.h"
+#include "core/board.h"
 #include "fx2control.h"
+#include "lib/handle_table.h"
+#include "protocol/board_protocol.h"
 
-namespace fx2lib {
-
-struct OpenBoard {
-    // One request at a time: a board used from two threads takes them in turns.
-    std::mutex mutex;
-    UsbBoard board;
-    // Closed by fx2_close while another thread waited for the board.
-    bool closed = false;
-    // Unplugged: nothing more is sent.
-    bool gone = false;
+struct lib_board {
+    struct core_board* core;
+    /* Unplugged: nothing more is sent. */
+    bool gone;
 };
 
-// Keeps the board and returns its token.
-fx2_board* KeepOpenBoard(std::shared_ptr<OpenBoard> board);
+/* A board with its slot locked: the calls of one board take turns, and its close waits. */
+struct lib_held_board {
+    struct lib_board* board;
+    struct lib_slot* slot;
+};
 
-// The open board behind a token, or null.
-std::shared_ptr<OpenBoard> FindOpenBoard(const fx2_board* token);
+/* Keeps an open board and returns its handle for the caller; closes it and returns NULL, with the
+ * reason, when no handle could be had. */
+fx2_board* lib_keep_board(struct core_board* opened);
 
-// Takes the board behind a token out of the table and returns it, or null.
-std::shared_ptr<OpenBoard> ForgetOpenBoard(const fx2_board* token);
+/* Takes the board behind handle out of the table (after a call under way on it) and closes it. */
+void lib_close_board(fx2_board* handle);
 
-}  // namespace fx2lib
+/* Locks the board behind handle for a call whose first request is first, or fails with the
+ * reason naming that request: FX2_ERROR_INVALID_ARGUMENT (the board is not open, or was closed
+ * while the call waited), FX2_ERROR_GONE (it was unplugged before). */
+int lib_hold_board(fx2_board* handle, const struct core_setup* first, struct lib_held_board* held);
+void lib_release_board(struct lib_held_board* held);
+
+/* The setup of each of the board's requests. */
+struct core_setup lib_mode_request(unsigned word);
+struct core_setup lib_write_request(unsigned port, unsigned value);
+struct core_setup lib_read_request(unsigned port);
+
+/* One of the board's requests on a held board: 0 and the reply in reply, or the failure with its
+ * reason, a reply shorter than BOARD_REPLY_LENGTH among them (FX2_ERROR_IO). A board found gone
+ * is marked so. */
+int lib_request(struct lib_held_board* held, const struct core_setup* setup,
+                unsigned char reply[BOARD_REPLY_LENGTH]);
+
+/* Reads each of count ports once, in order, on a held board, into values (by port). */
+int lib_read_ports(struct lib_held_board* held, const unsigned* ports, size_t count,
+                   unsigned values[FX2_PORT_COUNT]);
+
+#endif

@@ -1,8 +1,8 @@
 #include "platform/device_calls.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -16,13 +16,28 @@ constexpr std::string_view kDevicePrefix = "\\\\.\\";
 // The longest path the device calls accept, as on the platform they stand in for.
 constexpr std::size_t kMaxPathLength = 259;
 
-// Handles are small numbers that are never reused, so a stale handle can never reach a device
-// opened later. A request holds its device, not the table: another thread's open, request or
-// close of another handle goes on meanwhile.
+// Handles are a slot and the slot's generation, so that a stale handle never reaches a device
+// opened later in the same slot. Finding a handle's device takes no lock: one handle's requests
+// and its close do not overlap (device_calls.h), and another thread's open, request or close of
+// another handle goes on meanwhile. Slots are never freed.
+struct HandleSlot {
+    // Odd while a device is open in it.
+    std::atomic<std::uint32_t> generation{0};
+    std::atomic<Device*> device{nullptr};
+    std::uint32_t nextFree = 0;  // a slot index + 1; 0: none
+};
+
+constexpr std::uint32_t kChunkSlots = 64;
+constexpr std::uint32_t kMaxChunks = 4096;
+constexpr unsigned kIndexBits = 18;
+constexpr unsigned kLowBits = 2;  // clear, as the platform's own handles are multiples of 4
+static_assert(kChunkSlots * kMaxChunks <= (1u << kIndexBits));
+
 struct HandleTable {
-    std::mutex mutex;
-    std::map<std::uintptr_t, std::shared_ptr<Device>> devices;
-    std::uintptr_t nextHandle = 4;
+    std::mutex mutex;  // for opening and closing, never for finding
+    std::atomic<HandleSlot*> chunks[kMaxChunks] = {};
+    std::uint32_t slots = 0;
+    std::uint32_t firstFree = 0;
 };
 
 HandleTable& OpenDevices() {
@@ -30,11 +45,62 @@ HandleTable& OpenDevices() {
     return table;
 }
 
-std::shared_ptr<Device> FindDevice(HANDLE handle) {
+HANDLE HandleOf(std::uint32_t index, std::uint32_t generation) {
+    const std::uintptr_t value = (static_cast<std::uintptr_t>(generation) << kIndexBits | index)
+                                 << kLowBits;
+    return reinterpret_cast<HANDLE>(value);
+}
+
+HandleSlot& SlotAt(HandleTable& table, std::uint32_t index) {
+    return table.chunks[index / kChunkSlots].load(std::memory_order_relaxed)[index % kChunkSlots];
+}
+
+// The slot a handle names, with the generation it expects; null for none.
+HandleSlot* SlotOf(HANDLE handle, std::uint32_t& generation) {
+    const auto value = reinterpret_cast<std::uintptr_t>(handle);
+    const auto index = static_cast<std::uint32_t>(value >> kLowBits) & ((1u << kIndexBits) - 1);
+    generation = static_cast<std::uint32_t>(value >> (kLowBits + kIndexBits));
+    if ((value & ((1u << kLowBits) - 1)) != 0 || index / kChunkSlots >= kMaxChunks ||
+        (generation & 1u) == 0) {
+        return nullptr;
+    }
+    HandleSlot* chunk = OpenDevices().chunks[index / kChunkSlots].load(std::memory_order_acquire);
+    return chunk == nullptr ? nullptr : &chunk[index % kChunkSlots];
+}
+
+Device* FindDevice(HANDLE handle) {
+    std::uint32_t generation = 0;
+    HandleSlot* slot = SlotOf(handle, generation);
+    if (slot == nullptr || slot->generation.load(std::memory_order_acquire) != generation) {
+        return nullptr;
+    }
+    return slot->device.load(std::memory_order_relaxed);
+}
+
+// Puts an opened device in a free slot and returns its handle, or INVALID_HANDLE_VALUE when no
+// slot is left.
+HANDLE Keep(std::unique_ptr<Device> device) {
     HandleTable& table = OpenDevices();
     const std::lock_guard lock(table.mutex);
-    auto found = table.devices.find(reinterpret_cast<std::uintptr_t>(handle));
-    return found == table.devices.end() ? nullptr : found->second;
+    if (table.firstFree == 0) {
+        if (table.slots / kChunkSlots >= kMaxChunks) {
+            return INVALID_HANDLE_VALUE;
+        }
+        auto* chunk = new HandleSlot[kChunkSlots];
+        for (std::uint32_t i = 0; i + 1 < kChunkSlots; ++i) {
+            chunk[i].nextFree = table.slots + i + 2;
+        }
+        table.chunks[table.slots / kChunkSlots].store(chunk, std::memory_order_release);
+        table.firstFree = table.slots + 1;
+        table.slots += kChunkSlots;
+    }
+    const std::uint32_t index = table.firstFree - 1;
+    HandleSlot& slot = SlotAt(table, index);
+    table.firstFree = slot.nextFree;
+    slot.device.store(device.release(), std::memory_order_relaxed);
+    const std::uint32_t generation = slot.generation.load(std::memory_order_relaxed) + 1;
+    slot.generation.store(generation, std::memory_order_release);
+    return HandleOf(index, generation);
 }
 
 }  // namespace
@@ -59,19 +125,18 @@ HANDLE CreateFileA(LPCSTR path, DWORD /*desiredAccess*/, DWORD /*shareMode*/,
         return INVALID_HANDLE_VALUE;
     }
     SetLastError(ERROR_SUCCESS);
-    HandleTable& table = OpenDevices();
-    const std::lock_guard lock(table.mutex);
-    const std::uintptr_t handle = table.nextHandle;
-    table.nextHandle += 4;
-    table.devices.emplace(handle, std::move(device));
-    return reinterpret_cast<HANDLE>(handle);
+    const HANDLE handle = Keep(std::move(device));
+    if (handle == INVALID_HANDLE_VALUE) {
+        SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+    }
+    return handle;
 }
 
 BOOL DeviceIoControl(HANDLE handle, DWORD ioControlCode, LPVOID inBuffer, DWORD inBufferSize,
                      LPVOID outBuffer, DWORD outBufferSize, LPDWORD bytesReturned,
                      OVERLAPPED* overlapped) {
     DWORD count = 0;
-    const std::shared_ptr<Device> device = FindDevice(handle);
+    Device* const device = FindDevice(handle);
     SetLastError(device == nullptr       ? ERROR_INVALID_HANDLE
                  : overlapped != nullptr ? ERROR_INVALID_PARAMETER
                                          : ERROR_SUCCESS);
@@ -89,7 +154,9 @@ BOOL DeviceIoControl(HANDLE handle, DWORD ioControlCode, LPVOID inBuffer, DWORD 
 }
 
 BOOL CloseHandle(HANDLE handle) {
-    const std::shared_ptr<Device> device = FindDevice(handle);
+    std::uint32_t generation = 0;
+    HandleSlot* slot = SlotOf(handle, generation);
+    Device* const device = FindDevice(handle);
     if (device == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
@@ -98,7 +165,15 @@ BOOL CloseHandle(HANDLE handle) {
         return 0;
     }
     HandleTable& table = OpenDevices();
-    const std::lock_guard lock(table.mutex);
-    table.devices.erase(reinterpret_cast<std::uintptr_t>(handle));
+    {
+        const std::lock_guard lock(table.mutex);
+        slot->device.store(nullptr, std::memory_order_relaxed);
+        slot->generation.store(generation + 1, std::memory_order_release);
+        const auto value = reinterpret_cast<std::uintptr_t>(handle);
+        slot->nextFree = table.firstFree;
+        table.firstFree =
+            (static_cast<std::uint32_t>(value >> kLowBits) & ((1u << kIndexBits) - 1)) + 1;
+    }
+    delete device;
     return 1;
 }

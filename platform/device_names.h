@@ -1,6 +1,6 @@
-// Which code serves which device name. The platform knows no driver: each driver puts itself
-// behind its names when the program starts (driver/ezusb_registration.cpp for "Ezusb-N"), the
-// way a backend fills the one table its core calls through.
+// Which code serves which device name. The platform knows no driver: the program puts each
+// driver behind its names where it starts (window/main.cpp for "Ezusb-N"), the way a backend
+// fills the one table its core calls through.
 #pragma once
 
 #include <functional>

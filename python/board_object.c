@@ -237,10 +237,13 @@ const char open_doc[] =
     "for a bad argument or a bad line of the lines file, before any board is looked for.";
 
 /* The names of lines from path (NULL: the default file), or NULL with ValueError naming the
- * file and its bad line. */
+ * file and its bad line. Read without the GIL, as a request waits: a file on a slow disk or a
+ * share must not stop the interpreter's other threads. */
 static fx2_line_names* LoadLineNames(const char* path) {
     fx2_line_names* names = NULL;
+    PyThreadState* loading = PyEval_SaveThread();
     const int code = fx2_line_names_load(path, &names);
+    PyEval_RestoreThread(loading);
     if (code != FX2_OK) {
         RaiseFailure(code);
     }
@@ -250,13 +253,19 @@ static fx2_line_names* LoadLineNames(const char* path) {
 const fx2_line_names* BoardLineNames(BoardObject* self, int* failed) {
     *failed = 0;
     if (!self->names_loaded) {
-        /* With the GIL held: two threads naming their first lines load it once. */
-        self->names = LoadLineNames(NULL);
-        if (self->names == NULL) {
+        fx2_line_names* loaded = LoadLineNames(NULL);
+        if (loaded == NULL) {
             *failed = 1;
             return NULL;
         }
-        self->names_loaded = 1;
+        /* Two threads naming their first lines may both have loaded the file while the GIL was
+         * let go: the first names stand, so that every call sees the same. */
+        if (self->names_loaded) {
+            fx2_line_names_free(loaded);
+        } else {
+            self->names = loaded;
+            self->names_loaded = 1;
+        }
     }
     return self->names;
 }

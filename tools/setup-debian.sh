@@ -36,6 +36,9 @@ packages=(
   # the tests in a real kernel: qemu (TCG) with qboot (in qemu-system-data), the guest's
   # initramfs (busybox-static, kmod's modprobe and depmod, cpio); in the guest usbip
   qemu-system-x86 qemu-system-data busybox-static kmod cpio usbip
+  # the GPIO driver in the guest: libgpiod's tools and Python binding (the guest runs this
+  # machine's); DKMS, which the driver's package runs, so that its round trip finds it in place
+  gpiod python3-libgpiod dkms
 )
 
 sudo_if_needed=()

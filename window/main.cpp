@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "driver/ezusb_driver.h"
+#include "driver/reason_output.h"
+#include "platform/device_names.h"
 #include "window/command_line.h"
 #include "window/handler_guard.h"
 #include "window/tform1.h"
@@ -32,10 +35,10 @@ int main(int argc, char* argv[]) {
             std::fputs(commandLine.text.toLocal8Bit().constData(), stderr);
             return 2;
     }
-    // The window keeps opening "Ezusb-0"; the driver is told which board that name stands for.
-    if (commandLine.board) {
-        ChooseEzusbBoard(commandLine.board);
-    }
+    // "Ezusb-N" is served by the USB driver. The window keeps opening "Ezusb-0"; the driver is
+    // told which board that name stands for. Why a command failed goes to standard error.
+    ServeNumberedDeviceNames("Ezusb-", EzusbDriver(commandLine.board));
+    SendReasonsToStandardError();
     // The one name the desktop knows the program by: the message boxes' caption, the window
     // class (so the desktop entry's StartupWMClass finds the window), the menu entry and the
     // software centre's listing. The window's own caption is set by the window.

@@ -101,6 +101,8 @@ BoardAnswer BlankChip::AnswerLoad(const SetupPacket& setup, std::span<const std:
     std::fill(loaded_.begin() + address, loaded_.begin() + end, true);
     if (running_) {
         running_->WriteXram(address, dataOut);
+    } else if (cpuHeld_) {
+        HeldChip().Load(address, dataOut);
     }
     return Replied({});
 }
@@ -114,13 +116,19 @@ BoardAnswer BlankChip::SetCpuReset(bool held) {
     cpuHeld_ = held;
     if (held) {
         running_.reset();
+        HeldChip();
         return Replied({});
     }
     if (!released) {
         return Replied({});
     }
-    running_ = std::make_unique<SimulatedChip>(LoadedImage(), idleWaitLibrary_,
-                                               SimulatedChip::StartUp::HandOver);
+    running_ = std::move(held_);
+    if (!running_) {
+        running_ = std::make_unique<SimulatedChip>(LoadedImage(), idleWaitLibrary_,
+                                                   SimulatedChip::StartUp::HandOver);
+    } else {
+        running_->Release(SimulatedChip::StartUp::HandOver);
+    }
     handedOver_ = true;
     running_->SetPortAPins(ports_.portAPins);
     BoardAnswer answer = running_->LeftBusInHandOver() ? BoardAnswer::Stall() : Replied({});
@@ -143,6 +151,18 @@ BoardAnswer BlankChip::AnswerAsFirmware(const SetupPacket& setup,
         return BoardAnswer::Stall();
     }
     return Replied(reply->data);
+}
+
+// Made at the loader's first write while the CPU is held, with whatever was loaded before: the
+// bytes then go into it as they come, and letting the CPU run costs only the run.
+SimulatedChip& BlankChip::HeldChip() {
+    if (!held_) {
+        held_ = std::make_unique<SimulatedChip>(idleWaitLibrary_);
+        for (const FirmwareImage::Segment& segment : LoadedImage().segments) {
+            held_->Load(segment.address, segment.bytes);
+        }
+    }
+    return *held_;
 }
 
 FirmwareImage BlankChip::LoadedImage() const {

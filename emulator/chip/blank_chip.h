@@ -41,12 +41,15 @@ private:
     BoardAnswer AnswerAsFirmware(const SetupPacket& setup, std::span<const std::uint8_t> dataOut);
     BoardAnswer SetCpuReset(bool held);
     FirmwareImage LoadedImage() const;
+    SimulatedChip& HeldChip();
 
     const std::string idleWaitLibrary_;
     ChipCore core_;
     std::vector<std::uint8_t> ram_;  // as the loader wrote it (addressed as on the chip)
     std::vector<bool> loaded_;       // which bytes of ram_ the loader wrote
     bool cpuHeld_ = true;
+    // While the CPU is held: the simulated chip laid out, with the RAM as loaded so far.
+    std::unique_ptr<SimulatedChip> held_;
     // The image while the CPU runs: let run by the loader (through the hand-over, until
     // Reenumerate runs it on), then running.
     std::unique_ptr<SimulatedChip> running_;

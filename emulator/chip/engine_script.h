@@ -8,8 +8,11 @@
 // stage is over, and here always does, so the next request's packet and its SUDAV are in place
 // before the firmware runs another instruction. What the firmware still does for the last
 // request (its tail) is the start of the next run, up to its first read of USBIRQ, its poll
-// ("0x6000000"). The start-up and a bus reset stop at the poll instead. The host reads the trace
-// and judges it by the rules.
+// ("0x6000000"), or, for a firmware driven by the USB interrupt, its entry into it. The start-up
+// and a bus reset stop at the poll instead. The host reads the trace and judges it by the rules.
+// A script that runs on starts a step of its own (s51 keeps no count across it): the length of
+// that step is the budget of the phase, the hand-over's until the loader's write of CPUCS has
+// been answered, a request's after.
 //
 // s51's variables have two letters:
 //   uk ui ue us uh ul uc  CPUCS, USBIRQ, EPIRQ, USBCS, EP0BCH, EP0BCL, EP0CS, reached through
@@ -19,11 +22,24 @@
 //   td                 stop at the next poll (the start-up, or a bus reset once URES is taken)
 //   tp                 the next poll is to be marked in the trace
 //   tr                 a bus reset is running
+//   uv uw uy uz uq ur  USBIE, EPIE, INTSETUP, INT2IVEC, SUDPTRH, SUDPTRL, the same way
 //   ta tb              an OUT data stage is armed and has not come yet; it has come and EP0BUF
 //                      has not been read since
+//   tk tj tw           the request has an IN stage; it is armed; HSNAK came before it
+//   tu                 USBCS as last written: a reconnect clears the DISCON it had
+//   tq tg              the USB interrupt's requests pending and enabled; whether it enters now
+//   tv ts tn           it is in service; SP after its entry; its entries in this run
+//   tx                 SP, for conditions (which take no brackets)
+//   ux                 EXIF, reached through the "ps" address space (the SFRs' own memory),
+//                      without breakpoints
+//
+// A breakpoint's condition is weighed before the write it catches takes effect, so a register
+// read there shows the value before it: a condition on the value written reads ACC, which every
+// MOVX to external data memory writes from.
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +53,10 @@ enum class EngineEventKind {
     Write,       // the firmware wrote a register
     OutDataIn,   // the host's data stage to the board came into EP0BUF, and BUSY cleared
     BufferRead,  // the firmware read EP0BUF while an OUT data stage was armed or in it
+    Int2Entry,   // the USB interrupt entered; value: INT2IVEC
+    // The USB interrupt's handler returned; value: 2 if USBINT was still set, 1 if a request
+    // enabled in USBIE or EPIE was still pending.
+    Int2Return,
 };
 
 // The port registers whose writes a run traces (as EngineEventKind::Write), SFR addresses: the
@@ -85,21 +105,35 @@ inline constexpr unsigned kNoRamPattern = 0x5A;
 inline constexpr std::uint8_t kEngineUsbIrqAfterLoad = 0x77;  // SUDAV, SOF, SUTOK, URES, ...
 inline constexpr std::uint8_t kEngineUsbCsAfterLoad = 0x80;   // high speed
 
-// Instructions the start-up may take to its first look for a request (the disconnect is held for
-// about 700,000).
+// Machine cycles (the classic 8051's) the start-up may take to its first look for a request (the
+// disconnect is held for about 886,000). s51 steps in instructions, and a breakpoint's script
+// that runs on starts a step of its own, a request's budget long: the start-up is run on until
+// this many cycles have gone.
 inline constexpr unsigned kEngineStartUpBudget = 2'000'000;
 
 // How long the loader's last request, the write of CPUCS that lets the CPU run, may take to end
 // once the CPU runs: 2 ms, in cycles of the chip's at 12 MHz.
 inline constexpr unsigned kEngineHandOverCycles = 6'000;
 
-// The image, the registers as a loader leaves them, the engine's breakpoints, and the first
-// part of the run from reset: at least kEngineHandOverCycles (or on to the firmware's first look
-// for a request, if it leaves the bus before that).
-std::string EngineStartUpCommands(const FirmwareImage& image);
-// The rest of the start-up: the run on to the firmware's first look for a request, unless the
-// first part got there (atPoll).
-std::string EngineStartUpRestCommands(bool atPoll);
+// The chip with its CPU held: the memory map and the engine's breakpoints (their scripts
+// running on for the hand-over's length), before a loader writes the RAM.
+std::string EnginePrepareCommands();
+// A loader's write of the chip's RAM (kChipRamEnd and below, or the data RAM at 0xE000).
+std::string EngineLoadCommands(unsigned address, std::span<const std::uint8_t> bytes);
+// The CPU let run: the registers as a loader leaves them, and the first part of the run from
+// reset: at least kEngineHandOverCycles (or on to the firmware's first look for a request, if it
+// leaves the bus before that).
+std::string EngineReleaseCommands();
+// All three at once, for an image loaded whole: prepared, the image, released.
+struct ReturnBreakpoints;
+std::string EngineStartUpCommands(const FirmwareImage& image, ReturnBreakpoints& placed);
+// The rest of the start-up: the run on to the firmware's first look for a request, or for at
+// most this many instructions.
+std::string EngineStartUpRestCommands(unsigned instructions);
+// Prints the machine cycles run since reset (modulo kEngineCyclesModulo), which
+// ParseEngineCycles reads.
+std::string EngineAskCyclesCommands();
+std::optional<unsigned> ParseEngineCycles(const std::string& output);
 // How many EP0BUF bytes the engine reads when the firmware arms the request's IN stage.
 unsigned EngineInStageBytes(const SetupPacket& setup);
 // A SETUP packet handed over: in SETUPDAT with SUDAV raised, HSNAK set; then the run through the
@@ -109,6 +143,21 @@ unsigned EngineInStageBytes(const SetupPacket& setup);
 // needs another.
 std::string EngineRequestCommands(const SetupPacket& setup, std::span<const std::uint8_t> dataOut,
                                   std::string& armingScript);
+// The breakpoints placed so far that find the USB interrupt's handler returning, numbered on
+// from the engine's own.
+inline constexpr unsigned kFirstReturnBreakpoint = 25 + std::size(kEnginePortRegisters);
+struct ReturnBreakpoints {
+    std::vector<bool> at;                          // by address
+    unsigned nextNumber = kFirstReturnBreakpoint;  // s51's number for the next one
+};
+// One on each byte of the code loaded at address that may be a RETI and has none yet.
+std::string EngineReturnBreakpoints(unsigned address, std::span<const std::uint8_t> bytes,
+                                    ReturnBreakpoints& placed);
+// Once the loader's write of CPUCS has been answered: every script that runs on gives the run
+// a request's budget, where until then it gave the hand-over's.
+std::string EngineScriptBudgetCommands(const ReturnBreakpoints& placed);
+// The host suspends the bus: SUSP raised, and the run for a while.
+std::string EngineSuspendCommands();
 // The run of a request on after a stop the chip would not have made.
 std::string EngineRunOnCommands();
 // URES raised, and the run until the firmware has taken it (or for a while).

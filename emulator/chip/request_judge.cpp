@@ -11,6 +11,17 @@ namespace {
 
 std::string Byte(unsigned value) { return FormatHex(value, 2); }
 
+// The USB interrupt's handler returned: with USBINT still set and no request to take, the chip
+// enters the handler again at once, and then for ever.
+void JudgeReturn(const EngineEvent& event, std::vector<std::string>& broken) {
+    if (event.value == 2) {
+        broken.push_back(BrokenRule(
+            UsbRule::UsbInterrupt,
+            "the handler returned with USBINT (EXIF bit 4) still set and no request pending: "
+            "the chip enters it again at once"));
+    }
+}
+
 // What the request's writes have done so far, as the engine sees them in order.
 class Judge {
 public:
@@ -24,6 +35,8 @@ public:
             case EngineEventKind::Write:
                 if (event.address == kEp0Bch) {
                     CountHigh(event.value);
+                } else if (event.address == kSudPtrL) {
+                    ArmByPointer();
                 } else if (event.address == kEp0Bcl && hasOutStage_) {
                     outArmed_ = true;
                 } else if (event.address == kEp0Bcl) {
@@ -34,6 +47,11 @@ public:
                 break;
             case EngineEventKind::OutDataIn:
                 outReadSinceData_ = false;
+                break;
+            case EngineEventKind::Int2Entry:
+                break;
+            case EngineEventKind::Int2Return:
+                JudgeReturn(event, verdict_.broken);
                 break;
             case EngineEventKind::BufferRead:
                 if (event.value != 0) {
@@ -97,6 +115,20 @@ private:
         armed_ = true;
     }
 
+    // The core sends the descriptor SUDPTR points at; which bytes, SimulatedChip reads once the
+    // run has stopped.
+    void ArmByPointer() {
+        if (armed_) {
+            Break(UsbRule::InStage, "the IN stage armed a second time in one request (SUDPTRL)");
+        } else if (!hasInStage_) {
+            Break(UsbRule::SetupDataPointer,
+                  "SUDPTRL written for a request without an IN stage: the core sends a data "
+                  "stage the host did not ask for");
+        }
+        armed_ = true;
+        verdict_.byPointer = true;
+    }
+
     // A write of EP0CS that sets HSNAK or STALL; the run stops at the first.
     void End(std::uint8_t value) {
         if (value != kHsnak && value != (kHsnak | kStall)) {
@@ -136,19 +168,45 @@ std::vector<std::string> JudgeTail(std::span<const EngineEvent> events) {
     const std::string after =
         " after the last request had ended, when the next SETUP packet may have come: ";
     for (const EngineEvent& write : events) {
+        if (write.kind == EngineEventKind::Int2Return) {
+            JudgeReturn(write, broken);
+        }
         if (write.kind != EngineEventKind::Write) {
             continue;
         }
         if (write.address == kUsbIrq && (write.value & kSudav) != 0) {
             broken.push_back(BrokenRule(UsbRule::SetupWhileSudav,
                                         "SUDAV cleared" + after + "that packet is never answered"));
-        } else if (write.address == kEp0Bcl) {
-            broken.push_back(BrokenRule(UsbRule::InStage,
-                                        "EP0BCL written" + after + "its IN stage goes out armed"));
+        } else if (write.address == kEp0Bcl || write.address == kSudPtrL) {
+            broken.push_back(BrokenRule(
+                UsbRule::InStage, std::string(write.address == kEp0Bcl ? "EP0BCL" : "SUDPTRL") +
+                                      " written" + after + "its IN stage goes out armed"));
         } else if (write.address == kEp0Cs && (write.value & (kHsnak | kStall)) != 0) {
             broken.push_back(
                 BrokenRule(UsbRule::RequestEnd, "EP0CS written again (" + Byte(write.value) + ")" +
                                                     after + "it is ended before it is answered"));
+        }
+    }
+    return broken;
+}
+
+std::vector<std::string> JudgeStartUp(std::span<const EngineEvent> events) {
+    std::vector<std::string> broken;
+    for (const EngineEvent& event : events) {
+        if (event.kind == EngineEventKind::Int2Return) {
+            JudgeReturn(event, broken);
+        }
+        const bool answers = event.kind == EngineEventKind::Write &&
+                             ((event.address == kEp0Cs && (event.value & (kHsnak | kStall)) != 0) ||
+                              event.address == kEp0Bcl || event.address == kSudPtrL);
+        if (answers) {
+            const char* written = event.address == kEp0Cs    ? "EP0CS"
+                                  : event.address == kEp0Bcl ? "EP0BCL"
+                                                             : "SUDPTRL";
+            broken.push_back(BrokenRule(UsbRule::RequestEnd,
+                                        "endpoint 0 answered (" + std::string(written) +
+                                            " written) before the host sent a request: what "
+                                            "stood in SETUPDAT was the loader's"));
         }
     }
     return broken;

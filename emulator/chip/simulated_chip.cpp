@@ -38,7 +38,7 @@ static_assert(ChipMicrosecondsAtLeast(kEngineHandOverCycles, 0) >= kHandOverUs,
               "the first part of the start-up runs the whole hand-over");
 
 // How long s51 may take over one run of the start-up before it counts as hung. The start-up runs
-// up to kEngineStartUpBudget instructions, the firmware's disconnect among them, and that takes
+// up to kEngineStartUpBudget cycles, the firmware's disconnect among them, and that takes
 // seconds where the machine is slow or busy (a guest under TCG on a loaded machine); a request's
 // run keeps UcsimProcess's bound. The budget, not this bound, ends a firmware that never looks
 // for a request: this one only catches s51 itself stuck.
@@ -61,10 +61,51 @@ FirmwareState StateOf(const std::vector<std::uint8_t>& block) {
 SimulatedChip::SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary,
                              StartUp startUp)
     : ucsim_(idleWaitLibrary) {
-    usbcs_ = kEngineUsbCsAfterLoad;
-    usbirq_ = kEngineUsbIrqAfterLoad;
-    const auto first = RunTraced(EngineStartUpCommands(image), kStartUpBound);
+    Started(RunTraced(EngineStartUpCommands(image, returnBreakpoints_), kStartUpBound), startUp);
+}
+
+bool SimulatedChip::Suspend() {
+    if (!ready_) {
+        return false;
+    }
+    const auto trace = RunTraced(EngineSuspendCommands());
+    ready_ = trace.has_value();
+    if (trace) {
+        for (std::string& broken : JudgeTail(trace->events)) {
+            BreakBetweenRequests(std::move(broken));
+        }
+    }
+    return ready_;
+}
+
+SimulatedChip::SimulatedChip(const std::string& idleWaitLibrary) : ucsim_(idleWaitLibrary) {
+    held_ = ucsim_.Run(EnginePrepareCommands(), kStartUpBound).has_value();
+}
+
+bool SimulatedChip::Load(unsigned address, std::span<const std::uint8_t> bytes) {
+    held_ = held_ &&
+            (bytes.empty() || ucsim_
+                                  .Run(EngineLoadCommands(address, bytes) +
+                                       EngineReturnBreakpoints(address, bytes, returnBreakpoints_))
+                                  .has_value());
+    return held_;
+}
+
+void SimulatedChip::Release(StartUp startUp) {
+    if (!held_) {
+        return;
+    }
+    held_ = false;
+    Started(RunTraced(EngineReleaseCommands(), kStartUpBound), startUp);
+}
+
+void SimulatedChip::Started(const std::optional<EngineTrace>& first, StartUp startUp) {
     started_ = first.has_value();
+    if (first) {
+        for (std::string& broken : JudgeStartUp(first->events)) {
+            BreakBetweenRequests(std::move(broken));
+        }
+    }
     atPollAfterHandOver_ = first && first->waitsForHost;
     if (startUp == StartUp::Whole) {
         FinishStartUp();
@@ -84,31 +125,57 @@ std::string SimulatedChip::WhyNotReady() const {
         return "s51 took no image";
     }
     return "the image did not look for a request within " + std::to_string(kEngineStartUpBudget) +
-           " instructions of its start";
+           " cycles of its start";
 }
 
 void SimulatedChip::FinishStartUp() {
     if (!started_ || ready_) {
         return;
     }
-    const auto trace = RunTraced(EngineStartUpRestCommands(atPollAfterHandOver_), kStartUpBound);
-    ready_ = trace && (atPollAfterHandOver_ || trace->waitsForHost);
+    // With the firmware at its poll already, the rest of the start-up runs nothing. A firmware
+    // that polls is ready when it looks for a request; one driven by the USB interrupt never
+    // does, and is ready once it is back on the bus and has had a request's budget after that.
+    bool polled = atPollAfterHandOver_;
+    bool ran = ucsim_.Run(EngineScriptBudgetCommands(returnBreakpoints_)).has_value();
+    for (unsigned cycles = 0;
+         ran && !polled && !TookEndpointZero() && cycles < kEngineStartUpBudget;) {
+        const auto trace =
+            RunTraced(EngineStartUpRestCommands(kEngineStartUpBudget - cycles), kStartUpBound);
+        const auto counted = trace ? CyclesSinceReset() : std::nullopt;
+        if (!counted) {
+            ran = false;
+            break;
+        }
+        for (std::string& broken : JudgeStartUp(trace->events)) {
+            BreakBetweenRequests(std::move(broken));
+        }
+        polled = trace->waitsForHost;
+        cycles = *counted;
+    }
+    ready_ = ran && (polled || TookEndpointZero());
+}
+
+std::optional<unsigned> SimulatedChip::CyclesSinceReset() {
+    const auto output = ucsim_.Run(EngineAskCyclesCommands());
+    return output ? ParseEngineCycles(*output) : std::nullopt;
 }
 
 std::optional<EngineTrace> SimulatedChip::RunTraced(const std::string& commands,
-                                                    std::chrono::milliseconds bound) {
-    auto output = ucsim_.Run(commands, bound);
+                                                    std::chrono::milliseconds bound,
+                                                    const std::string& then) {
+    auto output = ucsim_.RunUntilStopped(commands, then, bound);
     if (!output) {
         return std::nullopt;
     }
     EngineTrace trace = ParseEngineTrace(std::move(*output), armedBytes_);
     if (!trace.flags) {
         // The firmware is not back at its poll, so the stop printed no flags: ask for them.
-        const auto asked = RunTraced(EngineAskFlagsCommands(), bound);
-        if (!asked || !asked->flags) {
+        const auto asked = ucsim_.Run(EngineAskFlagsCommands(), bound);
+        const auto flags = asked ? ParseEngineTrace(*asked, 0).flags : std::nullopt;
+        if (!flags) {
             return std::nullopt;
         }
-        trace.flags = asked->flags;
+        trace.flags = flags;
     }
     usbirq_ = static_cast<std::uint8_t>(*trace.flags >> 8);
     for (const EngineEvent& write : trace.events) {
@@ -229,10 +296,10 @@ std::string SimulatedChip::RequestCommands(const SetupPacket& setup,
 // times at the most).
 std::optional<EngineTrace> SimulatedChip::RunRequest(const std::string& commands) {
     const std::string dumpState = UcsimDump(STATE_ADDRESS, kStateSize) + "\n";
-    auto trace = RunTraced(commands + dumpState);
+    auto trace = RunTraced(commands, UcsimProcess::kRequestBound, dumpState);
     for (unsigned more = 0; trace && more < kMostIgnoredEp0CsWrites && EndsWithIgnoredWrite(*trace);
          ++more) {
-        auto next = RunTraced(EngineRunOnCommands() + dumpState);
+        auto next = RunTraced(EngineRunOnCommands(), UcsimProcess::kRequestBound, dumpState);
         if (!next) {
             return std::nullopt;
         }
@@ -272,6 +339,11 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup,
         Fail(reply, std::move(broken));
     }
     reply.answered = verdict.ended;
+    if (verdict.byPointer && verdict.broken.empty()) {
+        if (auto sent = PointedDescriptor(setup, reply)) {
+            verdict.data = std::move(*sent);
+        }
+    }
     for (const EngineEvent& event : writes.subspan(trace->beforePoll)) {
         if (event.kind == EngineEventKind::Write && event.address < 0x100) {
             reply.portWrites.push_back(event);
@@ -285,6 +357,44 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup,
     }
     reply.state = StateOf(*state);
     return reply;
+}
+
+// What the core sends for SUDPTR: the descriptor there, as long as it says and at most wLength.
+std::optional<std::vector<std::uint8_t>> SimulatedChip::PointedDescriptor(const SetupPacket& setup,
+                                                                          ChipReply& reply) {
+    const auto pointer = ReadXram(kSudPtrH, 3);
+    if (!pointer) {
+        return std::nullopt;
+    }
+    const unsigned address = static_cast<unsigned>((*pointer)[0] << 8 | (*pointer)[1]);
+    if (((*pointer)[2] & kSdpAuto) == 0) {
+        Fail(reply, BrokenRule(UsbRule::SetupDataPointer,
+                               "SUDPTRL written with SDPAUTO clear in SUDPTRCTL, a mode the "
+                               "simulated chip does not model"));
+        return std::nullopt;
+    }
+    if ((address & 1) != 0 || !InChipRam(address, address + 4ULL)) {
+        Fail(reply, BrokenRule(UsbRule::SetupDataPointer,
+                               "SUDPTR " + FormatHex(address, 4) +
+                                   ": the core sends only from an even address in on-chip RAM"));
+        return std::nullopt;
+    }
+    const auto header = ReadXram(address, 4);
+    if (!header) {
+        return std::nullopt;
+    }
+    // A configuration counts all that follows it; any other descriptor its own length.
+    const bool whole = (*header)[1] == 2 || (*header)[1] == 7;
+    const unsigned length =
+        whole ? static_cast<unsigned>((*header)[2] | (*header)[3] << 8) : (*header)[0];
+    const unsigned count = std::min<unsigned>(length, setup.length);
+    if (!InChipRam(address, address + static_cast<unsigned long long>(count))) {
+        Fail(reply,
+             BrokenRule(UsbRule::SetupDataPointer,
+                        "the descriptor at " + FormatHex(address, 4) + " runs past on-chip RAM"));
+        return std::nullopt;
+    }
+    return ReadXram(address, count);
 }
 
 bool SimulatedChip::BusReset() {
@@ -316,7 +426,7 @@ std::optional<std::vector<std::uint8_t>> SimulatedChip::ReadXram(unsigned first,
 }
 
 bool SimulatedChip::WriteXram(unsigned first, std::span<const std::uint8_t> bytes) {
-    return bytes.empty() || ucsim_.Run(UcsimSetXram(first, bytes) + "\n").has_value();
+    return bytes.empty() || ucsim_.Run(EngineLoadCommands(first, bytes)).has_value();
 }
 
 std::optional<std::uint8_t> SimulatedChip::Sfr(std::uint8_t address) {

@@ -54,11 +54,22 @@ public:
     // got to its first look for a SETUP packet.
     SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary,
                   StartUp startUp = StartUp::Whole);
+    // A chip whose CPU a loader holds in reset: s51 is started and the chip laid out at once,
+    // so that letting the CPU run (Release) costs only the run itself, as on the chip, where the
+    // loader's write of CPUCS is answered in microseconds.
+    explicit SimulatedChip(const std::string& idleWaitLibrary);
+    // While the CPU is held: a loader's write of RAM. False if the simulation failed.
+    bool Load(unsigned address, std::span<const std::uint8_t> bytes);
+    // Lets the CPU of a chip made held run from reset, as the constructor with an image does.
+    void Release(StartUp startUp);
     // After StartUp::HandOver: whether the firmware left the bus before the loader's write of
     // CPUCS could have had its status stage (the rule hand-over).
     bool LeftBusInHandOver() const { return leftBusInHandOver_; }
     // After StartUp::HandOver: runs on until the firmware first looks for a SETUP packet.
     void FinishStartUp();
+    // Machine cycles of the classic 8051 that the CPU has run since it was let run (modulo
+    // kEngineCyclesModulo); nothing if the simulation failed.
+    std::optional<unsigned> CyclesSinceReset();
 
     bool Ready() const { return ready_; }
     // Why the image is not Ready(), in a few words: s51 could not be run (and then the hint that
@@ -74,6 +85,9 @@ public:
     // A reset on the bus: URES raised, and the firmware run until it has taken it (or for a
     // while, if it takes no notice). False if the simulation failed.
     bool BusReset();
+    // The host suspends the bus: SUSP raised, and the firmware run for a while. False if the
+    // simulation failed.
+    bool Suspend();
     // What the outside world puts on port A's pins; takes effect with the next request.
     void SetPortAPins(std::uint8_t pins) { portAPins_ = pins; }
     // A byte of external data memory, such as a USB engine register.
@@ -91,10 +105,14 @@ public:
     const std::vector<std::string>& ProtocolErrors() const { return protocolErrors_; }
 
 private:
+    // The first part of the run from reset has run (or failed: nothing).
+    void Started(const std::optional<EngineTrace>& first, StartUp startUp);
     // Runs the commands and tracks the registers the trace shows; bound: how long s51 may take
     // before it counts as hung (a request's run keeps UcsimProcess's default).
+    // The commands end in a run of the CPU; then: what runs once it has stopped.
     std::optional<EngineTrace> RunTraced(
-        const std::string& commands, std::chrono::milliseconds bound = UcsimProcess::kRequestBound);
+        const std::string& commands, std::chrono::milliseconds bound = UcsimProcess::kRequestBound,
+        const std::string& then = {});
     // USBCS written: the board leaves or rejoins the bus.
     void TrackUsbcs(const EngineEvent& write);
     void JudgeHandOver(const EngineEvent& write);
@@ -105,6 +123,8 @@ private:
     // Whether the firmware may be handed a SETUP packet now; reply carries the rules broken.
     bool AcceptsSetup(ChipReply& reply);
     std::string RequestCommands(const SetupPacket& setup, std::span<const std::uint8_t> dataOut);
+    std::optional<std::vector<std::uint8_t>> PointedDescriptor(const SetupPacket& setup,
+                                                               ChipReply& reply);
     std::optional<EngineTrace> RunRequest(const std::string& commands);
     void Fail(ChipReply& reply, std::string error);
 
@@ -114,13 +134,16 @@ private:
     std::optional<std::uint8_t> appliedPortAPins_;
     unsigned armedBytes_ = 0;   // how many EP0BUF bytes the arming of this run's IN stage reads
     std::string armingScript_;  // what the EP0BCL breakpoint does, as last set
-    // The engine's registers as the firmware last left them.
-    std::uint8_t usbirq_ = 0;
-    std::uint8_t usbcs_ = 0;
+    // The engine's registers as the firmware last left them (the first run from reset tracks
+    // them from the loader's).
+    std::uint8_t usbirq_ = kEngineUsbIrqAfterLoad;
+    std::uint8_t usbcs_ = kEngineUsbCsAfterLoad;
     bool reenumerated_ = false;
     EngineEvent disconnectedAt_;  // the write that last set DISCON
     std::vector<std::string> protocolErrors_;
     std::optional<std::string> unreportedError_;
+    bool held_ = false;  // made held, laid out, and not yet released
+    ReturnBreakpoints returnBreakpoints_;
     bool started_ = false;              // s51 took the image and ran the first part of the start-up
     bool atPollAfterHandOver_ = false;  // and the firmware looked for a request in that part
     bool handOverJudged_ = false;

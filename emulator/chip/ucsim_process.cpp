@@ -24,6 +24,10 @@ namespace {
 // a time.)
 constexpr std::string_view kDoneCommand = "let 5183497\n";
 constexpr std::string_view kDoneLine = "\n5183497\n";
+// What s51 prints when a run has stopped: a breakpoint whose script runs on does not stop it.
+// s51 reads its console while it runs, so a command sent behind a run may be taken before the run
+// is over.
+constexpr std::string_view kStopLine = "\nStop at 0x";
 // What the child says on its way out when s51 cannot be run.
 constexpr std::string_view kCannotRun = "cannot run s51: ";
 
@@ -132,9 +136,34 @@ std::optional<std::string> UcsimProcess::Run(const std::string& commands,
         Ended("");
         return std::nullopt;
     }
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::string output;
-    while (output.find(kDoneLine) == std::string::npos) {
+    return ReadUntil(kDoneLine, std::chrono::steady_clock::now() + timeout, "");
+}
+
+std::optional<std::string> UcsimProcess::RunUntilStopped(const std::string& commands,
+                                                         const std::string& then,
+                                                         std::chrono::milliseconds timeout) {
+    if (pid_ <= 0) {
+        return std::nullopt;
+    }
+    if (!WriteAll(input_, commands)) {
+        Ended("");
+        return std::nullopt;
+    }
+    auto output = ReadUntil(kStopLine, std::chrono::steady_clock::now() + timeout, "");
+    if (!output) {
+        return std::nullopt;
+    }
+    auto rest = Run(then, timeout);
+    if (!rest) {
+        return std::nullopt;
+    }
+    return *output + *rest;
+}
+
+std::optional<std::string> UcsimProcess::ReadUntil(std::string_view line,
+                                                   std::chrono::steady_clock::time_point deadline,
+                                                   std::string output) {
+    while (output.find(line) == std::string::npos) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         pollfd ready{output_, POLLIN, 0};

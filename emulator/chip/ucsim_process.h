@@ -9,6 +9,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class UcsimProcess {
 public:
@@ -33,7 +34,15 @@ public:
     std::optional<std::string> Run(const std::string& commands,
                                    std::chrono::milliseconds timeout = kRequestBound);
 
+    // Runs commands that end in a run of the CPU, waits until that run has stopped, and only
+    // then runs `then` (each line ending in a newline), as Run does; everything printed.
+    std::optional<std::string> RunUntilStopped(const std::string& commands, const std::string& then,
+                                               std::chrono::milliseconds timeout = kRequestBound);
+
 private:
+    std::optional<std::string> ReadUntil(std::string_view line,
+                                         std::chrono::steady_clock::time_point deadline,
+                                         std::string output);
     // The simulator has gone or hung: notes why if it could not be run (its output up to now,
     // and whatever it left), and stops it.
     void Ended(std::string output);

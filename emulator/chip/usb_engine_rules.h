@@ -27,6 +27,8 @@ enum class UsbRule {
     DisconnectPulse,
     StaleFlags,
     SmallRam,
+    UsbInterrupt,
+    SetupDataPointer,
 };
 
 struct UsbRuleText {
@@ -126,6 +128,26 @@ inline constexpr UsbRuleText kUsbRules[] = {
      "every flag pending when DISCON is released dates from before, from the loader",
      "checks both registers are clear when the firmware reconnects",
      "flags not cleared before reconnecting: the loader's SUDAV is taken for a new request"},
+    {UsbRule::UsbInterrupt, "usb-interrupt", false, "EXIF.USBINT, INTSETUP.AV2EN, USBIE, EPIE",
+     "a request enabled in USBIE or EPIE asserts the USB interrupt (INT2): USBINT, EXIF bit 4, "
+     "set when the core raises it, when the firmware enables it pending, and when the firmware "
+     "clears one while another waits; the chip enters 0x0043, under AV2EN with INT2IVEC in the "
+     "jump's low byte; the handler clears USBINT itself (by writing 0 to it, or any value to "
+     "INT2CLR), before the request's own flag",
+     "decides the interrupt wherever it may change (the flags, the enables, EXIF, INT2CLR, EA, "
+     "EUSB, the handler's RETI) and enters it as the chip does; fails a handler that returns "
+     "with USBINT still set and nothing pending, and a run that enters it past 48 times",
+     "USBINT never cleared: the chip enters the handler again at once, for ever; the autovector "
+     "left off: every source reaches the first entry of the table (caught by the rules of what "
+     "that handler then does)"},
+    {UsbRule::SetupDataPointer, "setup-data-pointer", false, "SUDPTRH, SUDPTRL, SUDPTRCTL",
+     "writing SUDPTRL makes the core send the descriptor at SUDPTRH:SUDPTRL as the IN stage, in "
+     "packets of 64, as long as the descriptor says (SDPAUTO: bLength, or wTotalLength for a "
+     "configuration) and at most wLength; the address is even and in on-chip RAM",
+     "sends those bytes as the request's data stage when the request ends; treats the write as "
+     "the IN stage's arming (once, for a request with one)",
+     "an odd or out-of-RAM pointer, a pointer written for a request without an IN stage, "
+     "SDPAUTO clear (a mode the simulated chip does not model)"},
     {UsbRule::SmallRam, "small-ram", false, "RAM 0x2000 to 0xDFFF",
      "the 8 KB parts with the same IDs have no RAM there",
      "fills it with a pattern at the start; SimulatedChip::KeptToSmallRam tells whether the "

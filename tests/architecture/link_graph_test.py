@@ -1,8 +1,8 @@
-"""docs/architecture.md against the build: its table of what each library and program links is
-the build's link graph, every link keeps the document's layers (or is one of its named
-exceptions), the emulator reaches nothing of the program, nothing but the window reaches Qt,
-and fx2ctl and the Python module include nothing of the project but the library's public
-header."""
+"""docs/architecture-reference.md against the build: its table of what each library and
+program links is the build's link graph, every link keeps the document's layers (or is one of
+its named exceptions), the emulator reaches nothing of the program, nothing but the window
+reaches Qt, and fx2ctl and the Python module include nothing of the project but the library's
+public header."""
 
 import os
 import re
@@ -23,7 +23,7 @@ EMULATOR_MAY_REACH = ("text", "process")
 
 def section_rows(heading, header):
     """The rows of the first table under HEADING whose first column is headed HEADER."""
-    with open(os.path.join(SOURCE, "docs", "architecture.md")) as doc:
+    with open(os.path.join(SOURCE, "docs", "architecture-reference.md")) as doc:
         text = doc.read()
     section = text.split("\n" + heading + "\n", 1)[1].split("\n## ", 1)[0]
     rows, table = [], None
@@ -105,9 +105,9 @@ class Architecture(unittest.TestCase):
         for target in sorted(set(doc) | set(build)):
             with self.subTest(target=target):
                 self.assertIn(target, build, "documented but not built")
-                self.assertIn(target, doc, "built but not in docs/architecture.md")
+                self.assertIn(target, doc, "built but not in docs/architecture-reference.md")
                 self.assertEqual(doc[target], build[target],
-                                 "(folder, links) in docs/architecture.md vs the build")
+                                 "(folder, links) in docs/architecture-reference.md vs the build")
 
     def test_the_layers_are_a_stack(self):
         table = layers()

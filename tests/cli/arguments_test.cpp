@@ -1,14 +1,12 @@
 // fx2ctl's command line, before anything reaches a board: what each command line asks for, and
 // for each wrong one the argument it names.
-#include "cli/arguments.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cli/argument_values.h"
+#include "tests/cli/fx2ctl_in_cpp.h"
 #include "tests/support/port_value_cases.h"
 #include "tests/support/scratch_folder.h"
 
@@ -36,8 +34,10 @@ TEST(Fx2ctlArguments, OptionsComeBeforeTheCommandAndOnlyWatchHasOptionsAfterIt) 
     EXPECT_EQ(write.board, (ChosenBoard{"1-1.4", "--board 1-1.4"}));
     EXPECT_EQ(write.modeFirst, 0x0154);
     EXPECT_TRUE(write.json);
-    // "-0x10" is the value 16 and "--json" after the command is a value too, which is no byte.
-    EXPECT_THAT(Refused({"write", "B", "-0x10", "d", "--json"}), HasSubstr("'--json'"));
+    // "-0x10" is the value 16, and "--json" after the command is the option, which write does
+    // not take.
+    EXPECT_THAT(Refused({"write", "B", "-0x10", "d", "--json"}),
+                HasSubstr("--json does not go with write"));
     EXPECT_EQ(Accepted({"write", "B", "-0x10", "d", "$1F"}).writes,
               (std::vector<PortWrite>{{1, 16}, {3, 31}}));
     // A command that prints JSON takes --json after its word as well.
@@ -84,6 +84,23 @@ TEST(Fx2ctlArguments, DoubleDashEndsTheOptions) {
     EXPECT_THAT(Refused({"--json", "--", "--version"}), HasSubstr("unknown command '--version'"));
     EXPECT_THAT(Refused({"--", "read", "--help"}), HasSubstr("bad PORT '--help'"));
     EXPECT_EQ(Accepted({"--", "write", "B", "-x10"}).writes, (std::vector<PortWrite>{{1, 16}}));
+    // An option that takes a value takes it before "--" ends the options.
+    EXPECT_EQ(Accepted({"--board", "1", "--", "read", "A"}).board, (ChosenBoard{"1", "--board 1"}));
+    const ScratchFolder folder;
+    const std::string rig = folder.Write("rig.conf", "relay1 = D7\n");
+    EXPECT_EQ(Accepted({"--lines", rig, "--", "get", "relay1"}).lines,
+              (std::vector<NamedLine>{{"relay1", 31}}));
+}
+
+TEST(Fx2ctlArguments, AnOptionAfterTheCommandWordIsTakenAsOne) {
+    EXPECT_EQ(Accepted({"get", "A3", "--board", "1"}).board, (ChosenBoard{"1", "--board 1"}));
+    EXPECT_EQ(Accepted({"read", "A", "--board=1-2"}).board, (ChosenBoard{"1-2", "--board 1-2"}));
+    const Invocation write = Accepted({"write", "B", "1", "--mode", "0x0955", "D", "2"});
+    EXPECT_EQ(write.modeFirst, 0x0955);
+    EXPECT_EQ(write.writes, (std::vector<PortWrite>{{1, 1}, {3, 2}}));
+    EXPECT_EQ(Accepted({"toggle", "B0", "--no-mode"}).modeFirst, std::nullopt);
+    EXPECT_EQ(Accepted({"-v"}).command, CliCommand::Version);
+    EXPECT_EQ(Accepted({"watch", "A", "--version"}).command, CliCommand::Version);
 }
 
 TEST(Fx2ctlArguments, EveryWrongCommandLineNamesWhatIsWrong) {
@@ -120,7 +137,14 @@ TEST(Fx2ctlArguments, EveryWrongCommandLineNamesWhatIsWrong) {
         {{"watch", "A", "--count", "-1"}, "bad --count '-1'"},
         {{"watch", "A", "--count"}, "bad --count: expected"},
         {{"watch", "A", "--count", "99999999999"}, "bad --count '99999999999'"},
-        {{"watch", "--intervals"}, "bad PORT '--intervals'"},
+        {{"watch", "--intervals"}, "unknown option '--intervals'"},
+        {{"get", "-n", "relay1"}, "unknown option '-n'"},
+        {{"--boa", "1", "read", "A"}, "unknown option '--boa'"},  // only whole names count
+        {{"--count", "3", "watch", "A"},
+         "--count goes after the command word: watch and mon take it"},
+        {{"list", "--board", "1"}, "--board does not go with list"},
+        {{"mode", "1", "--no-mode"}, "--no-mode does not go with mode, which sends the WORD"},
+        {{"--board", "1", "read", "A", "--board=2"}, "--board given more than once"},
     };
     for (const auto& c : cases) {
         EXPECT_THAT(Refused(c.words), HasSubstr(c.named)) << ::testing::PrintToString(c.words);
@@ -270,7 +294,7 @@ TEST(Fx2ctlArguments, EveryWrongLineCommandNamesWhatIsWrong) {
         {{"--json", "mon", "A3", "--format", "%S"}, "--json does not go with --format"},
         {{"mon", "A3", "--format", "%S %q"}, "bad --format '%S %q': unknown %q"},
         {{"mon", "A3", "--format", "100%"}, "bad --format '100%': it ends in a lone %"},
-        {{"watch", "A", "--edges", "both"}, "unexpected argument '--edges'"},
+        {{"watch", "A", "--edges", "both"}, "--edges does not go with watch: mon takes it"},
         {{"--lines"}, "bad --lines: expected a file of line names"},
         {{"mon", "A3", "--lines"}, "bad --lines: expected a file of line names"},
         {{"--lines", "a.conf", "get", "A3", "--lines", "b.conf"}, "--lines given more than once"},
@@ -278,7 +302,7 @@ TEST(Fx2ctlArguments, EveryWrongLineCommandNamesWhatIsWrong) {
         {{"get", "--json", "--numeric", "A3"}, "--numeric does not go with --json"},
         {{"get", "A3", "--json=1"}, "--json takes no value"},
         {{"mon", "A3", "--format", "%S", "--json"}, "--json does not go with --format"},
-        {{"set", "B0=1", "--json"}, "'--json' has no LEVEL"},  // set prints nothing to shape
+        {{"set", "B0=1", "--json"}, "--json does not go with set"},  // set prints nothing
     };
     for (const auto& c : cases) {
         EXPECT_THAT(Refused(c.words), HasSubstr(c.named)) << ::testing::PrintToString(c.words);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/fx2ctl.h"
+#include "tests/cli/fx2ctl_in_cpp.h"
 
 struct Ran {
     int status = -1;

@@ -55,6 +55,8 @@ TEST_F(Fx2ctlLines, EachCommandSendsOneReadAndOneWriteOfEachPortAndPrintsItsLine
         {{"get", "button", "--json", "B7"},
          {kWindowMode, Read(0), Read(1)},
          "{\"button\":1,\"B7\":0}\n"},
+        // A JSON object names each key once; a line under two names is two keys.
+        {{"--json", "get", "A3", "A3", "a3"}, {kWindowMode, Read(0)}, "{\"A3\":1,\"a3\":1}\n"},
         {{"set", "relay1=on", "D7=1", "lamp=HIGH", "B1=off"},
          {kWindowMode, Read(1), Write(1, 0x05), Read(3), Write(3, 0x80)},
          ""},
@@ -194,8 +196,7 @@ TEST_F(Fx2ctlLines, MonEndsWithTheReasonWhenAReadFails) {
     EXPECT_EQ(ran.status, 1);
     EXPECT_THAT(ran.out, IsEmpty());
     EXPECT_EQ(ran.err,
-              "fx2-control: the USB board 04b4:8613 (bus 001, device 002) is gone (unplugged?): "
-              "vendor request 0x03 failed\n"
+              "fx2-control: reading port A: the board at 1-1 is gone (unplugged?)\n"
               "fx2ctl: watching button failed\n");
 }
 
@@ -218,6 +219,39 @@ TEST_F(Fx2ctlLines, ARefusedRequestIsNamedWithTheLines) {
         EXPECT_EQ(ran.status, 1);
         EXPECT_THAT(ran.out, IsEmpty());
         EXPECT_EQ(ran.err, std::string("fx2ctl: ") + c.line + " failed: the board refused it\n");
+    }
+}
+
+// What a person typed, a names file or a variable says is shown without the bytes that would act
+// on the terminal: an escape would retitle it, clear it or change its colours.
+TEST_F(Fx2ctlLines, NoControlByteOfWhatWasGivenReachesStandardError) {
+    const std::string retitle = "\x1b]0;pwned\a";
+    const std::string file = config_.Write("evil.conf", retitle + " = B0\n");
+    const struct {
+        Words words;
+        const char* boardVariable;
+        std::optional<std::string> usbIds;
+    } cases[] = {
+        {{"read", retitle}, nullptr, {}},
+        {{"get",
+          "\x9b"
+          "31m"},
+         nullptr,
+         {}},
+        {{"--lines", file, "get", "A0"}, nullptr, {}},
+        {{"read", "A"}, "\x1b[2J", {}},
+        {{"read", "A"}, nullptr, "\x1b[2J"},
+        {{"--board", "\x1b[2J", "read", "A"}, nullptr, {}},
+    };
+    EmulatedBoardForTest emulated;
+    for (const auto& c : cases) {
+        const ScopedVariable usbIds("FX2_CONTROL_USB_IDS", c.usbIds);
+        const Ran ran = Fx2ctl(c.words, c.boardVariable);
+        const std::string shown = ::testing::PrintToString(c.words);
+        EXPECT_EQ(ran.status, 2) << shown;
+        EXPECT_THAT(ran.err, ::testing::HasSubstr("?")) << shown;
+        EXPECT_THAT(ran.err, ::testing::Not(ContainsRegex("[\x01-\x09\x0b-\x1f\x7f]"))) << shown;
+        EXPECT_EQ(ran.err.find("\x9b"), std::string::npos) << shown;
     }
 }
 

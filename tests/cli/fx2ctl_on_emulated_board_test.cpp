@@ -17,10 +17,12 @@
 #include "emulator/model/board_model.h"
 #include "protocol/board_protocol.h"
 #include "tests/cli/fx2ctl_in_process.h"
+#include "tests/support/board_options.h"
 #include "tests/support/dac_capability_drop.h"
 #include "tests/support/emulated_board.h"
 #include "tests/support/pins_by_read.h"
 #include "tests/support/port_value_cases.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/short_transfer_timeout.h"
 #include "tests/support/wire_requests.h"
 
@@ -35,19 +37,6 @@ constexpr const char* kTime =
     R"(20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9][0-9][0-9])";
 
 const SetupPacket kWindowMode = Mode(0x0954);
-
-EmulatedBoardOptions Board(std::uint8_t portAPins, unsigned hubPort = 1) {
-    EmulatedBoardOptions options;
-    options.portAPins = portAPins;
-    options.hubPort = hubPort;
-    return options;
-}
-
-EmulatedBoardOptions WithFault(std::optional<unsigned> BoardFaults::*fault, unsigned request) {
-    EmulatedBoardOptions options = Board(0x5A);
-    options.faults.*fault = request;
-    return options;
-}
 
 // The board's vendor requests only: list reads the product string with standard requests.
 std::vector<SetupPacket> VendorRequests(const EmulatedBoard& board) {
@@ -205,8 +194,8 @@ TEST(Fx2ctlOnEmulatedBoard, NoBoardListsNothingAndFailsTheOthers) {
         EXPECT_EQ(ran.status, 1);
         EXPECT_THAT(ran.out, IsEmpty());
         EXPECT_EQ(ran.err,
-                  "fx2-control: no matching device for board Ezusb-0: looked for USB IDs "
-                  "04b4:8613, found 0 (FX2_CONTROL_USB_IDS sets other IDs)\n"
+                  "fx2-control: no board attached: looked for the USB IDs 04b4:8613 "
+                  "(FX2_CONTROL_USB_IDS sets others)\n"
                   "fx2ctl: could not open the board\n");
     }
 }
@@ -218,8 +207,7 @@ TEST(Fx2ctlOnEmulatedBoard, ABoardThatMayNotBeOpenedIsListedWithAQuestionMark) {
     const ScopedDacCapabilityDrop asAnOrdinaryUser;
     ASSERT_TRUE(asAnOrdinaryUser.Dropped());
     constexpr const char* kPermission =
-        "fx2-control: permission denied opening the USB board 04b4:8613 (bus 001, device 002): "
-        "install the udev rule";
+        "fx2-control: permission denied opening the board at 1-1: install the udev rule";
     for (const bool json : {false, true}) {
         const Ran list = Fx2ctl(json ? Words{"--json", "list"} : Words{"list"});
         EXPECT_EQ(list.status, 0);
@@ -267,8 +255,7 @@ TEST(Fx2ctlOnEmulatedBoard, ABoardThatNeverAnswersFailsWithinTheDriversTimeout) 
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.err,
-              "fx2-control: the USB board 04b4:8613 (bus 001, device 002) did not answer vendor "
-              "request 0x03 within 1000 ms\n"
+              "fx2-control: reading port A: the board at 1-1 did not answer within 1000 ms\n"
               "fx2ctl: reading port A failed\n");
     EXPECT_LT(took, std::chrono::milliseconds(1000 + 2000));
 }
@@ -280,8 +267,7 @@ TEST(Fx2ctlOnEmulatedBoard, UnpluggingTheBoardEndsWatchWithTheReason) {
     EXPECT_EQ(ran.status, 1);
     EXPECT_THAT(ran.out, ContainsRegex(std::string("^") + kTime + " 0x5A\n$"));
     EXPECT_EQ(ran.err,
-              "fx2-control: the USB board 04b4:8613 (bus 001, device 002) is gone (unplugged?): "
-              "vendor request 0x03 failed\n"
+              "fx2-control: reading port A: the board at 1-1 is gone (unplugged?)\n"
               "fx2ctl: reading port A failed\n");
 }
 
@@ -366,22 +352,20 @@ TEST(Fx2ctlOnEmulatedBoard, TwoBoardsAreListedAndChosenByIndexOrByPath) {
         Words words;
         const char* boardVariable;
         const char* chosenBy;
+        const char* where;
     } none[] = {
-        {{"--board", "2", "read", "A"}, nullptr, "--board 2"},
-        {{"--board", "1-3", "mode"}, nullptr, "--board 1-3"},
-        {{"--board", "2-1", "read", "A"}, nullptr, "--board 2-1"},
-        {{"watch", "A"}, "1-1.1", "FX2_CONTROL_BOARD=1-1.1"},
+        {{"--board", "2", "read", "A"}, nullptr, "--board 2", "index 2"},
+        {{"--board", "1-3", "mode"}, nullptr, "--board 1-3", "1-3"},
+        {{"--board", "2-1", "read", "A"}, nullptr, "--board 2-1", "2-1"},
+        {{"watch", "A"}, "1-1.1", "FX2_CONTROL_BOARD=1-1.1", "1-1.1"},
     };
     for (const auto& c : none) {
         const Ran ran = Fx2ctl(c.words, c.boardVariable);
         EXPECT_EQ(ran.status, 1);
-        EXPECT_EQ(ran.err,
-                  std::string("fx2-control: no matching device for board Ezusb-0 chosen by ") +
-                      c.chosenBy +
-                      ": looked for USB IDs 04b4:8613, found 2, at 1-1, 1-2 "
-                      "(FX2_CONTROL_USB_IDS sets other IDs)\n"
-                      "fx2ctl: could not open the board chosen by " +
-                      c.chosenBy + "\n");
+        EXPECT_EQ(ran.err, std::string("fx2-control: no board at ") + c.where +
+                               " (2 boards attached: 0 at 1-1, 1 at 1-2)\n"
+                               "fx2ctl: could not open the board chosen by " +
+                               c.chosenBy + "\n");
     }
 }
 
@@ -399,10 +383,60 @@ TEST(Fx2ctlOnEmulatedBoard, AProductStringThatCannotBeReadIsAQuestionMark) {
         const Ran list = Fx2ctl({"list"});
         EXPECT_EQ(list.status, 0);
         EXPECT_EQ(list.out, "0  1-1  04b4:8613  ?\n");
-        EXPECT_EQ(list.err, std::string("fx2-control: cannot read the product string of the USB "
-                                        "board 04b4:8613 (bus 001, device 002): ") +
-                                c.reason + "\n");
+        EXPECT_EQ(list.err,
+                  std::string("fx2-control: cannot read the product string of the board at 1-1: ") +
+                      c.reason + "\n");
     }
+}
+
+// A short reply has the library's sentence, as every failure the board causes does, before what
+// failed: in every command that reads a port.
+TEST(Fx2ctlOnEmulatedBoard, AShortReplyIsNamedWithTheLibrarysReason) {
+    const ScratchFolder config;  // no names file of this machine's
+    const ScopedVariable configHome("XDG_CONFIG_HOME", config.path.string());
+    const struct {
+        Words words;
+        const char* failed;
+    } cases[] = {
+        {{"read", "A"}, "reading port A"}, {{"watch", "A"}, "reading port A"},
+        {{"get", "A3"}, "reading A3"},     {{"set", "B0=1"}, "setting B0"},
+        {{"mon", "A3"}, "watching A3"},
+    };
+    for (const auto& c : cases) {
+        EmulatedBoardForTest emulated(WithFault(&BoardFaults::shortReplyOn, 2));
+        const Ran ran = Fx2ctl(c.words);
+        EXPECT_EQ(ran.status, 1) << c.failed;
+        EXPECT_THAT(ran.out, IsEmpty());
+        EXPECT_THAT(ran.err, ContainsRegex("^fx2-control: [^\n]*the board answered with 1 of the "
+                                           "2 bytes of its reply\n"));
+        EXPECT_THAT(ran.err,
+                    ::testing::EndsWith(std::string("\nfx2ctl: ") + c.failed + " failed\n"));
+    }
+}
+
+// A malformed setting of the environment is bad usage, whichever variable it is.
+TEST(Fx2ctlOnEmulatedBoard, AMalformedSettingIsBadUsageAndSendsNothing) {
+    EmulatedBoardForTest emulated;
+    const struct {
+        Words words;
+        const char* boardVariable;
+        std::optional<std::string> usbIds;
+        const char* named;
+    } cases[] = {
+        {{"read", "A"}, "first", {}, "FX2_CONTROL_BOARD"},
+        {{"read", "A"}, nullptr, "04b4", "FX2_CONTROL_USB_IDS"},
+        {{"mode"}, nullptr, "04b4:8613,", "FX2_CONTROL_USB_IDS"},
+        {{"list"}, nullptr, "xyz", "FX2_CONTROL_USB_IDS"},
+    };
+    for (const auto& c : cases) {
+        const ScopedVariable usbIds("FX2_CONTROL_USB_IDS", c.usbIds);
+        const Ran ran = Fx2ctl(c.words, c.boardVariable);
+        const std::string shown = ::testing::PrintToString(c.words);
+        EXPECT_EQ(ran.status, 2) << shown;
+        EXPECT_THAT(ran.out, IsEmpty()) << shown;
+        EXPECT_THAT(ran.err, HasSubstr(c.named)) << shown;
+    }
+    EXPECT_THAT(emulated.Requests(), IsEmpty()) << emulated.Log();
 }
 
 }  // namespace

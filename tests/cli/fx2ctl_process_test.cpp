@@ -30,13 +30,18 @@ constexpr auto kPatience = std::chrono::seconds(10);
 // fx2ctl running with its standard output and error in pipes.
 class Fx2ctlProcess {
 public:
-    explicit Fx2ctlProcess(const std::vector<std::string>& arguments) {
+    // redirection: a shell's, applied before fx2ctl starts ("<&-" closes standard input).
+    explicit Fx2ctlProcess(const std::vector<std::string>& arguments,
+                           const std::string& redirection = "") {
         int out[2];
         int err[2];
         EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
         EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
         ChildLaunch child;
         child.command = {FX2CTL_PROGRAM};
+        if (!redirection.empty()) {
+            child.command = {"/bin/sh", "-c", "exec \"$0\" \"$@\" " + redirection, FX2CTL_PROGRAM};
+        }
         child.command.insert(child.command.end(), arguments.begin(), arguments.end());
         child.environment = EnvironmentWithUmockdevPreload();
         child.standardOutput = out[1];
@@ -166,16 +171,34 @@ TEST(Fx2ctlProcess, ExitStatusesOfTheWholeProgram) {
         {{"--help"}, 0, "Usage: fx2ctl", ""},
         {{"--version"}, 0, "fx2ctl ", ""},
         {{"list"}, 0, "", ""},
-        {{"read", "A"}, 1, "", "fx2-control: no matching device"},
+        {{"read", "A"}, 1, "", "fx2-control: no board attached"},
         {{"read", "F"}, 2, "", "fx2ctl: bad PORT 'F'"},
         {{"mon", "A3", "--count", "0"}, 2, "", "fx2ctl: bad --count '0'"},
-        {{"get", "A3"}, 1, "", "fx2-control: no matching device"},
+        {{"get", "A3"}, 1, "", "fx2-control: no board attached"},
     };
     for (const auto& c : cases) {
         Fx2ctlProcess fx2ctl(c.arguments);
         EXPECT_EQ(fx2ctl.Exit(), c.status) << c.arguments.front();
         EXPECT_THAT(fx2ctl.RestOfOutput(), ::testing::StartsWith(c.out));
         EXPECT_THAT(fx2ctl.Errors(), ::testing::StartsWith(c.err));
+    }
+}
+
+// Started with a standard descriptor closed, fx2ctl holds it open on /dev/null first: the next
+// descriptor it opened (libusb's eventfd) would take its number, and its lines would go there.
+TEST(Fx2ctlProcess, AClosedStandardDescriptorIsNoPlaceForTheBoardsFiles) {
+    EmulatedBoardOptions options;
+    options.portAPins = 0x5A;
+    EmulatedBoardForTest emulated(options);
+    const struct {
+        const char* redirection;
+        const char* out;
+    } cases[] = {{"<&-", "0x5A\n"}, {">&-", ""}, {"2>&-", "0x5A\n"}};
+    for (const auto& c : cases) {
+        Fx2ctlProcess fx2ctl({"read", "A"}, c.redirection);
+        EXPECT_EQ(fx2ctl.Exit(), 0) << c.redirection;
+        EXPECT_EQ(fx2ctl.RestOfOutput(), c.out) << c.redirection;
+        EXPECT_THAT(fx2ctl.Errors(), IsEmpty()) << c.redirection;
     }
 }
 

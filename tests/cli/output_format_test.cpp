@@ -1,10 +1,11 @@
 // What fx2ctl prints, line by line, as text and as JSON.
-#include "cli/output_format.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+
+#include "tests/cli/fx2ctl_in_cpp.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -99,6 +100,45 @@ TEST(Fx2ctlOutput, TimeIsLocalWithMilliseconds) {
         setenv("TZ", savedZone.c_str(), 1);
     } else {
         unsetenv("TZ");
+    }
+    tzset();
+}
+
+// Fixed clocks pin each digit of an edge's time: the nanoseconds padded with zeros to nine
+// digits, the calendar times in UTC and in the zone TZ names.
+TEST(Fx2ctlOutput, AnEdgeSaysItsTimeToTheNanosecond) {
+    {
+        const ScopedVariable zone("TZ", "JST-9");
+        tzset();
+        const fx2_edge rising{3, 0, FX2_EDGE_RISING, 1'000'000'005, 1'000'000'005};
+        const fx2_edge falling{3, 0, FX2_EDGE_FALLING, 12'345'678'901'234, 86'400'000'000'005};
+        const struct {
+            const fx2_edge& edge;
+            edge_style style;
+            const char* line;
+        } cases[] = {
+            {rising, {EDGE_CLOCK_MONOTONIC, false, nullptr}, "1.000000005\trising\tA3"},
+            {falling, {EDGE_CLOCK_MONOTONIC, false, nullptr}, "12345.678901234\tfalling\tA3"},
+            {rising,
+             {EDGE_CLOCK_UTC, false, nullptr},
+             "1970-01-01T00:00:01.000000005Z\trising\tA3"},
+            {rising,
+             {EDGE_CLOCK_LOCAL, false, nullptr},
+             "1970-01-01T09:00:01.000000005\trising\tA3"},
+            {rising,
+             {EDGE_CLOCK_MONOTONIC, true, nullptr},
+             R"({"time":"1.000000005","line":"A3","edge":"rising"})"},
+            {falling,
+             {EDGE_CLOCK_UTC, true, nullptr},
+             R"({"time":"1970-01-02T00:00:00.000000005Z","line":"A3","edge":"falling"})"},
+            {falling,
+             {EDGE_CLOCK_MONOTONIC, false, "%S %U %L %e %E %l %% %"},
+             "12345.678901234 1970-01-02T00:00:00.000000005Z 1970-01-02T09:00:00.000000005 2 "
+             "falling A3 % %"},
+        };
+        for (const auto& c : cases) {
+            EXPECT_EQ(FormatEdgeLine(c.edge, "A3", c.style), c.line);
+        }
     }
     tzset();
 }

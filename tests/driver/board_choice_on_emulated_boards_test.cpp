@@ -10,7 +10,9 @@
 #include "board/request_codes.h"
 #include "board/usb_board.h"
 #include "driver/board_choice.h"
+#include "driver/ezusb_driver.h"
 #include "platform/device_calls.h"
+#include "platform/device_names.h"
 #include "platform/last_error.h"
 #include "tests/support/emulated_board.h"
 #include "tests/support/short_transfer_timeout.h"
@@ -31,12 +33,24 @@ class BoardVariable {
 public:
     explicit BoardVariable(const char* value) {
         if (value != nullptr) {
-            setenv(kBoardSelectorVariable, value, 1);
+            setenv(CORE_BOARD_VARIABLE, value, 1);
         } else {
-            unsetenv(kBoardSelectorVariable);
+            unsetenv(CORE_BOARD_VARIABLE);
         }
     }
-    ~BoardVariable() { unsetenv(kBoardSelectorVariable); }
+    ~BoardVariable() { unsetenv(CORE_BOARD_VARIABLE); }
+};
+
+// The driver behind "Ezusb-N" told of the program's choice, as the window's start-up tells it,
+// for one case; then the driver the tests start with again.
+class ServedWithChoice {
+public:
+    explicit ServedWithChoice(std::optional<BoardChoice> choice) {
+        ServeNumberedDeviceNames("Ezusb-", EzusbDriver(std::move(choice)));
+    }
+    ~ServedWithChoice() { ServeNumberedDeviceNames("Ezusb-", EzusbDriver()); }
+    ServedWithChoice(const ServedWithChoice&) = delete;
+    ServedWithChoice& operator=(const ServedWithChoice&) = delete;
 };
 
 EmulatedBoardOptions Pins(std::uint8_t pins, unsigned hubPort) {
@@ -67,12 +81,11 @@ TEST(BoardChoiceOnEmulatedBoards, EzusbZeroIsTheChosenBoardAndTheOtherNamesKeepT
     };
     for (const auto& c : cases) {
         const BoardVariable variable(c.variable);
-        ChooseEzusbBoard(c.programsChoice);
+        const ServedWithChoice served(c.programsChoice);
         OpenedBoard board(c.name);
         EXPECT_EQ(board.ReadPort(PORT_A), c.pins)
             << c.name << " with " << (c.variable ? c.variable : "(unset)");
     }
-    ChooseEzusbBoard(std::nullopt);
 }
 
 TEST(BoardChoiceOnEmulatedBoards, AChoiceThatMatchesNoBoardIsNamedInTheReason) {
@@ -82,13 +95,11 @@ TEST(BoardChoiceOnEmulatedBoards, AChoiceThatMatchesNoBoardIsNamedInTheReason) {
         const char* line;
     } cases[] = {
         {"1",
-         "fx2-control: no matching device for board Ezusb-0 chosen by FX2_CONTROL_BOARD=1: "
-         "looked for USB IDs 04b4:8613, found 1, at 1-3 (FX2_CONTROL_USB_IDS sets other "
-         "IDs)\n"},
+         "fx2-control: no board at index 1, which FX2_CONTROL_BOARD names (1 board attached: 0 "
+         "at 1-3)\n"},
         {"1-3.1",
-         "fx2-control: no matching device for board Ezusb-0 chosen by "
-         "FX2_CONTROL_BOARD=1-3.1: looked for USB IDs 04b4:8613, found 1, at 1-3 "
-         "(FX2_CONTROL_USB_IDS sets other IDs)\n"},
+         "fx2-control: no board at 1-3.1, which FX2_CONTROL_BOARD names (1 board attached: 0 at "
+         "1-3)\n"},
         {"first",
          "fx2-control: FX2_CONTROL_BOARD=\"first\" is malformed: expected a board's "
          "index, such as 0, or its bus and port path, such as 1-1.4\n"},
@@ -100,6 +111,12 @@ TEST(BoardChoiceOnEmulatedBoards, AChoiceThatMatchesNoBoardIsNamedInTheReason) {
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
         EXPECT_EQ(board.handle, INVALID_HANDLE_VALUE);
     }
+    // The window's own --board, named as the person wrote it, and no variable to mention.
+    const ServedWithChoice served(BoardChoice{*ParseBoardSelector("1-1"), "--board 1-1"});
+    ::testing::internal::CaptureStderr();
+    const OpenedBoard board("Ezusb-0");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "fx2-control: no board at 1-1 (1 board attached: 0 at 1-3)\n");
 }
 
 TEST(BoardChoiceOnEmulatedBoards, AFailedRequestSaysWhyInGetLastError) {

@@ -9,6 +9,7 @@
 
 #include "board/request_codes.h"
 #include "board/usb_board.h"
+#include "platform/last_error.h"
 #include "tests/driver/libusb_outcomes.h"
 #include "tests/support/emulated_board.h"
 #include "tests/support/opened_board.h"
@@ -17,10 +18,10 @@ namespace {
 
 using ::testing::IsEmpty;
 
-constexpr const char* kBoard = "fx2-control: the USB board 04b4:8613 (bus 001, device 002) ";
+constexpr const char* kBoard = "fx2-control: reading port A: the board at 1-1 failed it: ";
 constexpr const char* kNotFound =
-    "fx2-control: no matching device for board Ezusb-0: looked for USB IDs 04b4:8613, found 0 "
-    "(FX2_CONTROL_USB_IDS sets other IDs)\n";
+    "fx2-control: no board attached: looked for the USB IDs 04b4:8613 (FX2_CONTROL_USB_IDS sets "
+    "others)\n";
 
 // libusb failing the one call that field stands for with error.
 LibusbOutcomes Failing(std::optional<int> LibusbOutcomes::*call, int error) {
@@ -43,14 +44,12 @@ TEST(DriverFailureReasons, EveryTransferErrorButAStallIsNamed) {
     };
     const Case cases[] = {
         {LIBUSB_ERROR_PIPE, ""},
-        {LIBUSB_ERROR_IO, "failed vendor request 0x03: LIBUSB_ERROR_IO (Input/Output Error)"},
-        {LIBUSB_ERROR_OVERFLOW, "failed vendor request 0x03: LIBUSB_ERROR_OVERFLOW (Overflow)"},
+        {LIBUSB_ERROR_IO, "LIBUSB_ERROR_IO (Input/Output Error)"},
+        {LIBUSB_ERROR_OVERFLOW, "LIBUSB_ERROR_OVERFLOW (Overflow)"},
         {LIBUSB_ERROR_INTERRUPTED,
-         "failed vendor request 0x03: LIBUSB_ERROR_INTERRUPTED (System call interrupted (perhaps "
-         "due to signal))"},
-        {LIBUSB_ERROR_NO_MEM,
-         "failed vendor request 0x03: LIBUSB_ERROR_NO_MEM (Insufficient memory)"},
-        {LIBUSB_ERROR_OTHER, "failed vendor request 0x03: LIBUSB_ERROR_OTHER (Other error)"},
+         "LIBUSB_ERROR_INTERRUPTED (System call interrupted (perhaps due to signal))"},
+        {LIBUSB_ERROR_NO_MEM, "LIBUSB_ERROR_NO_MEM (Insufficient memory)"},
+        {LIBUSB_ERROR_OTHER, "LIBUSB_ERROR_OTHER (Other error)"},
     };
     EmulatedBoardOptions options;
     options.portAPins = 0x5A;
@@ -102,9 +101,9 @@ TEST(DriverFailureReasons, LibusbThatCannotListTheDevicesIsNamed) {
     };
     const Case cases[] = {
         {&LibusbOutcomes::init, LIBUSB_ERROR_NO_MEM,
-         "fx2-control: cannot look for USB boards: LIBUSB_ERROR_NO_MEM (Insufficient memory)\n"},
+         "fx2-control: cannot look for boards: LIBUSB_ERROR_NO_MEM (Insufficient memory)\n"},
         {&LibusbOutcomes::deviceList, LIBUSB_ERROR_IO,
-         "fx2-control: cannot look for USB boards: LIBUSB_ERROR_IO (Input/Output Error)\n"},
+         "fx2-control: cannot look for boards: LIBUSB_ERROR_IO (Input/Output Error)\n"},
     };
     EmulatedBoardForTest emulated;
     for (const Case& test : cases) {
@@ -115,6 +114,33 @@ TEST(DriverFailureReasons, LibusbThatCannotListTheDevicesIsNamed) {
     }
     OpenedBoard board;
     EXPECT_THAT(StderrOf([&] { board.handle = board.Open("Ezusb-0"); }), IsEmpty());
+}
+
+// Why libusb refused the open, in a sentence and in GetLastError: a board another driver or
+// program holds is busy, not an I/O error.
+TEST(DriverFailureReasons, ARefusedOpenIsNamedAndSaysWhyInGetLastError) {
+    const struct {
+        int error;
+        const char* line;
+        DWORD lastError;
+    } cases[] = {
+        {LIBUSB_ERROR_BUSY,
+         "fx2-control: the board at 1-1 is busy: another program or driver holds it\n", ERROR_BUSY},
+        {LIBUSB_ERROR_NO_MEM,
+         "fx2-control: cannot open the board at 1-1: LIBUSB_ERROR_NO_MEM (Insufficient memory)\n",
+         ERROR_NOT_ENOUGH_MEMORY},
+        {LIBUSB_ERROR_IO,
+         "fx2-control: cannot open the board at 1-1: LIBUSB_ERROR_IO (Input/Output Error)\n",
+         ERROR_IO_DEVICE},
+    };
+    EmulatedBoardForTest emulated;
+    for (const auto& c : cases) {
+        const ArmedLibusb failing(Failing(&LibusbOutcomes::open, c.error));
+        OpenedBoard board;
+        EXPECT_EQ(StderrOf([&] { board.handle = board.Open("Ezusb-0"); }), c.line);
+        EXPECT_EQ(board.handle, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.lastError) << c.line;
+    }
 }
 
 }  // namespace

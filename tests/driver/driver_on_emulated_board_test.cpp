@@ -126,9 +126,7 @@ TEST(DriverOnEmulatedBoardTest, OpensTheFirstBoardOnlyWhenOneIsAttached) {
     EXPECT_NE(first.handle, INVALID_HANDLE_VALUE);
     const std::string message = OpenCapturingStderr(second, "Ezusb-1");
     EXPECT_EQ(second.handle, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(message,
-              "fx2-control: no matching device for board Ezusb-1: looked for USB IDs 04b4:8613, "
-              "found 1 (FX2_CONTROL_USB_IDS sets other IDs)\n");
+    EXPECT_EQ(message, "fx2-control: no board at index 1 (1 board attached: 0 at 1-1)\n");
     EXPECT_EQ(first.Close(first.handle), 1);
     EXPECT_EQ(first.Close(first.handle), 0);
 }
@@ -152,8 +150,9 @@ TEST(DriverOnEmulatedBoardTest, NoBoardFailsTheOpenSayingSo) {
     OpenedBoard board;
     const std::string message = OpenCapturingStderr(board);
     EXPECT_EQ(board.handle, INVALID_HANDLE_VALUE);
-    EXPECT_THAT(message, HasSubstr("no matching device"));
-    EXPECT_THAT(message, HasSubstr("found 0"));
+    EXPECT_EQ(message,
+              "fx2-control: no board attached: looked for the USB IDs 04b4:8613 "
+              "(FX2_CONTROL_USB_IDS sets others)\n");
 }
 
 TEST(DriverOnEmulatedBoardTest, UsbIdsVariableReplacesTheList) {
@@ -163,10 +162,11 @@ TEST(DriverOnEmulatedBoardTest, UsbIdsVariableReplacesTheList) {
         const char* message;  // a part of it
     };
     const Case cases[] = {
-        {nullptr, false, "looked for USB IDs 04b4:8613, found 0"},
+        {nullptr, false, "looked for the USB IDs 04b4:8613 ("},
         {"1234:abcd", true, ""},
         {"04b4:8613,1234:ABCD", true, ""},
-        {"04b4:8613", false, "looked for USB IDs 04b4:8613, found 0"},
+        {"04b4:8613", false, "looked for the USB IDs 04b4:8613 ("},
+        {"04b4:8613,1:2,3:4", false, "looked for the USB IDs 04b4:8613, 0001:0002 and 0003:0004"},
         {"1234:abcd,", false, "FX2_CONTROL_USB_IDS=\"1234:abcd,\" is malformed"},
         {"", false, "FX2_CONTROL_USB_IDS=\"\" is malformed"},
     };
@@ -195,7 +195,7 @@ TEST(DriverOnEmulatedBoardTest, PermissionDeniedSaysHowToFixIt) {
     }
     EXPECT_EQ(board.handle, INVALID_HANDLE_VALUE);
     EXPECT_THAT(message, HasSubstr("permission"));
-    EXPECT_THAT(message, HasSubstr("04b4:8613"));
+    EXPECT_THAT(message, HasSubstr("the board at 1-1"));
     EXPECT_THAT(message, HasSubstr("60-fx2-control.rules"));
     EXPECT_THAT(message, HasSubstr("re-plug"));
 }
@@ -208,8 +208,8 @@ TEST(DriverOnEmulatedBoardTest, OtherOpenFailureNamesTheLibusbError) {
     OpenedBoard board;
     const std::string message = OpenCapturingStderr(board);
     EXPECT_EQ(board.handle, INVALID_HANDLE_VALUE);
-    EXPECT_THAT(message, ::testing::StartsWith("fx2-control: cannot open the USB board 04b4:8613 "
-                                               "(bus 001, device 002): LIBUSB_ERROR_"));
+    EXPECT_THAT(message, ::testing::StartsWith("fx2-control: cannot open the board at 1-1: "
+                                               "LIBUSB_ERROR_"));
 }
 
 // libusb skips every device whose files it cannot open, so a process out of descriptors would
@@ -271,8 +271,7 @@ TEST(DriverOnEmulatedBoardTest, BoardThatNeverAnswersFailsTheRequestAfterTheTime
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(board.ReadPort(PORT_A), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "fx2-control: the USB board 04b4:8613 (bus 001, device 002) did not answer vendor "
-              "request 0x03 within 50 ms\n");
+              "fx2-control: reading port A: the board at 1-1 did not answer within 50 ms\n");
     EXPECT_EQ(board.WritePort(PORT_B, 1), 0);  // still there
 }
 
@@ -283,8 +282,7 @@ TEST(DriverOnEmulatedBoardTest, UnpluggedBoardFailsEveryRequestSayingItIsGone) {
     EXPECT_EQ(board.WritePort(PORT_B, 1), 0);
     EXPECT_EQ(board.ReadPort(PORT_A), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "fx2-control: the USB board 04b4:8613 (bus 001, device 002) is gone (unplugged?): "
-              "vendor request 0x03 failed\n");
+              "fx2-control: reading port A: the board at 1-1 is gone (unplugged?)\n");
     EXPECT_FALSE(faulty.emulated.Board().Plugged());
     EXPECT_EQ(faulty.emulated.Requests().size(), 1u) << faulty.emulated.Log();
 }
@@ -298,7 +296,7 @@ TEST(DriverOnEmulatedBoardTest, ReplugNeedsANewOpen) {
     EXPECT_EQ(before.ReadPort(PORT_A), -1);
     EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("is gone"));
     OpenedBoard whileUnplugged;
-    EXPECT_THAT(OpenCapturingStderr(whileUnplugged), HasSubstr("found 0"));
+    EXPECT_THAT(OpenCapturingStderr(whileUnplugged), HasSubstr("no board attached"));
 
     emulated.Board().Replug();
     emulated.Board().SetPortAPins(0x81);
@@ -310,7 +308,7 @@ TEST(DriverOnEmulatedBoardTest, ReplugNeedsANewOpen) {
     EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("is gone"));
 }
 
-// The driver reads the request record by its byte offsets, whatever the board code puts there.
+// The driver reads the request record as it is laid out, whatever the board code puts there.
 TEST(DriverOnEmulatedBoardTest, BuildsTheSetupPacketFromTheRecordBytes) {
     struct Case {
         std::array<std::uint8_t, 10> record;

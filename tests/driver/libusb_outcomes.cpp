@@ -46,6 +46,14 @@ ssize_t libusb_get_device_list(libusb_context* context, libusb_device*** list) {
     return real(context, list);
 }
 
+int libusb_open(libusb_device* device, libusb_device_handle** handle) {
+    if (const auto armed = ArmedLibusbOutcomes().open) {
+        return *armed;
+    }
+    static auto* const real = Libusbs<decltype(libusb_open)>("libusb_open");
+    return real(device, handle);
+}
+
 int libusb_get_device_descriptor(libusb_device* device, libusb_device_descriptor* descriptor) {
     const LibusbOutcomes& armed = ArmedLibusbOutcomes();
     if (armed.unreadableAddress && libusb_get_device_address(device) == *armed.unreadableAddress) {

@@ -7,6 +7,8 @@
 
 #include "board/request_codes.h"
 #include "board/usb_board.h"
+#include "driver/ezusb_driver.h"
+#include "platform/device_names.h"
 #include "tests/support/process_resources.h"
 
 namespace {
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s WARM_UP COUNT\n", argv[0]);
         return 2;
     }
+    // As the window's program starts.
+    ServeNumberedDeviceNames("Ezusb-", EzusbDriver());
     UsbBoard board;
     board.handle = board.Open("Ezusb-0");
     if (board.handle == INVALID_HANDLE_VALUE || !ReadPortA(board, std::atol(argv[1]))) {

@@ -23,7 +23,7 @@ class BoardFaults(WindowTestCase):
         self.window.press("OpenUSB")
         self.expect_message("ボードが見つかりません", "no-board")
         self.assertEqual(self.board_requests(), [])
-        self.assertIn("no matching device", self.reason())
+        self.assertIn("no board attached", self.reason())
 
     def test_permission_denied_says_so_on_stderr(self):
         self.launch("--deny-permission")

@@ -37,7 +37,7 @@ class Fx2ctlChoosesABoard(unittest.TestCase):
                                    "0x1F",
                                    '{"port":"B","value":0}',
                                    "no such board: 1"])
-        self.assertIn("no matching device for board Ezusb-0 chosen by --board 1-3", result.stderr)
+        self.assertIn("no board at 1-3 (2 boards attached: 0 at 1-1, 1 at 1-2)", result.stderr)
         log = result.stdout.splitlines()
         first = board_requests(log, board=1)
         second = board_requests(log, board=2)

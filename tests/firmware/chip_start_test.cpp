@@ -18,7 +18,7 @@ TEST(SimulatedChipStartTest, SaysWhyAnImageDidNotStart) {
     SimulatedChip spinning(spin, FindUcsimIdleWaitLibrary());
     EXPECT_FALSE(spinning.Ready());
     EXPECT_EQ(spinning.WhyNotReady(),
-              "the image did not look for a request within 2000000 instructions of its start");
+              "the image did not look for a request within 2000000 cycles of its start");
 }
 
 // s51 missing from PATH. As root s51 is looked for in the system's folders alone, whatever

@@ -24,13 +24,24 @@ inline std::string FirmwareImagePath(bool testBuild = false) {
     return testBuild ? FX2_FIRMWARE_TEST_IMAGE : FX2_FIRMWARE_IMAGE;
 }
 
-inline FirmwareImage LoadFirmwareImage(bool testBuild = false) {
-    auto image = ReadFirmwareImage(FirmwareImagePath(testBuild));
+// The interrupt-driven variant (firmware/interrupt_main.c), or the altered one the mutation run
+// names.
+inline std::string InterruptFirmwareImagePath() {
+    const char* other = std::getenv("FX2_FIRMWARE_UNDER_TEST");
+    return other != nullptr && *other != '\0' ? other : FX2_FIRMWARE_INTERRUPT_IMAGE;
+}
+
+inline FirmwareImage LoadFirmwareImageAt(const std::string& path) {
+    auto image = ReadFirmwareImage(path);
     if (const auto* error = std::get_if<std::string>(&image)) {
-        ADD_FAILURE() << FirmwareImagePath(testBuild) << ": " << *error;
+        ADD_FAILURE() << path << ": " << *error;
         return {};
     }
     return std::get<FirmwareImage>(std::move(image));
+}
+
+inline FirmwareImage LoadFirmwareImage(bool testBuild = false) {
+    return LoadFirmwareImageAt(FirmwareImagePath(testBuild));
 }
 
 // A reply as the tests compare it: the data stage in hexadecimal, "" for none, "stall", or what

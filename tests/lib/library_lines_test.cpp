@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -110,7 +111,7 @@ TEST(LibraryLines, ANamesFileNamesLinesWithCommentsAndBlankLines) {
 
 TEST(LibraryLines, EveryBadLineOfANamesFileIsNamedWithItsNumber) {
     const struct {
-        const char* text;
+        std::string text;
         const char* reason;
     } cases[] = {
         {"relay1 = B0\nrelay2 B1\n", ":2: expected NAME = LINE"},
@@ -124,18 +125,60 @@ TEST(LibraryLines, EveryBadLineOfANamesFileIsNamedWithItsNumber) {
         {"relay one = B0\n", ":1: bad NAME 'relay one'"},
         {"relay.1 = B0\n", ":1: bad NAME 'relay.1'"},
         {"relay1 = B0\nrelay1 = B1\n", ":2: 'relay1' is named already, on line 1"},
+        // The file's own bytes are quoted with "?" for what would act on a terminal, and a NUL
+        // does not cut the reason short.
+        {"\x1B]0;pwned\a = B0\n", ":1: bad NAME '?]0;pwned?': letters"},
+        {std::string("re\0lay = B0\n", 12), ":1: bad NAME 're?lay': letters"},
+        {"relay1 = B\x1B[2J\n", ":1: bad LINE 'B?[2J' for relay1"},
+        {"\xC2\x9B"
+         "31m = A0\n",
+         ":1: bad NAME '?31m'"},
     };
     const ScratchFolder scratch;
     for (const auto& c : cases) {
         const std::string file = scratch.Write("lines.conf", c.text);
         const Names names(file.c_str());
-        EXPECT_EQ(names.status, FX2_ERROR_INVALID_ARGUMENT) << c.text;
+        EXPECT_EQ(names.status, FX2_ERROR_INVALID_ARGUMENT) << ::testing::PrintToString(c.text);
         EXPECT_EQ(names.names, nullptr);
-        EXPECT_THAT(fx2_last_reason(), ::testing::StartsWith(file + c.reason)) << c.text;
+        EXPECT_THAT(fx2_last_reason(), ::testing::StartsWith(file + c.reason))
+            << ::testing::PrintToString(c.text);
     }
     const Names missing((scratch.path / "none.conf").c_str());
     EXPECT_EQ(missing.status, FX2_ERROR_INVALID_ARGUMENT);
     EXPECT_THAT(fx2_last_reason(), HasSubstr("none.conf: No such file or directory"));
+}
+
+// A file that is no regular file is refused at once: read, a FIFO would wait for a writer for
+// ever, the default file's as much as one named.
+TEST(LibraryLines, ANamesFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    const ScratchFolder scratch;
+    std::filesystem::create_directories(scratch.path / "fx2-control");
+    const std::string fifo = (scratch.path / "fx2-control" / "lines.conf").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* path;  // NULL: the default file, which is the FIFO
+        std::string reason;
+    } cases[] = {
+        {fifo.c_str(), fifo + ": not a regular file but a FIFO"},
+        {nullptr, fifo + ": not a regular file but a FIFO"},
+        {scratch.path.c_str(), scratch.path.string() + ": not a regular file but a folder"},
+        {"/dev/null", "/dev/null: not a regular file but a device"},
+    };
+    const ScopedVariable configHome("XDG_CONFIG_HOME", scratch.path.string());
+    for (const auto& c : cases) {
+        const Names names(c.path);
+        EXPECT_EQ(names.status, FX2_ERROR_INVALID_ARGUMENT) << c.reason;
+        EXPECT_EQ(fx2_last_reason(), "cannot read the line names " + c.reason);
+    }
+}
+
+// A byte-order mark, as some editors write one, is no part of the first name.
+TEST(LibraryLines, AByteOrderMarkAtTheStartIsSkipped) {
+    const ScratchFolder scratch;
+    const Names names(scratch.Write("lines.conf", "\xEF\xBB\xBFrelay1 = B0\nlamp = B1\n").c_str());
+    ASSERT_EQ(names.status, FX2_OK) << fx2_last_reason();
+    EXPECT_EQ(names.Find("relay1"), B0);
+    EXPECT_EQ(names.Find("lamp"), B1);
 }
 
 // The default file sits where configuration lives; absent, there are just no names.
@@ -259,19 +302,19 @@ TEST(LibraryLines, AFailedRequestNamesItsPortAndAShortReplyIsOne) {
     } cases[] = {
         {&BoardFaults::stallOn, 3,
          [&](fx2_board* board) { return fx2_set_lines(board, lines.data(), &level, 1); },
-         FX2_ERROR_REFUSED, "writing 0x01 to port B failed: the board refused it"},
+         FX2_ERROR_REFUSED, "writing 0x01 to port B: the board refused it"},
         {&BoardFaults::shortReplyOn, 2,
          [&](fx2_board* board) { return fx2_set_lines(board, lines.data(), &level, 1); },
-         FX2_ERROR_IO, "reading port B failed: the board answered with 1 of the 2 bytes"},
+         FX2_ERROR_IO, "reading port B: the board answered with 1 of the 2 bytes"},
         {&BoardFaults::shortReplyOn, 2,
          [&](fx2_board* board) { return fx2_get_lines(board, lines.data(), 1, &read); },
-         FX2_ERROR_IO, "reading port B failed: the board answered with 1 of the 2 bytes"},
+         FX2_ERROR_IO, "reading port B: the board answered with 1 of the 2 bytes"},
         {&BoardFaults::shortReplyOn, 2,
          [&](fx2_board* board) {
              fx2_monitor* monitor = nullptr;
              return fx2_monitor_start(board, lines.data(), 1, FX2_EDGES_BOTH, 0, 0, &monitor);
          },
-         FX2_ERROR_IO, "reading port B failed: the board answered with 1 of the 2 bytes"},
+         FX2_ERROR_IO, "reading port B: the board answered with 1 of the 2 bytes"},
     };
     for (const auto& c : cases) {
         EmulatedBoardOptions options;

@@ -213,7 +213,36 @@ TEST(LibraryMonitor, ClosingTheBoardEndsIt) {
     fx2_close(board);
     fx2_edge edge{};
     EXPECT_EQ(fx2_monitor_read(monitor.monitor, &edge, kPatienceMs), FX2_ERROR_INVALID_ARGUMENT);
-    EXPECT_THAT(fx2_last_reason(), HasSubstr("reading port A failed: the board is not open"));
+    EXPECT_THAT(fx2_last_reason(), HasSubstr("reading port A: the board is not open"));
+}
+
+}  // namespace
+
+namespace {
+
+// A monitor stopped is no monitor any more, whatever memory now stands where it was: a call
+// on it is refused and a second stop does nothing, even with a newer monitor started since.
+TEST(LibraryMonitor, AStoppedMonitorIsRefusedAndNeverTakenForANewerOne) {
+    EmulatedBoardForTest emulated;
+    const Opened opened;
+    ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
+    fx2_monitor* stopped = nullptr;
+    ASSERT_EQ(fx2_monitor_start(opened.board, &A0, 1, FX2_EDGES_BOTH, 0, 0, &stopped), FX2_OK);
+    fx2_monitor_stop(stopped);
+    Monitor newer(opened.board, {A0}, FX2_EDGES_BOTH, 10 * kMs);
+    ASSERT_EQ(newer.status, FX2_OK);
+    const int newerTimer = fx2_monitor_fd(newer.monitor);
+    fx2_edge edge{};
+    EXPECT_EQ(fx2_monitor_read(stopped, &edge, 0), FX2_ERROR_INVALID_ARGUMENT);
+    EXPECT_THAT(fx2_last_reason(), HasSubstr("is stopped"));
+    EXPECT_EQ(fx2_monitor_fd(stopped), -1);
+    fx2_monitor_stop(stopped);
+    EXPECT_EQ(fx2_monitor_read(reinterpret_cast<fx2_monitor*>(0x1230), &edge, 0),
+              FX2_ERROR_INVALID_ARGUMENT);
+    fx2_monitor_stop(reinterpret_cast<fx2_monitor*>(0x1230));
+    // The newer one is untouched, its descriptor still its own.
+    EXPECT_EQ(fx2_monitor_fd(newer.monitor), newerTimer);
+    EXPECT_EQ(fx2_monitor_read(newer.monitor, &edge, 0), 0);
 }
 
 }  // namespace

@@ -5,14 +5,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "emulator/model/board_model.h"
 #include "protocol/board_protocol.h"
+#include "tests/support/board_options.h"
 #include "tests/support/dac_capability_drop.h"
 #include "tests/support/emulated_board.h"
 #include "tests/support/library_board.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/short_transfer_timeout.h"
 #include "tests/support/wire_requests.h"
 
@@ -21,19 +25,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
-
-EmulatedBoardOptions Board(std::uint8_t portAPins, unsigned hubPort = 1) {
-    EmulatedBoardOptions options;
-    options.portAPins = portAPins;
-    options.hubPort = hubPort;
-    return options;
-}
-
-EmulatedBoardOptions WithFault(std::optional<unsigned> BoardFaults::*fault, unsigned request) {
-    EmulatedBoardOptions options = Board(0x5A);
-    options.faults.*fault = request;
-    return options;
-}
 
 // The driver's lines as a log handler receives them, instead of on standard error.
 struct CollectedLines {
@@ -126,17 +117,21 @@ TEST(Library, ABoardIsChosenByIndexOrPathOrTheVariable) {
         EXPECT_EQ(fx2_read_port(opened.board, FX2_PORT_A, &value), FX2_OK);
         EXPECT_EQ(value, c.portA) << (c.selector ? c.selector : "NULL");
     }
-    // Where none is, the sentence says how the selector was given and where boards are.
+    // Where none is, the sentence says where the boards are, by the selectors that open them.
     const CollectedLines driver;
     fx2_board* board = reinterpret_cast<fx2_board*>(1);
     EXPECT_EQ(fx2_open_described("1-3", "--board 1-3", &board), FX2_ERROR_NO_BOARD);
     EXPECT_EQ(board, nullptr);
-    EXPECT_STREQ(fx2_last_reason(),
-                 "no matching device for board Ezusb-0 chosen by --board 1-3: looked for USB IDs "
-                 "04b4:8613, found 2, at 1-1, 1-2 (FX2_CONTROL_USB_IDS sets other IDs)");
+    EXPECT_STREQ(fx2_last_reason(), "no board at 1-3 (2 boards attached: 0 at 1-1, 1 at 1-2)");
     EXPECT_EQ(driver.lines, std::vector<std::string>{fx2_last_reason()});
-    EXPECT_EQ(fx2_open("2", &board), FX2_ERROR_NO_BOARD);
-    EXPECT_THAT(fx2_last_reason(), HasSubstr("chosen by selector 2: "));
+    EXPECT_EQ(fx2_open("7", &board), FX2_ERROR_NO_BOARD);
+    EXPECT_STREQ(fx2_last_reason(), "no board at index 7 (2 boards attached: 0 at 1-1, 1 at 1-2)");
+    // A setting nobody typed into this command is named.
+    const ScopedVariable variable("FX2_CONTROL_BOARD", "2");
+    EXPECT_EQ(fx2_open(nullptr, &board), FX2_ERROR_NO_BOARD);
+    EXPECT_STREQ(fx2_last_reason(),
+                 "no board at index 2, which FX2_CONTROL_BOARD names (2 boards attached: 0 at 1-1, "
+                 "1 at 1-2)");
 }
 
 TEST(Library, EachFailureHasItsCodeAndSentence) {
@@ -145,21 +140,18 @@ TEST(Library, EachFailureHasItsCodeAndSentence) {
         std::optional<unsigned> BoardFaults::*fault;
         int code;
         const char* reason;
-        std::size_t driverLines;  // a refusal or a short reply is the board's answer, not a fault
+        std::size_t logged;  // a refusal is the board's own answer, not a fault
     } cases[] = {
-        {&BoardFaults::stallOn, FX2_ERROR_REFUSED, "reading port A failed: the board refused it",
-         0},
+        {&BoardFaults::stallOn, FX2_ERROR_REFUSED, "reading port A: the board refused it", 0},
         {&BoardFaults::noAnswerOn, FX2_ERROR_TIMEOUT,
-         "the USB board 04b4:8613 (bus 001, device 002) did not answer vendor request 0x03 within "
-         "50 ms",
-         1},
+         "reading port A: the board at 1-1 did not answer within 50 ms", 1},
         {&BoardFaults::unplugAfter, FX2_ERROR_GONE,
-         "the USB board 04b4:8613 (bus 001, device 002) is gone (unplugged?): vendor request 0x03 "
-         "failed",
+         "reading port A: the board at 1-1 is gone "
+         "(unplugged?)",
          1},
         // Not the value the board code would make of the previous reply's second byte.
         {&BoardFaults::shortReplyOn, FX2_ERROR_IO,
-         "reading port A failed: the board answered with 1 of the 2 bytes of its reply", 0},
+         "reading port A: the board answered with 1 of the 2 bytes of its reply", 1},
     };
     for (const auto& c : cases) {
         // The first read goes through; the fault is on the second (or after it, for an unplug).
@@ -173,7 +165,7 @@ TEST(Library, EachFailureHasItsCodeAndSentence) {
         EXPECT_EQ(fx2_read_port(opened.board, FX2_PORT_A, &value), c.code) << c.reason;
         EXPECT_EQ(value, 7u);  // left alone
         EXPECT_STREQ(fx2_last_reason(), c.reason);
-        EXPECT_EQ(driver.lines.size(), c.driverLines) << c.reason;
+        EXPECT_EQ(driver.lines.size(), c.logged) << c.reason;
     }
 }
 
@@ -188,10 +180,10 @@ TEST(Library, AnUnpluggedBoardFailsEveryLaterRequestWithoutSendingIt) {
     const std::size_t sent = emulated.Requests().size();
     EXPECT_EQ(fx2_write_port(opened.board, FX2_PORT_B, 1), FX2_ERROR_GONE);
     EXPECT_STREQ(fx2_last_reason(),
-                 "writing 0x01 to port B failed: the board is gone (unplugged); close it and open "
-                 "it again");
+                 "writing 0x01 to port B: the board is gone (unplugged); close it and open it "
+                 "again");
     EXPECT_EQ(emulated.Requests().size(), sent);
-    EXPECT_EQ(driver.lines.size(), 1u);  // the driver spoke once, for the request that found out
+    EXPECT_EQ(driver.lines.size(), 1u);  // logged once, for the request that found out
     const Opened again;
     EXPECT_EQ(fx2_read_port(again.board, FX2_PORT_A, &value), FX2_OK);
 }
@@ -204,8 +196,8 @@ TEST(Library, OpeningFailsWithTheReason) {
         EXPECT_EQ(opened.status, FX2_ERROR_NO_BOARD);
         EXPECT_EQ(opened.board, nullptr);
         EXPECT_STREQ(fx2_last_reason(),
-                     "no matching device for board Ezusb-0: looked for USB IDs 04b4:8613, found 0 "
-                     "(FX2_CONTROL_USB_IDS sets other IDs)");
+                     "no board attached: looked for the USB IDs 04b4:8613 (FX2_CONTROL_USB_IDS "
+                     "sets others)");
     }
     EmulatedBoardOptions denied = Board(0);
     denied.denyAccess = true;
@@ -215,18 +207,100 @@ TEST(Library, OpeningFailsWithTheReason) {
     const CollectedLines driver;
     const Opened opened;
     EXPECT_EQ(opened.status, FX2_ERROR_ACCESS);
-    EXPECT_THAT(fx2_last_reason(), StartsWith("permission denied opening the USB board"));
+    EXPECT_THAT(fx2_last_reason(), StartsWith("permission denied opening the board at 1-1: "));
 }
 
-TEST(Library, TheDefaultLogIsTheDriversLineOnStandardError) {
-    EmulatedBoardForTest emulated(EmulatedBoardForTest::NoBoard{});
+// One rule for the library's users: a reply of fewer bytes than the request offers is a failure,
+// whichever request it answers (the window's own path does not look at the count).
+TEST(Library, AShortReplyToAnyRequestIsAnIOError) {
+    const struct {
+        std::function<int(fx2_board*)> call;
+        const char* reason;
+    } cases[] = {
+        {[](fx2_board* board) { return fx2_set_mode(board, FX2_MODE_WORD_DEFAULT); },
+         "sending the mode word 0x0954: the board answered with 1 of the 2 bytes of its reply"},
+        {[](fx2_board* board) { return fx2_write_port(board, FX2_PORT_B, 0x1F); },
+         "writing 0x1F to port B: the board answered with 1 of the 2 bytes of its reply"},
+        {[](fx2_board* board) {
+             unsigned value = 0;
+             return fx2_read_port(board, FX2_PORT_D, &value);
+         },
+         "reading port D: the board answered with 1 of the 2 bytes of its reply"},
+    };
+    for (const auto& c : cases) {
+        EmulatedBoardForTest emulated(WithFault(&BoardFaults::shortReplyOn, 1));
+        const Opened opened;
+        EXPECT_EQ(c.call(opened.board), FX2_ERROR_IO) << c.reason;
+        EXPECT_STREQ(fx2_last_reason(), c.reason);
+        EXPECT_EQ(c.call(opened.board), FX2_OK) << c.reason;  // the board is still usable
+    }
+}
+
+// What a person or a setting hands the library comes back in a reason with "?" for whatever
+// would act on a terminal: a title sequence, a screen clear, a NUL.
+TEST(Library, OutsideTextReachesAReasonCleaned) {
+    EmulatedBoardForTest emulated(Board(0x11));
+    fx2_board* board = nullptr;
+    EXPECT_EQ(fx2_open("\x1B]0;pwned\a", &board), FX2_ERROR_INVALID_ARGUMENT);
+    EXPECT_THAT(fx2_last_reason(), StartsWith("bad board selector '?]0;pwned?': expected "));
+    {
+        const ScopedVariable variable("FX2_CONTROL_BOARD", "\x1B[2J1");
+        EXPECT_EQ(fx2_open(nullptr, &board), FX2_ERROR_INVALID_ARGUMENT);
+        EXPECT_THAT(fx2_last_reason(), StartsWith("FX2_CONTROL_BOARD=\"?[2J1\" is malformed"));
+    }
+    const ScopedVariable ids("FX2_CONTROL_USB_IDS",
+                             "04b4:8613\r\x9B"
+                             "31m");
+    EXPECT_EQ(fx2_open(nullptr, &board), FX2_ERROR_INVALID_ARGUMENT);
+    EXPECT_THAT(fx2_last_reason(), StartsWith("FX2_CONTROL_USB_IDS=\"04b4:8613??31m\" is "));
+    fx2_board_info* boards = nullptr;
+    std::size_t count = 0;
+    EXPECT_EQ(fx2_list_boards(&boards, &count), FX2_ERROR_INVALID_ARGUMENT);
+    EXPECT_THAT(fx2_last_reason(), StartsWith("FX2_CONTROL_USB_IDS=\"04b4:8613??31m\" is "));
+}
+
+// A list freed already is let go without harm, even once a newer list may stand where it was.
+TEST(Library, AListFreedTwiceLeavesANewerListAlone) {
+    EmulatedBoardForTest emulated(Board(0x11));
+    fx2_board_info* first = nullptr;
+    std::size_t count = 0;
+    ASSERT_EQ(fx2_list_boards(&first, &count), FX2_OK) << fx2_last_reason();
+    fx2_free_board_list(first);
+    fx2_board_info* second = nullptr;
+    ASSERT_EQ(fx2_list_boards(&second, &count), FX2_OK) << fx2_last_reason();
+    EXPECT_NE(second, first);
+    fx2_free_board_list(first);
+    ASSERT_EQ(count, 1u);
+    EXPECT_STREQ(second[0].path, "1-1");
+    EXPECT_STREQ(second[0].product, "fx2-control board");
+    fx2_free_board_list(second);
+    // Listed and freed over and over, as a program that watches the bus does: no list ever
+    // stands where a freed one stood, so none can be taken for one.
+    std::set<const fx2_board_info*> freed = {first, second};
+    for (int round = 0; round < 20; ++round) {
+        fx2_board_info* list = nullptr;
+        ASSERT_EQ(fx2_list_boards(&list, &count), FX2_OK) << fx2_last_reason();
+        EXPECT_FALSE(freed.contains(list)) << "round " << round;
+        fx2_free_board_list(list);
+        freed.insert(list);
+    }
+}
+
+// A program that installed no handler hears nothing: its own messages stay its own.
+TEST(Library, ItSaysNothingByItself) {
+    const ShortTransferTimeout shortTimeout;
+    EmulatedBoardForTest emulated(WithFault(&BoardFaults::noAnswerOn, 1));
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
-    const Opened opened;
+    {
+        const Opened opened;
+        unsigned value = 0;
+        EXPECT_EQ(fx2_read_port(opened.board, FX2_PORT_A, &value), FX2_ERROR_TIMEOUT);
+        const Opened second("1");
+        EXPECT_EQ(second.status, FX2_ERROR_NO_BOARD);
+    }
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "fx2-control: no matching device for board Ezusb-0: looked for USB IDs 04b4:8613, "
-              "found 0 (FX2_CONTROL_USB_IDS sets other IDs)\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 // Whatever a caller passes, a defined code, nothing on the wire, no crash.

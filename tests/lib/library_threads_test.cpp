@@ -1,34 +1,39 @@
 // Several boards at once in one process, each used from a thread of its own, and one board used
 // from two threads (two requesters, or a monitor and a writer): every request arrives whole and
-// answered, with the sanitizers watching (the
-// tsan preset runs this too).
+// answered, no board waits for another, and a close waits for the request under way, with the
+// sanitizers watching (the tsan preset runs this too).
 #include <fx2control.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/board.h"
+#include "emulator/model/board_model.h"
+#include "tests/support/board_options.h"
 #include "tests/support/emulated_board.h"
+#include "tests/support/library_board.h"
 
 namespace {
 
 constexpr unsigned kBoards = 3;
 constexpr unsigned kRounds = 50;
 
-EmulatedBoardOptions Board(unsigned hubPort) {
-    EmulatedBoardOptions options;
-    options.portAPins = static_cast<std::uint8_t>(0x10 * hubPort);
-    options.hubPort = hubPort;
-    return options;
+// Port A's pins tell the boards apart: 0x10 in the first socket, 0x20 in the second, ...
+EmulatedBoardOptions BoardIn(unsigned hubPort) {
+    return Board(static_cast<std::uint8_t>(0x10 * hubPort), hubPort);
 }
 
 TEST(LibraryThreads, EachBoardInAThreadOfItsOwn) {
-    EmulatedBoardForTest emulated(Board(1));
+    EmulatedBoardForTest emulated(BoardIn(1));
     for (unsigned port = 2; port <= kBoards; ++port) {
-        emulated.PlugAnother(Board(port));
+        emulated.PlugAnother(BoardIn(port));
     }
     std::atomic<unsigned> failures{0};
     std::vector<std::thread> threads;
@@ -62,7 +67,7 @@ TEST(LibraryThreads, EachBoardInAThreadOfItsOwn) {
 }
 
 TEST(LibraryThreads, OneBoardFromTwoThreadsTakesTheirRequestsInTurns) {
-    EmulatedBoardForTest emulated(Board(1));
+    EmulatedBoardForTest emulated(BoardIn(1));
     fx2_board* board = nullptr;
     ASSERT_EQ(fx2_open(nullptr, &board), FX2_OK);
     std::atomic<unsigned> failures{0};
@@ -88,7 +93,7 @@ TEST(LibraryThreads, OneBoardFromTwoThreadsTakesTheirRequestsInTurns) {
 TEST(LibraryThreads, AMonitorSeesTheEdgesAnotherThreadMakes) {
     constexpr unsigned kFlips = 20;
     constexpr unsigned B0 = FX2_LINE(FX2_PORT_B, 0);
-    EmulatedBoardForTest emulated(Board(1));
+    EmulatedBoardForTest emulated(BoardIn(1));
     fx2_board* board = nullptr;
     ASSERT_EQ(fx2_open(nullptr, &board), FX2_OK);
     ASSERT_EQ(fx2_set_mode(board, FX2_MODE_WORD_DEFAULT), FX2_OK);
@@ -122,6 +127,127 @@ TEST(LibraryThreads, AMonitorSeesTheEdgesAnotherThreadMakes) {
     fx2_close(board);
     EXPECT_EQ(failures.load(), 0u);
     EXPECT_EQ(seen.load(), kFlips);
+}
+
+}  // namespace
+
+namespace {
+
+// The board model, whose answers wait while the test holds them: a request is then under way on
+// the board for as long as the test likes, with no clock involved.
+class HeldBoard : public BoardModel {
+public:
+    struct Hold {
+        std::promise<void> entered;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> holding{true};
+    };
+
+    HeldBoard(std::uint8_t pins, std::shared_ptr<Hold> hold)
+        : BoardModel(pins), hold_(std::move(hold)) {}
+
+    bool AnswersAtOnce() const override { return false; }
+    BoardAnswer Answer(const SetupPacket& setup) override {
+        if (hold_->holding.exchange(false)) {
+            hold_->entered.set_value();
+            hold_->released.wait();
+        }
+        return BoardModel::Answer(setup);
+    }
+
+private:
+    std::shared_ptr<Hold> hold_;
+};
+
+// A board in the first socket whose first request is held until the test lets it go (also if
+// the test ends first), and an ordinary one in the second.
+struct OneBoardHeld {
+    std::shared_ptr<HeldBoard::Hold> hold = std::make_shared<HeldBoard::Hold>();
+    EmulatedBoardForTest emulated{Options(hold)};
+    OneBoardHeld() { emulated.PlugAnother(Board(0x22, 2)); }
+    ~OneBoardHeld() { LetGo(); }
+    void LetGo() {
+        if (!released) {
+            released = true;
+            hold->release.set_value();
+        }
+    }
+    static EmulatedBoardOptions Options(std::shared_ptr<HeldBoard::Hold> hold) {
+        EmulatedBoardOptions options = Board(0x11, 1);
+        options.makeBehaviour = [hold](std::uint8_t pins) {
+            return std::make_unique<HeldBoard>(pins, hold);
+        };
+        return options;
+    }
+    bool released = false;
+};
+
+constexpr auto kPatience = std::chrono::seconds(10);
+
+// A held request outlasts the core's timeout of a second on a busy machine: for these tests
+// the bound is well beyond the patience, so that only the test ends a hold.
+class PatientTransfers {
+public:
+    PatientTransfers() : replaced_(core_replace_transfer_timeout_ms(60'000)) {}
+    ~PatientTransfers() { core_replace_transfer_timeout_ms(replaced_); }
+    PatientTransfers(const PatientTransfers&) = delete;
+    PatientTransfers& operator=(const PatientTransfers&) = delete;
+
+private:
+    unsigned replaced_;
+};
+
+// While one board's request is under way on one thread, another board's go through on another.
+TEST(LibraryThreads, TwoBoardsOnTwoThreadsNeverWaitForEachOther) {
+    const PatientTransfers patient;
+    OneBoardHeld boards;
+    LibraryBoard held("0");
+    LibraryBoard other("1");
+    ASSERT_EQ(held.status, FX2_OK);
+    ASSERT_EQ(other.status, FX2_OK);
+    auto heldRead = std::async(std::launch::async, [&] {
+        unsigned value = 0;
+        return fx2_read_port(held.board, FX2_PORT_A, &value);
+    });
+    ASSERT_EQ(boards.hold->entered.get_future().wait_for(kPatience), std::future_status::ready);
+    auto otherReads = std::async(std::launch::async, [&] {
+        unsigned failures = 0;
+        for (int i = 0; i < 20; ++i) {
+            unsigned value = 0;
+            failures += fx2_read_port(other.board, FX2_PORT_A, &value) != FX2_OK || value != 0x22;
+        }
+        return failures;
+    });
+    const bool otherDone = otherReads.wait_for(kPatience) == std::future_status::ready;
+    boards.LetGo();
+    EXPECT_TRUE(otherDone) << "the second board waited for the first";
+    EXPECT_EQ(otherReads.get(), 0u);
+    EXPECT_EQ(heldRead.get(), FX2_OK);
+}
+
+// A close waits for the request under way on the board, and the handle is stale once it
+// returns: the request never meets a board closed under it.
+TEST(LibraryThreads, ACloseWaitsForTheRequestUnderWay) {
+    const PatientTransfers patient;
+    OneBoardHeld boards;
+    fx2_board* board = nullptr;
+    ASSERT_EQ(fx2_open("0", &board), FX2_OK);
+    auto read = std::async(std::launch::async, [&] {
+        unsigned value = 0;
+        const int code = fx2_read_port(board, FX2_PORT_A, &value);
+        return code == FX2_OK ? static_cast<int>(value) : code;
+    });
+    ASSERT_EQ(boards.hold->entered.get_future().wait_for(kPatience), std::future_status::ready);
+    auto close = std::async(std::launch::async, [&] { fx2_close(board); });
+    // Only a close that did not wait could be done this early.
+    EXPECT_EQ(close.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    boards.LetGo();
+    EXPECT_EQ(read.get(), 0x11);
+    close.get();
+    unsigned value = 0;
+    EXPECT_EQ(fx2_read_port(board, FX2_PORT_A, &value), FX2_ERROR_INVALID_ARGUMENT);
+    EXPECT_THAT(fx2_last_reason(), ::testing::HasSubstr("the board is not open"));
 }
 
 }  // namespace

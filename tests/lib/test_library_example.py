@@ -128,7 +128,7 @@ class LibraryExample(unittest.TestCase):
                                 capture_output=True, text=True, timeout=60,
                                 stdin=subprocess.DEVNULL)
         self.assertEqual(result.returncode, 1)
-        self.assertIn("opening the board: no such board (no matching device for board Ezusb-0",
+        self.assertIn("opening the board: no such board (no board attached: looked for the USB IDs",
                       result.stderr)
 
 

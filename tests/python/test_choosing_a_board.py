@@ -36,6 +36,6 @@ def test_a_board_that_is_not_there_is_named_as_the_script_chose_it():
                 print(error.reason)
         """, "--boards", "2"))
     assert len(run.printed) == 2
-    assert "chosen by board='1-3'" in run.printed[0]
-    assert "chosen by board=2" in run.printed[1]
+    assert run.printed == ["no board at 1-3 (2 boards attached: 0 at 1-1, 1 at 1-2)",
+                           "no board at index 2 (2 boards attached: 0 at 1-1, 1 at 1-2)"]
     assert run.wire() == []

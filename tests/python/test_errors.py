@@ -16,11 +16,11 @@ except fx2control.Error as error:
 
 
 @pytest.mark.parametrize("options, statement, raised, code, builtin, says", [
-    (["--no-board"], "fx2control.open()", "NoBoard", -2, None, "no matching device"),
+    (["--no-board"], "fx2control.open()", "NoBoard", -2, None, "no board attached"),
     (["--deny-permission"], "fx2control.open()", "AccessDenied", -3, "PermissionError",
      "permission"),
     (["--fault", "1:stall"], "fx2control.open()", "Refused", -4, None,
-     "sending the mode word 0x0954 failed: the board refused it"),
+     "sending the mode word 0x0954: the board refused it"),
     (["--fault", "2:no-answer"], "fx2control.open().read('A')", "NoAnswer", -5,
      "TimeoutError", "did not answer"),
     (["--unplug-after", "1"], "fx2control.open().read('A')", "Gone", -6, None, "unplugged"),

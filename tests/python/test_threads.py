@@ -1,10 +1,13 @@
 """Requests let the GIL go while they wait for the board, and a board takes several threads."""
 
+import os
+import subprocess
 import textwrap
 
 import pytest
 
-from conftest import MODE, NO_ANSWER, OPEN_DEVICE_FILES, READ, expect_success, run_on_board
+from conftest import (MODE, NO_ANSWER, OPEN_DEVICE_FILES, READ, RUN_TIMEOUT, expect_success,
+                      run_on_board, script_command, script_environment)
 
 # A thread that counts while the main thread waits for a board that never answers (the driver
 # gives up after 1 s). Holding the GIL through the wait would leave it at most one tick.
@@ -85,3 +88,39 @@ def test_closing_while_another_thread_waits_lets_its_request_finish_first():
     # The board stays open until the waiting request is over, and is closed then.
     assert run.printed == ["closed: True", "read after close: ValueError", "['no answer'] 1 0"]
     assert [(r.code, r.outcome) for r in run.requests()] == [(READ, NO_ANSWER)]
+
+
+# The library's load of the names file is held (a preloaded stand-in) until the main thread lets it
+# go, which it can only do if the load let the GIL go: held with the GIL, the interpreter would
+# wait for ever, and the run would time out.
+HELD_NAMES_LOAD = """
+    import os, threading
+    entered, entering = os.pipe()
+    hold, release = os.pipe()
+    os.environ["FX2_HELD_LOAD_FDS"] = f"{entering},{hold}"
+    outcome = []
+    def open_with_names():
+        try:
+            fx2control.open(lines=%r)
+        except fx2control.NoBoard:
+            outcome.append("names loaded")
+    opener = threading.Thread(target=open_with_names)
+    opener.start()
+    os.read(entered, 1)
+    print("while loading")
+    os.write(release, b"x")
+    opener.join()
+    print(*outcome)
+    """
+
+
+def test_another_thread_runs_while_the_names_file_loads(tmp_path):
+    names = tmp_path / "lines.conf"
+    names.write_text("relay1 = B0\n")
+    preload = [os.environ.get("LD_PRELOAD"), os.environ["FX2_HELD_LINE_NAMES"]]
+    env = script_environment(LD_PRELOAD=":".join(filter(None, preload)),
+                             FX2_CONTROL_USB_IDS="0000:0001")
+    run = subprocess.run(script_command(HELD_NAMES_LOAD % str(names)), env=env, text=True,
+                         capture_output=True, timeout=RUN_TIMEOUT, stdin=subprocess.DEVNULL)
+    assert (run.returncode, run.stdout.splitlines()) == (0, ["while loading", "names loaded"]), \
+        run.stderr

@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <span>
 
-#include "driver/vendor_request_control.h"
+#include "board/vendor_request_block.h"
 #include "emulator/model/board_behaviour.h"
 #include "platform/device.h"
 
@@ -17,14 +16,12 @@ public:
 
     bool IoControl(DWORD code, const void* input, DWORD inputSize, void* output, DWORD outputSize,
                    DWORD& bytesReturned) override {
-        if (code != kVendorRequestControlCode || inputSize != kVendorRequestRecordSize) {
+        if (code != VendorRequestIoctl || inputSize != sizeof(VendorRequestBlock)) {
             return false;
         }
-        const ControlSetup control =
-            DecodeVendorRequestRecord(std::span<const std::uint8_t, kVendorRequestRecordSize>(
-                static_cast<const std::uint8_t*>(input), kVendorRequestRecordSize));
-        const SetupPacket setup{control.requestType, control.request, control.value, control.index,
-                                static_cast<std::uint16_t>(outputSize)};
+        const VendorRequestBlock record = ReadVendorRequestBlock(input);
+        const SetupPacket setup{SetupRequestType(record), record.request, record.value,
+                                record.index, static_cast<std::uint16_t>(outputSize)};
         const BoardAnswer answer = board_.Answer(setup);
         if (answer.outcome != RequestOutcome::Replied) {
             return false;

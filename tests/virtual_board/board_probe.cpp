@@ -22,6 +22,9 @@
 
 #include "board/mode_setting.h"
 #include "board/usb_board.h"
+#include "driver/ezusb_driver.h"
+#include "driver/reason_output.h"
+#include "platform/device_names.h"
 
 namespace {
 
@@ -119,6 +122,9 @@ bool RunStep(UsbBoard& board, const std::string& step) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the window's program starts: its driver behind "Ezusb-N", its reasons on standard error.
+    ServeNumberedDeviceNames("Ezusb-", EzusbDriver());
+    SendReasonsToStandardError();
     UsbBoard board;
     for (int i = 1; i < argc; ++i) {
         if (!RunStep(board, argv[i])) {

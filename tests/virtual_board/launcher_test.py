@@ -357,7 +357,7 @@ class HungSimulation(unittest.TestCase):
         result = launch(["--firmware", self.IMAGE], [PROBE, "open", "mode", "read"])
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("open ok\n", result.stdout)
-        self.assertRegex(result.stderr, r"did not answer vendor request 0x00 within 1000 ms")
+        self.assertRegex(result.stderr, r"sending the mode word 0x0954: the board at 1-1 did not answer within 1000 ms")
         self.assertRegex(result.stdout, r"request 1: C0 00 0954 .* -> NO ANSWER \|")
         self.assertRegex(result.stdout, r"request 2: C0 03 0000 .* -> NO ANSWER \|")
         self.assertNotIn("stopped", result.stdout)  # the chip runs on, on the bus
@@ -379,7 +379,7 @@ class HungSimulation(unittest.TestCase):
             open(go, "w").close()
             self.assertEqual(running.finish(), 0, running.err)
         self.assertIn("mode 2388\n", running.out)
-        self.assertRegex(running.err, r"did not answer vendor request 0x03 within 1000 ms")
+        self.assertRegex(running.err, r"reading port A: the board at 1-1 did not answer within 1000 ms")
         self.assertRegex(running.out, r"request 2: C0 03 0000 .* -> NO ANSWER \|")
         self.assertEqual(running.out.count("stopped: "), 1, running.out)
         self.assertRegex(running.out, r"stopped: .*\nunplugged \|")

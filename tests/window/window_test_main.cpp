@@ -3,8 +3,14 @@
 
 #include <QApplication>
 
+#include "driver/ezusb_driver.h"
+#include "platform/device_names.h"
+
 int main(int argc, char* argv[]) {
     ::testing::InitGoogleTest(&argc, argv);
+    // As the program's start-up does: the USB driver behind "Ezusb-N" (a test stands a board of
+    // its own behind "Ezusb-0" in front of it).
+    ServeNumberedDeviceNames("Ezusb-", EzusbDriver());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

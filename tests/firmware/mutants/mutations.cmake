@@ -55,22 +55,22 @@ fx2_firmware_mutant(portecfg-left-as-loaded ports.c after-load "PORTECFG"
 fx2_firmware_mutant(sudptrctl-left-as-loaded main.c after-load "SUDPTRCTL"
   TESTS FirmwareChipTest.PortsArePlainInputsAndOutputsWhateverTheChipWasLeftWith [[    SUDPTRCTL = SUDPTRCTL_SDPAUTO;
 ]] "")
-fx2_firmware_mutant(renum-never-set main.c renumeration "renumeration: the chip's core still answers"
+fx2_firmware_mutant(renum-never-set renumeration.c renumeration "renumeration: the chip's core still answers"
   [[    USBCS |= USBCS_RENUM;
 ]] "")
-fx2_firmware_mutant(no-disconnect-pulse main.c renumeration "renumeration: the chip's core still answers"
+fx2_firmware_mutant(no-disconnect-pulse renumeration.c renumeration "renumeration: the chip's core still answers"
   [[    USBCS |= USBCS_DISCON;
 ]] "")
-fx2_firmware_mutant(disconnect-without-hand-over main.c hand-over "hand-over: DISCON set"
+fx2_firmware_mutant(disconnect-without-hand-over renumeration.c hand-over "hand-over: DISCON set"
   [[    wait_milliseconds(HAND_OVER_MS);
 ]] "")
-fx2_firmware_mutant(disconnect-pulse-of-5-ms main.c disconnect-pulse "disconnect-pulse: DISCON held"
+fx2_firmware_mutant(disconnect-pulse-of-5-ms renumeration.c disconnect-pulse "disconnect-pulse: DISCON held"
   [[#define DISCONNECT_MS 500]] [[#define DISCONNECT_MS 5]])
-fx2_firmware_mutant(flags-kept-at-reconnect main.c stale-flags "stale-flags: USBIRQ 77 and EPIRQ 03"
+fx2_firmware_mutant(flags-kept-at-reconnect renumeration.c stale-flags "stale-flags: USBIRQ 77 and EPIRQ 03"
   [[    USBIRQ = IRQ_ALL;
     EPIRQ = IRQ_ALL;
 ]] "")
-fx2_firmware_mutant(epirq-kept-at-reconnect main.c stale-flags "stale-flags: USBIRQ 00 and EPIRQ 03"
+fx2_firmware_mutant(epirq-kept-at-reconnect renumeration.c stale-flags "stale-flags: USBIRQ 00 and EPIRQ 03"
   [[    EPIRQ = IRQ_ALL;
 ]] "")
 fx2_firmware_mutant(state-block-above-8k ports.c small-ram "the firmware wrote above 0x1FFF"
@@ -179,3 +179,25 @@ fx2_firmware_mutant(inputs-let-go-last ports.c stale-pin "by way of another valu
   TESTS FirmwareChipTest.EachPinChangesOnceAndPinChangesInOneWrite
   [[    set_enables(port, state.enables[port] & outputs);
 ]] "")
+
+# The interrupt-driven variant (firmware/interrupt_main.c, usb_autovectors.c): its handling of
+# the USB interrupt, caught by the rules of the simulated chip's interrupt.
+set(fx2_variant interrupts)
+fx2_firmware_mutant(interrupts-sudav-cleared-late usb_autovectors.c setup-while-sudav
+  "setup-while-sudav: " TESTS InterruptFirmwareTest.*
+  [[    USBIRQ = USBIRQ_SUDAV;
+    setup_requests_answer();]] [[    setup_requests_answer();
+    USBIRQ = USBIRQ_SUDAV;]])
+fx2_firmware_mutant(interrupts-usbint-never-cleared usb_autovectors.c usb-interrupt
+  "usb-interrupt: the handler returned with USBINT" TESTS InterruptFirmwareTest.*
+  [[    EXIF &= ~EXIF_USBINT;
+    USBIRQ = USBIRQ_SUDAV;]] [[    USBIRQ = USBIRQ_SUDAV;]])
+# Without the autovector every source enters the table's first entry: the bus reset of the
+# host's enumeration, once the board is back, reaches the SUDAV handler, which answers the
+# loader's request that still stands in SETUPDAT.
+fx2_firmware_mutant(interrupts-autovector-left-off interrupt_main.c request-end
+  "request-end: endpoint 0 answered [(]EP0CS written[)] before the host sent a request"
+  TESTS InterruptFirmwareTest.*
+  [[    INTSETUP = INTSETUP_AV2EN;
+]] "")
+unset(fx2_variant)

@@ -5,15 +5,23 @@ nothing touches a blank board.
 fxload writes up to 1 KB a request; the launcher puts a blank board on the bus through
 FunctionFS for that (gadgetfs refuses a control write of more than 256 bytes)."""
 
+import pathlib
 import re
 import time
 
-from guest_board import (CHIP_START, FIRMWARE, FX2CTL, SELDOM, STAGE, Board, check,
+from guest_board import (CHIP_START, FIRMWARE, FX2CTL, SELDOM, SETTINGS, STAGE, Board, check,
                          check_launcher_left_nothing, devnode, install_rule, product_of,
-                         remove_rule, run)
+                         remove_rule, run, usb_devices, wait_for)
 from tests_enumeration import check_sysfs_table, let_go_of_usbtest
 
 AUTOLOAD_RULE = "61-fx2-control-firmware-autoload.rules"
+# A firmware written as most firmware for this chip is, with IDs of its own (a test build:
+# tests/firmware/typical/).
+TYPICAL_FIRMWARE = (pathlib.Path(SETTINGS["build"]) / "tests" / "firmware" / "typical" /
+                    "typical-firmware.ihx")
+TYPICAL_IDS = ("1209", "0001")
+# The same with the chip's IDs, leaving the bus as soon as it starts.
+LEAVING_FIRMWARE = TYPICAL_FIRMWARE.with_name("typical-firmware-leaving.ihx")
 FXLOAD = "/usr/sbin/fxload"
 # The chip core's tables (emulator/chip/chip_core.cpp) as the composite layer shows them: the
 # device descriptor exactly, the configuration's alternate settings without their endpoints
@@ -98,8 +106,38 @@ def blank_board_without_the_rule_stays_blank():
               "something sent the blank board a load request")
 
 
+def check_typical(folder):
+    shown = {name: (folder / name).read_text().strip()
+             for name in ("manufacturer", "product", "bcdDevice", "bNumInterfaces")}
+    print(f"back as {folder.name}: {shown}")
+    check(shown == {"manufacturer": "Typical", "product": "SUDPTR firmware",
+                    "bcdDevice": "0107", "bNumInterfaces": "1"},
+          f"the firmware's descriptors as the kernel shows them: {shown}")
+
+
+def blank_board_fxload_a_typical_firmware():
+    """Interrupt-driven, its descriptors sent from SUDPTR: the kernel enumerates it under its
+    own IDs, with its own strings and release. Loaded again with a build that leaves the bus at
+    once, it comes back all the same. (fxload's last write does not fail here as it does on the
+    testbed: FunctionFS has ended the write's status stage by the time the board has its byte.)"""
+    remove_rule(AUTOLOAD_RULE)
+    with Board("--blank") as board:
+        blank = board.device()
+        run([FXLOAD, "-t", "fx2lp", "-I", str(TYPICAL_FIRMWARE), "-D", devnode(blank)],
+            timeout=60, check_status=0)
+        folder = wait_for("the firmware back under its own IDs",
+                          lambda: next(iter(usb_devices(TYPICAL_IDS)), None), CHIP_START, SELDOM)
+        check_typical(folder)
+        check(not usb_devices(), "the blank chip is still on the bus")
+        run([FXLOAD, "-t", "fx2lp", "-I", str(LEAVING_FIRMWARE), "-D", devnode(folder)],
+            timeout=60)
+        check_typical(board.device(product="SUDPTR firmware", timeout=CHIP_START,
+                                   interval=SELDOM))
+
+
 TESTS = [
     ("blank_board_autoload_rule_loads_it", blank_board_autoload_rule_loads_it, 90),
     ("blank_board_fxload_by_hand", blank_board_fxload_by_hand, 90),
     ("blank_board_without_the_rule_stays_blank", blank_board_without_the_rule_stays_blank, 30),
+    ("blank_board_fxload_a_typical_firmware", blank_board_fxload_a_typical_firmware, 90),
 ]

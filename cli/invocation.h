@@ -1,0 +1,86 @@
+/* What a command line asks fx2ctl to do, checked: the command, the board, the mode word to send
+ * first and the command's own arguments and options, every one of them typed. */
+#ifndef FX2CTL_INVOCATION_H
+#define FX2CTL_INVOCATION_H
+
+#include <fx2control.h>
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* In the order --help lists them; help and version are the two that need no board. */
+enum fx2ctl_command {
+    COMMAND_LIST,
+    COMMAND_MODE,
+    COMMAND_WRITE,
+    COMMAND_READ,
+    COMMAND_WATCH,
+    COMMAND_GET,
+    COMMAND_SET,
+    COMMAND_TOGGLE,
+    COMMAND_MON,
+    COMMAND_HELP,
+    COMMAND_VERSION
+};
+#define FX2CTL_BOARD_COMMANDS 9
+
+/* How mon says when it saw an edge: CLOCK_MONOTONIC's seconds, UTC, or local time. */
+enum edge_clock { EDGE_CLOCK_MONOTONIC, EDGE_CLOCK_UTC, EDGE_CLOCK_LOCAL };
+
+struct port_write {
+    uint8_t port;
+    uint8_t value;
+};
+
+/* A line as the person named it ("relay1", "a3"), and the line it stands for. */
+struct named_line {
+    char* name;
+    unsigned line;
+};
+
+/* The window's mode word. */
+#define WINDOW_MODE_WORD FX2_MODE_WORD_DEFAULT
+
+struct invocation {
+    enum fx2ctl_command command;
+    /* --board, else FX2_CONTROL_BOARD; none: the first board. The selector, and how the person
+     * said it for messages ("--board 1-1.4", "FX2_CONTROL_BOARD=1"). */
+    const char* board_selector;
+    char* board_said_as;
+    /* Sent before read, write, watch and the line commands, unless --no-mode. */
+    bool send_mode;
+    uint16_t mode_first;
+    bool json;
+    uint16_t mode_word; /* mode's WORD */
+    uint8_t* ports;     /* read's; watch's one */
+    size_t port_count;
+    struct port_write* writes; /* write's, in order */
+    size_t write_count;
+    uint32_t interval_ms; /* watch */
+    bool has_count;       /* watch: lines before it ends; mon: edges */
+    uint32_t count;
+    struct named_line* lines; /* get's, set's, toggle's and mon's, in order */
+    size_t line_count;
+    unsigned* levels; /* set's, one for each line */
+    bool numeric;     /* get --numeric */
+    int edges;        /* mon --edges */
+    uint64_t period_ns;
+    uint64_t debounce_ns;
+    enum edge_clock edge_clock;
+    const char* edge_format; /* mon --format, or NULL */
+};
+
+/* The defaults: the first board, the window's mode word sent first, watch every 100 ms, mon
+ * every 10 ms for both edges. */
+void invocation_init(struct invocation* invocation);
+void invocation_free(struct invocation* invocation);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

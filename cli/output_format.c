@@ -1,0 +1,140 @@
+#include "cli/output_format.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "cli/terminal_text.h"
+
+#define FIELD_SEPARATOR "  "
+
+void format_port_value(struct text_buffer* line, uint32_t value) {
+    text_printf(line, "0x%02X", (unsigned)value);
+}
+
+void format_mode_word(struct text_buffer* line, uint16_t word) {
+    text_printf(line, "0x%04X", (unsigned)word);
+}
+
+char port_letter(uint8_t port) { return (char)('A' + port); }
+
+void format_local_time(struct text_buffer* line, const struct timespec* time) {
+    struct tm local;
+    localtime_r(&time->tv_sec, &local);
+    char text[32];
+    const size_t length = strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    text_add_bytes(line, text, length);
+    text_printf(line, ".%03ld", time->tv_nsec / 1000000);
+}
+
+void add_json_string(struct text_buffer* line, const char* text) {
+    text_add_char(line, '"');
+    for (const char* c = text; *c != '\0'; ++c) {
+        const unsigned char byte = (unsigned char)*c;
+        if (*c == '"' || *c == '\\') {
+            text_add_char(line, '\\');
+            text_add_char(line, *c);
+        } else if (byte < 0x20) {
+            text_printf(line, "\\u%04x", (unsigned)byte);
+        } else {
+            text_add_char(line, *c);
+        }
+    }
+    text_add_char(line, '"');
+}
+
+void format_list_line(struct text_buffer* line, const struct fx2_board_info* board, bool json) {
+    char id[16];
+    snprintf(id, sizeof id, "%04x:%04x", (unsigned)board->vid, (unsigned)board->pid);
+    if (!json) {
+        text_printf(line, "%u" FIELD_SEPARATOR "%s" FIELD_SEPARATOR "%s" FIELD_SEPARATOR,
+                    board->index, board->path, id);
+        if (board->product == NULL) {
+            text_add_char(line, '?');
+        } else if (board->product[0] == '\0') {
+            text_add_char(line, '-');
+        } else {
+            add_for_the_terminal(line, board->product, strlen(board->product));
+        }
+        return;
+    }
+    text_printf(line, "{\"index\":%u,\"path\":", board->index);
+    add_json_string(line, board->path);
+    text_add(line, ",\"id\":");
+    add_json_string(line, id);
+    text_add(line, ",\"product\":");
+    if (board->product != NULL) {
+        add_json_string(line, board->product);
+    } else {
+        text_add(line, "null");
+    }
+    text_add_char(line, '}');
+}
+
+static void AddJsonPortAndValue(struct text_buffer* line, uint8_t port, uint32_t value) {
+    text_printf(line, "\"port\":\"%c\",\"value\":%u", port_letter(port), (unsigned)value);
+}
+
+void format_read_line(struct text_buffer* line, uint8_t port, uint32_t value, bool json) {
+    if (!json) {
+        format_port_value(line, value);
+        return;
+    }
+    text_add_char(line, '{');
+    AddJsonPortAndValue(line, port, value);
+    text_add_char(line, '}');
+}
+
+static bool NamedBefore(const struct named_line* lines, size_t at) {
+    for (size_t i = 0; i < at; ++i) {
+        if (strcmp(lines[i].name, lines[at].name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void format_get_line(struct text_buffer* line, const struct named_line* lines,
+                     const unsigned* levels, size_t count, bool numeric, bool json) {
+    if (json) {
+        text_add_char(line, '{');
+        bool first = true;
+        for (size_t i = 0; i < count; ++i) {
+            if (NamedBefore(lines, i)) {
+                continue;
+            }
+            if (!first) {
+                text_add_char(line, ',');
+            }
+            first = false;
+            add_json_string(line, lines[i].name);
+            text_printf(line, ":%u", levels[i]);
+        }
+        text_add_char(line, '}');
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            text_add_char(line, ' ');
+        }
+        if (!numeric) {
+            text_add(line, lines[i].name);
+            text_add_char(line, '=');
+        }
+        text_printf(line, "%u", levels[i]);
+    }
+}
+
+void format_watch_line(struct text_buffer* line, const char* time, uint8_t port, uint32_t value,
+                       bool json) {
+    if (!json) {
+        text_add(line, time);
+        text_add_char(line, ' ');
+        format_port_value(line, value);
+        return;
+    }
+    text_add(line, "{\"time\":");
+    add_json_string(line, time);
+    text_add_char(line, ',');
+    AddJsonPortAndValue(line, port, value);
+    text_add_char(line, '}');
+}

@@ -1,0 +1,87 @@
+/* fx2ctl watch PORT: reads the port every interval and shows the first value and each change,
+ * until it has shown --count lines, a read fails, or SIGINT or SIGTERM asks it to stop. */
+#include <stdio.h>
+#include <time.h>
+
+#include "cli/board_connection.h"
+#include "cli/commands.h"
+#include "cli/line_output.h"
+#include "cli/output_format.h"
+
+static void AddMs(struct timespec* time, uint32_t ms) {
+    time->tv_sec += (time_t)(ms / 1000);
+    time->tv_nsec += (long)(ms % 1000) * 1000000;
+    if (time->tv_nsec >= 1000000000) {
+        time->tv_nsec -= 1000000000;
+        ++time->tv_sec;
+    }
+}
+
+static bool Before(const struct timespec* a, const struct timespec* b) {
+    return a->tv_sec < b->tv_sec || (a->tv_sec == b->tv_sec && a->tv_nsec < b->tv_nsec);
+}
+
+/* Reads until told to stop; the exit status. */
+static int Watch(struct board_connection* board, const struct invocation* invocation,
+                 const struct stop_signals* stop) {
+    const uint8_t port = invocation->ports[0];
+    bool shownAny = false;
+    uint32_t shown = 0;
+    uint32_t lines = 0;
+    struct text_buffer time = {0};
+    struct text_buffer line = {0};
+    int status = EXIT_DONE;
+    /* Reads keep to the interval's beat; after a read that took longer, the next comes at
+     * once. */
+    struct timespec next;
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    while (true) {
+        uint32_t value = 0;
+        if (!board_read(board, port, &value)) {
+            status = EXIT_FAILED;
+            break;
+        }
+        if (!shownAny || value != shown) {
+            struct timespec now;
+            clock_gettime(CLOCK_REALTIME, &now);
+            text_clear(&time);
+            format_local_time(&time, &now);
+            text_clear(&line);
+            format_watch_line(&line, text_of(&time), port, value, invocation->json);
+            if (!write_line(stdout, text_of(&line))) {
+                status = EXIT_FAILED;
+                break;
+            }
+            shownAny = true;
+            shown = value;
+            if (invocation->has_count && ++lines == invocation->count) {
+                break;
+            }
+        }
+        AddMs(&next, invocation->interval_ms);
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (Before(&next, &now)) {
+            next = now;
+        }
+        if (stop_signals_wait_until(stop, &next)) {
+            break;
+        }
+    }
+    text_free(&line);
+    text_free(&time);
+    return status;
+}
+
+int run_watch(const struct invocation* invocation) {
+    /* Before the board opens: the threads libusb starts then hold the signals too. */
+    struct stop_signals stop;
+    stop_signals_take(&stop);
+    struct board_connection board;
+    const int status = board_open_for_watching(&stop, &board, invocation)
+                           ? Watch(&board, invocation, &stop)
+                           : board_failure_status(&board);
+    board_close(&board);
+    stop_signals_release(&stop);
+    return status;
+}

@@ -1,0 +1,84 @@
+#include "core/board_list.h"
+
+#include <libusb.h>
+#include <stdlib.h>
+
+#include "core/board.h"
+#include "core/board_search.h"
+#include "core/descriptor_shortage.h"
+#include "core/libusb_errors.h"
+#include "core/reasons.h"
+
+/* One of the board's strings into text: "" when it has none (index 0); false when it could not be
+ * read, which is said. */
+static bool ReadOne(libusb_device_handle* handle, uint8_t index, const char* what,
+                    const char* where, char* text) {
+    text[0] = '\0';
+    if (index == 0) {
+        return true;
+    }
+    const int error = core_read_string(handle, index, core_transfer_timeout_ms(), text);
+    if (error != LIBUSB_SUCCESS) {
+        char named[CORE_LIBUSB_ERROR_NAME_SIZE];
+        core_log("cannot read the %s of the board at %s: %s", what, where,
+                 core_name_libusb_error(named, sizeof named, error));
+        text[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+static void ReadStrings(const struct core_found_board* board, struct core_listed_board* listed) {
+    libusb_device_handle* handle = NULL;
+    const int error = libusb_open(board->device, &handle);
+    if (error != LIBUSB_SUCCESS) {
+        char named[CORE_LIBUSB_ERROR_NAME_SIZE];
+        core_name_libusb_error(named, sizeof named, error);
+        if (error == LIBUSB_ERROR_ACCESS) {
+            core_log(
+                "permission denied opening the board at %s: install the udev rule "
+                "60-fx2-control.rules that comes with fx2-control (into "
+                "/usr/lib/udev/rules.d), then re-plug the board",
+                listed->place);
+        } else if (error == LIBUSB_ERROR_BUSY) {
+            core_log("the board at %s is busy: another program or driver holds it", listed->place);
+        } else {
+            core_log("cannot open the board at %s: %s", listed->place, named);
+        }
+        return;
+    }
+    listed->product_read =
+        ReadOne(handle, board->product_string, "product string", listed->place, listed->product);
+    /* A board that did not answer for its product will not answer for its serial number either. */
+    if (listed->product_read) {
+        listed->serial_read = ReadOne(handle, board->serial_number_string, "serial number",
+                                      listed->place, listed->serial);
+    }
+    libusb_close(handle);
+}
+
+int core_list_boards(struct core_listed_board** boards, size_t* count) {
+    *boards = NULL;
+    *count = 0;
+    core_shortage_watch();
+    struct core_search search;
+    const int looked = core_look_for_boards(&search);
+    if (looked != FX2_OK) {
+        return looked;
+    }
+    struct core_listed_board* listed = calloc(search.found_count + 1, sizeof *listed);
+    if (listed == NULL) {
+        core_end_search(&search);
+        return core_fail(FX2_ERROR_NO_RESOURCES, "out of memory listing the boards");
+    }
+    for (size_t i = 0; i < search.found_count; ++i) {
+        listed[i].index = (unsigned)i;
+        listed[i].id = search.found[i].id;
+        core_format_place(&search.found[i].place, listed[i].place);
+        ReadStrings(&search.found[i], &listed[i]);
+    }
+    *count = search.found_count;
+    *boards = listed;
+    core_end_search(&search);
+    return FX2_OK;
+}
