@@ -8,6 +8,7 @@
 #   tools          fx2-control         the window, fx2ctl, the udev rules, the firmware
 #   virtual_board  fx2-virtual-board   the emulated board, which alone needs umockdev
 #   python         python3-fx2control  the Python module (where it is built)
+#   dkms           fx2-control-dkms    the kernel driver fx2-gpio's source, built by DKMS
 # Depends is worked out by dpkg-shlibdeps from the libraries each program is linked with.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME fx2-control)
@@ -15,7 +16,7 @@ set(CPACK_PACKAGE_VENDOR "The fx2-control developers")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL library development tools virtual_board)
+set(CPACK_COMPONENTS_ALL library development tools virtual_board dkms)
 if(TARGET fx2control_python)
   list(APPEND CPACK_COMPONENTS_ALL python)
 endif()
@@ -69,7 +70,7 @@ several boards. The package also holds the firmware for a blank board and udev
 rules: one that lets the user at the seat open the board, and one that loads
 the firmware into a blank board with fxload, off until enabled.")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-japanese-gothic")
-set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS fxload)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS "fxload, fx2-control-dkms")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SUGGESTS fx2-virtual-board)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_CONTROL_EXTRA ${debian}/tools/postinst ${debian}/tools/postrm)
 
@@ -98,6 +99,26 @@ microcontroller by the same selectors as fx2ctl, sends it its mode word,
 writes and reads its ports, and raises an exception that carries the driver's
 own reason. It binds libfx2control.")
 
+# The driver is source: DKMS builds it on the machine, for each kernel there.
+set(CPACK_DEBIAN_DKMS_PACKAGE_NAME fx2-control-dkms)
+set(CPACK_DEBIAN_DKMS_PACKAGE_SECTION kernel)
+set(CPACK_DEBIAN_DKMS_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_DKMS_PACKAGE_DEPENDS dkms)
+set(CPACK_DEBIAN_DKMS_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_COMPONENT_DKMS_DESCRIPTION
+    "kernel driver for an FX2-based USB I/O board as a GPIO chip (DKMS)
+fx2-gpio makes the forty pins of a USB input/output board built on an
+FX2-class USB microcontroller, running fx2-control's firmware, one GPIO chip
+of the kernel, so that libgpiod's gpioget, gpioset and gpiomon, its bindings
+and every other program on the GPIO character device use it. DKMS builds it
+for each installed kernel with its headers. A udev rule hands such a board
+from the kernel's usbtest driver, which matches it too, to fx2-gpio.")
+foreach(script IN ITEMS postinst prerm)
+  configure_file(${debian}/dkms/${script}.in ${CMAKE_BINARY_DIR}/packaging/dkms/${script} @ONLY)
+endforeach()
+set(CPACK_DEBIAN_DKMS_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_BINARY_DIR}/packaging/dkms/postinst ${CMAKE_BINARY_DIR}/packaging/dkms/prerm)
+
 # CPack gives every package with a shared library maintainer scripts that call ldconfig; Debian
 # runs it through the ldconfig trigger instead (debian/library/triggers), so they are taken out.
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/without_ldconfig_scripts.cmake)
@@ -105,3 +126,4 @@ set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/without_ldconfig_scripts.
 # The programs have the installed paths compiled in: a package for /usr needs a build for /usr.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/debian_package_check.cmake)
 include(CPack)
+

@@ -20,7 +20,7 @@ if ! cmake --workflow --preset deb >"$log" 2>&1; then
   echo "check-debian-package: building the package failed (log: $log)" >&2
   exit 1
 fi
-expected=(libfx2control1 libfx2control-dev fx2-control fx2-virtual-board)
+expected=(libfx2control1 libfx2control-dev fx2-control fx2-virtual-board fx2-control-dkms)
 if [ -n "$(find build/deb -maxdepth 1 -name 'python3-fx2control_*.deb')" ]; then
   expected+=(python3-fx2control)
 fi

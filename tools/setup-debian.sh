@@ -11,8 +11,8 @@ packages=(
   libcli11-dev
   # the window's Japanese font
   fonts-ipafont-gothic
-  # the emulated board
-  umockdev libumockdev-dev
+  # the emulated board; a test program on the original libusb 0.1, which reads device nodes
+  umockdev libumockdev-dev libusb-dev
   # fuzzing (libFuzzer and the sanitizers come with clang's runtime)
   clang libclang-rt-14-dev
   # real-window tests: X server, input, screenshots, accessibility read-back
@@ -24,8 +24,9 @@ packages=(
   # the request-path benchmark
   libbenchmark-dev
   # the Python module: built for Debian's python3, tested with pytest, its type hints checked by
-  # mypy; its benchmark compares it with pyusb
-  python3-dev python3-pytest python3-mypy python3-usb
+  # mypy; its benchmark compares it with pyusb; `pip install ./python` into a venv, tested
+  # without a package index (Debian's venv, setuptools and wheel)
+  python3-dev python3-pytest python3-mypy python3-usb python3-venv python3-setuptools python3-wheel
   # packaging checks: desktop files, manual pages, the udev rules run by udevadm, and the Debian
   # package (dpkg-shlibdeps and file work out its Depends; lintian judges it)
   appstream desktop-file-utils groff-base udev dpkg-dev file lintian
@@ -36,6 +37,9 @@ packages=(
   # the tests in a real kernel: qemu (TCG) with qboot (in qemu-system-data), the guest's
   # initramfs (busybox-static, kmod's modprobe and depmod, cpio); in the guest usbip
   qemu-system-x86 qemu-system-data busybox-static kmod cpio usbip
+  # the GPIO driver in the guest: libgpiod's tools and Python binding (the guest runs this
+  # machine's); DKMS, which the driver's package runs, so that its round trip finds it in place
+  gpiod python3-libgpiod dkms
 )
 
 sudo_if_needed=()

@@ -57,7 +57,7 @@ struct BoardDescriptors {
     std::string serialNumber;
     // The configuration's string (iConfiguration), which the kernel shows as the device's
     // `configuration`: our firmware's name from its settings block.
-    std::string configurationString;
+    std::string configurationString{};
 };
 
 // Why a board stopped when its EEPROM's scheduled power loss came (BoardAnswer::Stopped).

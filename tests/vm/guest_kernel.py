@@ -48,7 +48,20 @@ def _apt_show(spec):
     return fields
 
 
-class KernelPackage:
+class ExactPackage:
+    """One version of one package, as apt's metadata names its file and SHA256."""
+
+    def __init__(self, name, version):
+        self.name, self.version = name, version
+        record = _apt_show(f"{self.name}={self.version}")
+        self.depends = record.get("Depends", "")
+        self.sha256 = record.get("SHA256", "")
+        self.filename = pathlib.PurePosixPath(record.get("Filename", "")).name
+        if not re.fullmatch(r"[0-9a-f]{64}", self.sha256) or not self.filename.endswith(".deb"):
+            raise KernelUnavailable(f"apt's record of {self.name} has no SHA256 or file name")
+
+
+class KernelPackage(ExactPackage):
     """The real package behind the meta package, as apt's metadata names it."""
 
     def __init__(self):
@@ -57,12 +70,7 @@ class KernelPackage:
         if not match:
             raise KernelUnavailable(f"{META_PACKAGE} depends on no kernel image: "
                                     f"{meta.get('Depends')!r}")
-        self.name, self.version = match.group(1), match.group(2)
-        record = _apt_show(f"{self.name}={self.version}")
-        self.sha256 = record.get("SHA256", "")
-        self.filename = pathlib.PurePosixPath(record.get("Filename", "")).name
-        if not re.fullmatch(r"[0-9a-f]{64}", self.sha256) or not self.filename.endswith(".deb"):
-            raise KernelUnavailable(f"apt's record of {self.name} has no SHA256 or file name")
+        super().__init__(match.group(1), match.group(2))
         self.release = self.name[len("linux-image-"):]  # the kernel's uname -r
 
 
@@ -74,7 +82,7 @@ def _sha256(path):
     return digest.hexdigest()
 
 
-def _download(package, folder):
+def download(package, folder):
     """The .deb in the cache, checked; downloaded only when missing or wrong."""
     deb = folder / package.filename
     if deb.exists() and _sha256(deb) == package.sha256:
@@ -131,7 +139,7 @@ def prepare(log=print):
     stamp = folder / "ready"
     expected = f"{LAYOUT} {package.sha256}\n"
     kernel = PreparedKernel(folder, package.release)
-    deb = _download(package, folder)
+    deb = download(package, folder)
     if stamp.exists() and stamp.read_text() == expected and kernel.vmlinux.exists():
         return kernel
     log(f"unpacking {deb.name} into {folder}")

@@ -50,13 +50,17 @@ def main():
     parser.add_argument("--stage", required=True, help="the build installed into a folder")
     parser.add_argument("--python-dir", default="",
                         help="where the Python module sits in the stage, relative to it")
-    parser.add_argument("--window-test", required=True,
+    parser.add_argument("--window-test", default="",
                         help="the window's test against a board on the kernel's USB stack")
     parser.add_argument("--board-probe", default="",
                         help="with --benchmark: the program that times requests")
     parser.add_argument("--benchmark", action="store_true",
                         help="time a request three ways in the guest instead of the tests")
     parser.add_argument("--only", default="", help="run only the guest tests named (a,b,...)")
+    parser.add_argument("--module", default="",
+                        help="the fx2-gpio module built for the guest's kernel")
+    parser.add_argument("--script", default="",
+                        help="run this script as root in the guest instead of the tests")
     args = parser.parse_args()
     started = time.monotonic()
 
@@ -83,10 +87,13 @@ def main():
         "build": str(pathlib.Path(args.build).resolve()),
         "stage": str(pathlib.Path(args.stage).resolve()),
         "python_dir": args.python_dir,
-        "window_test": str(pathlib.Path(args.window_test).resolve()),
+        "window_test": str(pathlib.Path(args.window_test).resolve()) if args.window_test else "",
         "only": [name for name in args.only.split(",") if name],
         "benchmark": args.benchmark,
         "board_probe": str(pathlib.Path(args.board_probe).resolve()) if args.board_probe else "",
+        "module": str(pathlib.Path(args.module).resolve()) if args.module else "",
+        "script": str(pathlib.Path(args.script).resolve()) if args.script else "",
+        "cwd": os.getcwd(),
     }))
     initramfs = results / "initramfs.cpio"
     guest_initramfs.build(kernel, HERE / "guest" / "init", initramfs)
