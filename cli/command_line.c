@@ -7,7 +7,8 @@
 
 const struct command_definition kCommandDefinitions[FX2CTL_BOARD_COMMANDS] = {
     [COMMAND_LIST] = {"list", "",
-                      "one line per attached board:\nINDEX  BUS-PORTPATH  VID:PID  PRODUCT"},
+                      "one line per attached board:\nINDEX  BUS-PORTPATH  VID:PID  PRODUCT  "
+                      "[serial SERIAL]  [name NAME]"},
     [COMMAND_MODE] = {"mode", "[WORD]", "send the mode word (default 0x0954) and print it"},
     [COMMAND_WRITE] = {"write", "PORT VALUE [PORT VALUE ...]", "write each byte, in order"},
     [COMMAND_READ] = {"read", "PORT [PORT ...]", "print each port's value"},

@@ -102,7 +102,8 @@ TEST(BoardChoiceOnEmulatedBoards, AChoiceThatMatchesNoBoardIsNamedInTheReason) {
          "1-3)\n"},
         {"first",
          "fx2-control: FX2_CONTROL_BOARD=\"first\" is malformed: expected a board's "
-         "index, such as 0, or its bus and port path, such as 1-1.4\n"},
+         "index, such as 0, its bus and port path, such as 1-1.4, or serial: and its serial "
+         "number, such as serial:RIG1\n"},
     };
     for (const auto& c : cases) {
         const BoardVariable variable(c.variable);

@@ -376,7 +376,8 @@ TEST(Library, BadArgumentsSendNothing) {
     }
     // The sentence of the latest of them.
     EXPECT_STREQ(fx2_last_reason(),
-                 "expected a board's index, such as 0, or its bus and port path, such as 1-1.4");
+                 "expected a board's index, such as 0, its bus and port path, such as 1-1.4, or "
+                 "serial: and its serial number, such as serial:RIG1");
     EXPECT_THAT(emulated.Requests(), IsEmpty()) << emulated.Log();
     EXPECT_THAT(driver.lines, IsEmpty());
     // The one request there is unplugs the board; the next finds it gone, and after that the
