@@ -136,7 +136,9 @@ static int Write(struct part* part, size_t offset, const unsigned char* data, si
             return code;
         }
         at += count;
-        Tell(part, step, count);
+        if (step != NULL) {
+            Tell(part, step, count);
+        }
     }
     return FX2_OK;
 }
@@ -184,8 +186,9 @@ static int NotWritten(struct part* part, const struct difference* difference) {
 }
 
 static int WriteSafely(struct part* part, const unsigned char* contents, size_t length) {
-    /* Byte 0 twice, everything else once; then everything read back. */
-    struct step writing = {"writing", 0, length + 1};
+    /* Every byte once, byte 0 as the value that boots nothing; then all read back, byte 0's
+     * own value written on the way, once the rest is right. */
+    struct step writing = {"writing", 0, length};
     struct step checking = {"reading back", 0, length};
     const unsigned char boots_nothing = BOOTS_NOTHING;
     int code = Write(part, 0, &boots_nothing, 1, &writing);
@@ -200,7 +203,7 @@ static int WriteSafely(struct part* part, const unsigned char* contents, size_t 
     int same =
         code == FX2_OK ? Compare(part, 1, contents + 1, length - 1, &checking, &difference) : code;
     if (same == 1) {
-        code = Write(part, 0, contents, 1, &writing);
+        code = Write(part, 0, contents, 1, NULL);
         same = code == FX2_OK ? Compare(part, 0, contents, 1, &checking, &difference) : code;
     }
     return same == 1 ? FX2_OK : same == 0 ? NotWritten(part, &difference) : same;

@@ -122,8 +122,7 @@ TEST(LibraryEeprom, AFlashGoesInTheSafeOrderAndTheBoardComesBackWithItsSettings)
     EXPECT_EQ(writes[at + 1], (PartWrite{0, {BOOT_IMAGE_LOAD}}));
     const std::string length = std::to_string(image.size());
     EXPECT_EQ(progress.said.back(), "reading back " + length + "/" + length);
-    EXPECT_THAT(progress.said, ::testing::Contains("writing " + std::to_string(image.size() + 1) +
-                                                   "/" + std::to_string(image.size() + 1)));
+    EXPECT_THAT(progress.said, ::testing::Contains("writing " + length + "/" + length));
 
     // At its next power-up the board names itself from the settings and drives its outputs.
     board.Emulated().Board().Unplug();
