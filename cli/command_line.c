@@ -7,8 +7,8 @@
 
 const struct command_definition kCommandDefinitions[FX2CTL_BOARD_COMMANDS] = {
     [COMMAND_LIST] = {"list", "",
-                      "one line per attached board:\nINDEX  BUS-PORTPATH  VID:PID  PRODUCT  "
-                      "[serial SERIAL]  [name NAME]"},
+                      "one line per attached board:\nINDEX  BUS-PORTPATH  VID:PID  PRODUCT\n"
+                      "then serial SERIAL and name NAME where it has them"},
     [COMMAND_MODE] = {"mode", "[WORD]", "send the mode word (default 0x0954) and print it"},
     [COMMAND_WRITE] = {"write", "PORT VALUE [PORT VALUE ...]", "write each byte, in order"},
     [COMMAND_READ] = {"read", "PORT [PORT ...]", "print each port's value"},
@@ -50,8 +50,9 @@ const struct command_definition kCommandDefinitions[FX2CTL_BOARD_COMMANDS] = {
 
 const struct option_definition kOptionDefinitions[OPTION_ROWS] = {
     [OPTION_BOARD] = {"board", 0, NULL, "SELECTOR", BUT(COMMAND_LIST),
-                      "the board: its index as list prints it (default 0), or its bus and port "
-                      "path, such as 1-1.4",
+                      "the board: its index as list prints it (default 0), its bus and port "
+                      "path, such as 1-1.4, or serial: and its serial number, such as "
+                      "serial:RIG1",
                       NULL},
     [OPTION_MODE] = {"mode", 0, NULL, "WORD",
                      BUT(COMMAND_LIST) & BUT(COMMAND_MODE) & BUT(COMMAND_EEPROM),
