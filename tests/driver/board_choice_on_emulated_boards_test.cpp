@@ -53,18 +53,20 @@ public:
     ServedWithChoice& operator=(const ServedWithChoice&) = delete;
 };
 
-EmulatedBoardOptions Pins(std::uint8_t pins, unsigned hubPort) {
+EmulatedBoardOptions Pins(std::uint8_t pins, unsigned hubPort, const char* serial = "") {
     EmulatedBoardOptions options;
     options.portAPins = pins;
     options.hubPort = hubPort;
+    options.serialNumber = serial;
     return options;
 }
 
 TEST(BoardChoiceOnEmulatedBoards, EzusbZeroIsTheChosenBoardAndTheOtherNamesKeepTheirIndex) {
     EmulatedBoardForTest emulated(Pins(0x11, 1));
-    emulated.PlugAnother(Pins(0x22, 2));
+    emulated.PlugAnother(Pins(0x22, 2, "RIG2"));
     emulated.PlugAnother(Pins(0x33, 5));
     const BoardChoice byProgram{*ParseBoardSelector("1-5"), "--board 1-5"};
+    const BoardChoice bySerial{*ParseBoardSelector("serial:RIG2"), "--board serial:RIG2"};
     const struct {
         const char* variable;
         std::optional<BoardChoice> programsChoice;
@@ -78,6 +80,8 @@ TEST(BoardChoiceOnEmulatedBoards, EzusbZeroIsTheChosenBoardAndTheOtherNamesKeepT
         {"1-2", std::nullopt, "Ezusb-2", 0x33},
         {"1-2", byProgram, "Ezusb-0", 0x33},  // the program's choice overrides the variable
         {nullptr, byProgram, "Ezusb-0", 0x33},
+        {nullptr, bySerial, "Ezusb-0", 0x22},  // wherever the board with it is plugged in
+        {"serial:RIG2", std::nullopt, "Ezusb-0", 0x22},
     };
     for (const auto& c : cases) {
         const BoardVariable variable(c.variable);
