@@ -493,7 +493,10 @@ unsigned EngineInStageBytes(const SetupPacket& setup) {
 std::string EngineRequestCommands(const SetupPacket& setup, std::span<const std::uint8_t> dataOut,
                                   std::string& armingScript) {
     const bool hasOutStage = !setup.ToHost() && setup.length > 0;
-    const bool packets = hasOutStage && setup.length > kEp0BufferSize;
+    // Each arming stops, for the host to hand its packet over: the data stage's first, the next
+    // one of a longer one, none once the data stage is over (a firmware that arms EP0 again
+    // then waits for nothing, as on a bus).
+    const bool packets = hasOutStage;
     std::string commands;
     const std::string arming =
         ArmingScript(EngineInStageBytes(setup), hasOutStage, false, kRequestBudget, packets);

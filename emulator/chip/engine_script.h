@@ -126,9 +126,8 @@ inline constexpr unsigned kEngineHandOverCycles = 6'000;
 // The chip with its CPU held: the memory map and the engine's breakpoints (their scripts
 // running on for the hand-over's length), before a loader writes the RAM.
 std::string EnginePrepareCommands();
-// Whether a run stopped where the firmware armed EP0 for the next packet of a data stage to the
-// board longer than one packet (each arming stops so: the script of the next BUSY read carries
-// one packet only).
+// Whether a run stopped where the firmware armed EP0 for a packet of a data stage to the board
+// (each arming stops so: the script of the next BUSY read carries one packet only).
 bool ParseEngineOutArmedStop(const std::string& output);
 // The next packet handed over, to come in at the firmware's next look at BUSY, and the run on;
 // comes false: the data stage is over, and no packet comes however long the firmware waits.
