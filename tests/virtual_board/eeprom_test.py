@@ -13,6 +13,10 @@ import tempfile
 import unittest
 
 LAUNCHER = os.environ.get("FX2_VIRTUAL_BOARD", "fx2-virtual-board")
+FIRMWARE = os.environ.get("FX2_FIRMWARE_IMAGE", "")  # empty where sdcc or s51 is missing
+# The board model, and the firmware in the simulated chip driving the part through its I2C
+# controller: the same answers from both.
+BOARDS = [("model", [])] + ([("firmware", ["--firmware", FIRMWARE])] if FIRMWARE else [])
 REQUESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "eeprom_requests.py")
 RUN_TIMEOUT = 30
 
@@ -102,13 +106,15 @@ class EepromFile(unittest.TestCase):
         image = c2_image_with(block)
         with open(self.file, "wb") as part:
             part.write(image + b"\xff" * (16384 - len(image)))
-        result = run(["--eeprom", self.file, "--port-a", "5A"], "serial", "string:4", "state",
-                     "info")
-        self.assertEqual(answers(result), [
-            "FX2-0007", "rig left",
-            "5B A5 FF FC FF 01 A5 00 3C 00 01 FF 00 0F 00 00 00",
-            "51 02 0E 20 02 01 00 00",
-        ], result.stderr)
+        for board, options in BOARDS:
+            with self.subTest(board=board):
+                result = run(["--eeprom", self.file, "--port-a", "5A", *options], "serial",
+                             "string:4", "state", "info", "sysfs")
+                self.assertEqual(answers(result), [
+                    "FX2-0007", "rig left",
+                    "5B A5 FF FC FF 01 A5 00 3C 00 01 FF 00 0F 00 00 00",
+                    "51 02 0E 20 02 01 00 00", "serial=FX2-0007 configuration=rig left",
+                ], result.stderr)
 
     def test_a_block_one_byte_off_is_not_taken(self):
         block = bytearray(settings_block("FX2-0007", "", [0xFF] * 5, [0xFF] * 5))
@@ -124,17 +130,22 @@ class EepromFile(unittest.TestCase):
 
     def test_the_power_goes_after_the_nth_byte_and_the_board_comes_back(self):
         data = bytes(range(0x40, 0x80))  # 64 bytes: two of the firmware's 32-byte pages
-        result = run(["--eeprom", self.file, "--eeprom-fault", "power-loss-after:40"],
-                     f"write:0100:{data.hex()}", "reopen", "read:0100:64",
-                     "write:0200:AA", "read:0200:1")
-        lines = answers(result)
-        self.assertTrue(lines[0].startswith("error:"), result.stdout)
-        self.assertEqual(lines[1:], [
-            "reopened", " ".join(f"{b:02X}" for b in data[:40]) + " FF" * 24, "ok", "AA",
-        ], result.stdout + result.stderr)
-        self.assertIn("stopped: the power was cut", result.stdout)
-        self.assertIn("re-plugged", result.stdout)
-        self.assertEqual(self.contents()[0x100:0x140], data[:40] + b"\xff" * 24)
+        for board, options in BOARDS:
+            with self.subTest(board=board):
+                if os.path.exists(self.file):
+                    os.remove(self.file)
+                result = run(["--eeprom", self.file, "--eeprom-fault", "power-loss-after:40",
+                              *options],
+                             f"write:0100:{data.hex()}", "reopen", "read:0100:64",
+                             "write:0200:AA", "read:0200:1")
+                lines = answers(result)
+                self.assertTrue(lines[0].startswith("error:"), result.stdout)
+                self.assertEqual(lines[1:], [
+                    "reopened", " ".join(f"{b:02X}" for b in data[:40]) + " FF" * 24, "ok", "AA",
+                ], result.stdout + result.stderr)
+                self.assertIn("stopped: the power was cut", result.stdout)
+                self.assertIn("re-plugged", result.stdout)
+                self.assertEqual(self.contents()[0x100:0x140], data[:40] + b"\xff" * 24)
 
     def test_a_write_protected_part_takes_writes_and_keeps_its_bytes(self):
         result = run(["--eeprom", self.file, "--eeprom-fault", "write-protected"],
