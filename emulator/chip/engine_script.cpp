@@ -260,10 +260,12 @@ std::vector<EngineBreakpoint> EngineBreakpoints(unsigned budget) {
     };
     // 25 on: every write of a port's data register or output enables, with the value written as
     // the register holds it.
+    // (With the cycle count: when the lines take their levels.)
     for (const unsigned address : kEnginePortRegisters) {
         breakpoints.push_back(
             {"sfr w " + UcsimHex(address),
-             TraceWrite(address, ("ps[" + UcsimHex(address - 0x80) + "]").c_str()) + step});
+             TraceWrite(address, ("ps[" + UcsimHex(address - 0x80) + "]").c_str()) + ";" +
+                 PrintCycles() + step});
     }
     // Then the I2C controller's: its accesses, and the change of I2CS to come, which the first
     // read of I2CS at or after its cycle makes (the comparison modulo the cycle count's range).

@@ -82,7 +82,8 @@ struct EngineEvent {
     std::vector<std::uint8_t> armed;  // EP0BCL: the EP0BUF bytes read as it was written
     unsigned flags = 0;               // USBCS: USBIRQ << 8 | EPIRQ at the write
     std::uint8_t cpucs = 0;           // USBCS: CPUCS (the CPU's clock) at the write
-    // USBCS: machine cycles of the classic 8051 since reset, modulo kEngineCyclesModulo.
+    // USBCS and the ports' registers: machine cycles of the classic 8051 since reset, modulo
+    // kEngineCyclesModulo.
     unsigned cycles = 0;
 };
 

@@ -236,6 +236,11 @@ fx2_firmware_mutant(size-probe-leaves-its-marker eeprom.c conformance
 fx2_firmware_mutant(settings-crc-not-checked settings.c conformance
   "settings are one byte off: no serial number" TESTS ${fx2_eeprom_runs}
   [[        (stored_crc[0] | (uint16_t)stored_crc[1] << 8) != crc) {]] [[        0) {]])
+fx2_firmware_mutant(levels-taken-after-the-disconnect main.c power-on-levels "actual: [0-9]+ vs 20"
+  TESTS BootRomTest.DrivesTheStoredLevelsWithinMillisecondsOfTheStart
+  [[    settings_load();
+    renumerate();]] [[    renumerate();
+    settings_load();]])
 fx2_firmware_mutant(short-packet-taken-as-whole eeprom_requests.c conformance
   "brings 3 of its 4 bytes stalls" TESTS ${fx2_eeprom_runs}
   [[        if (count != expected || !eeprom_write(address, EP0BUF, count)) {]]
