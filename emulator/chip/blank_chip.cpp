@@ -65,8 +65,9 @@ void BlankChip::Boot() {
         if (!fields) {
             return;  // the image runs off the part: the boot ROM never lets the CPU run
         }
-        const unsigned length = ((*fields)[0] & BOOT_RECORD_LENGTH_HIGH) << 8 | (*fields)[1];
-        const unsigned address = (*fields)[2] << 8 | (*fields)[3];
+        const auto length =
+            static_cast<unsigned>(((*fields)[0] & BOOT_RECORD_LENGTH_HIGH) << 8 | (*fields)[1]);
+        const auto address = static_cast<unsigned>((*fields)[2] << 8 | (*fields)[3]);
         at += BOOT_RECORD_HEADER_LENGTH;
         const auto data = length == 0 || at + length > found->Span()
                               ? std::optional<std::vector<std::uint8_t>>{}

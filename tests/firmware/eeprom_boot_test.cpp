@@ -12,43 +12,17 @@
 #include "emulator/model/board_settings.h"
 #include "emulator/model/eeprom_part.h"
 #include "protocol/eeprom_protocol.h"
+#include "tests/firmware/blank_chip_loading.h"
 #include "tests/firmware/firmware_chip.h"
 #include "tests/support/boot_images.h"
 #include "text/hex_format.h"
 
 namespace {
 
-constexpr SetupPacket Load(std::uint16_t address, std::uint16_t length) {
-    return {0x40, 0xA0, address, 0, length};
-}
+std::string Show(const BoardAnswer& answer) { return ShowAnswer(answer); }
 
-std::string Show(const BoardAnswer& answer) {
-    if (answer.outcome == RequestOutcome::Stalled) {
-        return "stall";
-    }
-    if (answer.outcome == RequestOutcome::NoAnswer) {
-        return "no answer";
-    }
-    return FormatHexBytes(answer.data, " ");
-}
-
-// As fxload does it: the CPU held, the image in pieces, the CPU let run.
 void LoadImage(BlankChip& chip, const FirmwareImage& image) {
-    const std::vector<std::uint8_t> hold = {1};
-    ASSERT_EQ(Show(chip.AnswerWrite(Load(0xE600, 1), hold)), "");
-    for (const FirmwareImage::Segment& segment : image.segments) {
-        for (std::size_t offset = 0; offset < segment.bytes.size(); offset += 1023) {
-            const std::size_t count = std::min<std::size_t>(1023, segment.bytes.size() - offset);
-            const std::span<const std::uint8_t> piece(segment.bytes.data() + offset, count);
-            ASSERT_EQ(
-                Show(chip.AnswerWrite(Load(static_cast<std::uint16_t>(segment.address + offset),
-                                           static_cast<std::uint16_t>(count)),
-                                      piece)),
-                "");
-        }
-    }
-    const std::vector<std::uint8_t> run = {0};
-    ASSERT_EQ(Show(chip.AnswerWrite(Load(0xE600, 1), run)), "");
+    ASSERT_EQ(Show(LoadBlankChip(chip, image)), "");
 }
 
 FirmwareImage Loader() { return LoadFirmwareImageAt(FX2_LOADER_IMAGE); }

@@ -1,16 +1,15 @@
 """fx2-virtual-board --eeprom and --eeprom-fault seen from outside: the part's file across runs and
 power-ups, the sizes, what the board takes from a settings block, the power cut after the N-th
 byte written, a write-protected part, and the options refused; the requests go through pyusb
-(eeprom_requests.py), the EEPROM's file is read back as it lies on disk. The settings block and
-the boot image are built here after protocol/settings_block.h and protocol/boot_image.h, a
-second reading of those headers beside the emulator's own."""
+(eeprom_requests.py), the EEPROM's file is read back as it lies on disk; the settings blocks are
+built by boot_images.py."""
 
 import os
-import struct
 import subprocess
-import sys
 import tempfile
 import unittest
+
+from boot_images import c2_image_with, settings_block
 
 LAUNCHER = os.environ.get("FX2_VIRTUAL_BOARD", "fx2-virtual-board")
 FIRMWARE = os.environ.get("FX2_FIRMWARE_IMAGE", "")  # empty where sdcc or s51 is missing
@@ -19,34 +18,6 @@ FIRMWARE = os.environ.get("FX2_FIRMWARE_IMAGE", "")  # empty where sdcc or s51 i
 BOARDS = [("model", [])] + ([("firmware", ["--firmware", FIRMWARE])] if FIRMWARE else [])
 REQUESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "eeprom_requests.py")
 RUN_TIMEOUT = 30
-
-
-def crc16(data):
-    crc = 0xFFFF
-    for byte in data:
-        crc ^= byte << 8
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x1021 if crc & 0x8000 else crc << 1) & 0xFFFF
-    return crc
-
-
-def string_descriptor(text):
-    encoded = text.encode("utf-16-le")
-    return bytes([2 + len(encoded), 3]) + encoded
-
-
-def settings_block(serial, name, latches, directions):
-    strings = b"".join(string_descriptor(s) if s else b"\0" for s in (serial, name))
-    body = b"FX2S" + bytes([1]) + struct.pack("<H", 17 + len(strings) + 2)
-    body += bytes(latches) + bytes(directions) + strings
-    return body + struct.pack("<H", crc16(body))
-
-
-def c2_image_with(block):
-    header = bytes([0xC2, 0xB4, 0x04, 0x13, 0x86, 0x01, 0x00, 0x40])
-    record = bytes([0x00, 0x03, 0x00, 0x00, 0x02, 0x00, 0x06])
-    last = bytes([0x80, 0x01, 0xE6, 0x00, 0x00])
-    return header + record + last + block
 
 
 def run(options, *steps, stdin=None):

@@ -9,6 +9,8 @@ import subprocess
 import tempfile
 import unittest
 
+from boot_images import settings_block
+
 LAUNCHER = os.environ.get("FX2_VIRTUAL_BOARD", "fx2-virtual-board")
 FIRMWARE = os.environ.get("FX2_FIRMWARE_IMAGE", "")
 LOADER = os.environ.get("FX2_LOADER_IMAGE", "")
@@ -51,22 +53,6 @@ def boot_records(part):
             return data, address, body, at
         for i, byte in enumerate(body):
             data[address + i] = byte
-
-
-def crc16(data):
-    crc = 0xFFFF
-    for byte in data:
-        crc ^= byte << 8
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x1021 if crc & 0x8000 else crc << 1) & 0xFFFF
-    return crc
-
-
-def settings_block(serial):
-    text = serial.encode("utf-16-le")
-    strings = bytes([2 + len(text), 3]) + text + b"\0"
-    body = b"FX2S\x01" + struct.pack("<H", 17 + len(strings) + 2) + bytes(10) + strings
-    return body + struct.pack("<H", crc16(body))
 
 
 @unittest.skipUnless(FIRMWARE and LOADER and os.access(FXLOAD, os.X_OK),

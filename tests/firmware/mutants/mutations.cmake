@@ -11,16 +11,17 @@
 # catch it.
 
 # Faults on a real chip. The four of the first firmware review:
-fx2_firmware_mutant(sudav-never-cleared main.c setup-while-sudav "setup-while-sudav: "
-  [[            USBIRQ = USBIRQ_SUDAV;
+fx2_firmware_mutant(sudav-never-cleared setup_requests.c setup-while-sudav "setup-while-sudav: "
+  [[        USBIRQ = USBIRQ_SUDAV;
 ]] "")
-fx2_firmware_mutant(sudav-cleared-by-read-modify-write main.c setup-while-sudav "setup-while-sudav: "
-  [[USBIRQ = USBIRQ_SUDAV;]] [[USBIRQ &= ~USBIRQ_SUDAV;]])
-fx2_firmware_mutant(sudav-cleared-after-answering main.c setup-while-sudav "setup-while-sudav: "
-  [[            USBIRQ = USBIRQ_SUDAV;
-            setup_requests_answer();]]
-  [[            setup_requests_answer();
-            USBIRQ = USBIRQ_SUDAV;]])
+fx2_firmware_mutant(sudav-cleared-by-read-modify-write setup_requests.c setup-while-sudav
+  "setup-while-sudav: " [[USBIRQ = USBIRQ_SUDAV;]] [[USBIRQ &= ~USBIRQ_SUDAV;]])
+fx2_firmware_mutant(sudav-cleared-after-answering setup_requests.c setup-while-sudav
+  "setup-while-sudav: "
+  [[        USBIRQ = USBIRQ_SUDAV;
+        setup_requests_answer();]]
+  [[        setup_requests_answer();
+        USBIRQ = USBIRQ_SUDAV;]])
 fx2_firmware_mutant(stall-without-hsnak setup_requests.c request-end "request-end: EP0CS written 01"
   [[EP0CS = EP0CS_HSNAK | EP0CS_STALL;]] [[EP0CS = EP0CS_STALL;]])
 
