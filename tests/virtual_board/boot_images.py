@@ -33,3 +33,41 @@ def c2_image_with(block):
     record = bytes([0x00, 0x03, 0x00, 0x00, 0x02, 0x00, 0x06])
     last = bytes([0x80, 0x01, 0xE6, 0x00, 0x00])
     return header + record + last + block
+
+
+def hex_data(path):
+    """The data of an Intel HEX file, as {address: byte}."""
+    data = {}
+    base = 0
+    with open(path) as image:
+        for line in image:
+            line = line.strip()
+            if not line.startswith(":"):
+                continue
+            raw = bytes.fromhex(line[1:])
+            count, address, kind = raw[0], struct.unpack(">H", raw[1:3])[0], raw[3]
+            if kind == 0:
+                for i, byte in enumerate(raw[4:4 + count]):
+                    data[base + address + i] = byte
+            elif kind == 4:
+                base = struct.unpack(">H", raw[4:6])[0] << 16
+    return data
+
+
+def c2_image_of(hex_path, config=0x40, behind=b""):
+    """A firmware's C2 image: its bytes in records of at most 1,023, CPUCS's last, then behind."""
+    data = hex_data(hex_path)
+    image = bytearray([0xC2, 0xB4, 0x04, 0x13, 0x86, 0x01, 0x00, config])
+    addresses = sorted(data)
+    at = 0
+    while at < len(addresses):
+        start = addresses[at]
+        end = at
+        while (end + 1 < len(addresses) and addresses[end + 1] == addresses[end] + 1
+               and end + 1 - at < 1023):
+            end += 1
+        body = bytes(data[a] for a in addresses[at:end + 1])
+        image += struct.pack(">HH", len(body), start) + body
+        at = end + 1
+    image += bytes([0x80, 0x01, 0xE6, 0x00, 0x00])
+    return bytes(image) + behind

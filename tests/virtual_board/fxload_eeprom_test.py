@@ -4,12 +4,11 @@ board, powered up again, then boots the firmware from it with no loader at all, 
 settings block behind the image."""
 
 import os
-import struct
 import subprocess
 import tempfile
 import unittest
 
-from boot_images import settings_block
+from boot_images import hex_data, settings_block
 
 LAUNCHER = os.environ.get("FX2_VIRTUAL_BOARD", "fx2-virtual-board")
 FIRMWARE = os.environ.get("FX2_FIRMWARE_IMAGE", "")
@@ -18,25 +17,6 @@ FXLOAD = "/usr/sbin/fxload"
 REQUESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "eeprom_requests.py")
 NODE = "/dev/bus/usb/001/002"
 RUN_TIMEOUT = 120
-
-
-def hex_records(path):
-    """The data of an Intel HEX file, as {address: byte}."""
-    data = {}
-    base = 0
-    with open(path) as image:
-        for line in image:
-            line = line.strip()
-            if not line.startswith(":"):
-                continue
-            raw = bytes.fromhex(line[1:])
-            count, address, kind = raw[0], struct.unpack(">H", raw[1:3])[0], raw[3]
-            if kind == 0:
-                for i, byte in enumerate(raw[4:4 + count]):
-                    data[base + address + i] = byte
-            elif kind == 4:
-                base = struct.unpack(">H", raw[4:6])[0] << 16
-    return data
 
 
 def boot_records(part):
@@ -87,7 +67,7 @@ class FxloadWritesTheBootEeprom(unittest.TestCase):
         self.assertEqual(contents[0], 0xC2)
         self.assertEqual(contents[7], 0x41, "the config byte as given")
         loaded, last_address, last_body, _ = boot_records(contents)
-        self.assertEqual(loaded, hex_records(FIRMWARE))
+        self.assertEqual(loaded, hex_data(FIRMWARE))
         self.assertEqual((last_address, last_body), (0xE600, b"\0"), "CPUCS last, the CPU let run")
 
     def test_the_board_then_boots_it_with_no_loader_and_takes_its_settings(self):
