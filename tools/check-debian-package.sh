@@ -110,7 +110,11 @@ while read -r package; do
     *) dpkg -L "$package" 2>/dev/null ;;
   esac
 done <"$scratch/new-packages" | sort -u >"$scratch/dependency-files"
-comm -13 "$scratch/before" "$scratch/after" | comm -23 - "$scratch/dependency-files" >"$scratch/left"
+# Where a kernel has its headers, DKMS also makes the machine's module-signing key, which it keeps
+# for every module it builds, and depmod writes that kernel's module indices: neither is ours.
+comm -13 "$scratch/before" "$scratch/after" | comm -23 - "$scratch/dependency-files" |
+  grep -Ev '^/var/lib/dkms/mok\.(key|pub)$|^(/usr)?/lib/modules/[^/]+/modules\.[a-z.]+$' \
+    >"$scratch/left" || true
 comm -23 "$scratch/before" "$scratch/after" >"$scratch/gone"
 if [ -s "$scratch/left" ] || [ -s "$scratch/gone" ]; then
   echo "check-debian-package: installing and removing the packages changed the file system:" >&2

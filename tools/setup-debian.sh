@@ -27,8 +27,10 @@ packages=(
   # mypy; its benchmark compares it with pyusb
   python3-dev python3-pytest python3-mypy python3-usb
   # packaging checks: desktop files, manual pages, the udev rules run by udevadm, and the Debian
-  # package (dpkg-shlibdeps and file work out its Depends; lintian judges it)
+  # packages (dpkg-buildpackage on debhelper with its Python and DKMS add-ons; lintian judges
+  # them, autopkgtest runs their tests)
   appstream desktop-file-utils groff-base udev dpkg-dev file lintian
+  build-essential debhelper dh-python dh-dkms autopkgtest
   # the board's firmware: compiler, 8051 simulator (its tests and fx2-virtual-board --firmware),
   # the loader the udev rule runs; procps for the launcher test that finds the simulator;
   # usbutils for the test that reads a blank virtual board with lsusb
