@@ -10,9 +10,26 @@
 #include <string>
 #include <vector>
 
+// Where a helper of the program's own is looked for when it runs as root, and the PATH it gets:
+// the system's own folders, which only root can write to.
+inline constexpr const char* kSystemProgramPath = "/usr/sbin:/usr/bin:/sbin:/bin";
+
 struct ChildLaunch {
+    // The user a child runs as instead of the parent's: only a parent that is root can.
+    struct Identity {
+        uid_t uid = 0;
+        gid_t gid = 0;
+        std::vector<gid_t> groups;  // supplementary
+    };
+
     // The program and its arguments; the program is searched on PATH when it has no slash.
     std::vector<std::string> command;
+    // A helper of the program's own (modprobe, s51) rather than what its user asked to run: in a
+    // parent that is root it is looked for in kSystemProgramPath alone, and gets that as its
+    // PATH, so that no PATH root inherited decides what runs as root.
+    bool systemProgram = false;
+    // Nothing: the parent's.
+    std::optional<Identity> runAs;
     // The child's whole environment; nothing: the parent's as it is at the call.
     std::optional<std::vector<std::string>> environment;
     // Descriptors the child gets as its standard input, output and error; -1 for input means

@@ -11,8 +11,8 @@ packages=(
   libcli11-dev
   # the window's Japanese font
   fonts-ipafont-gothic
-  # the emulated board
-  umockdev libumockdev-dev
+  # the emulated board; a test program on the original libusb 0.1, which reads device nodes
+  umockdev libumockdev-dev libusb-dev
   # fuzzing (libFuzzer and the sanitizers come with clang's runtime)
   clang libclang-rt-14-dev
   # real-window tests: X server, input, screenshots, accessibility read-back

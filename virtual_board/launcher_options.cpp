@@ -146,8 +146,25 @@ void DefineOptions(CLI::App& app, LauncherOptions& options) {
          "put the board on this system's own USB stack (the kernel's dummy_hcd\n"
          "and gadgetfs; FunctionFS for --blank), for every program; without\n"
          "COMMAND, until interrupted. Needs root; one board");
+    value("--user", "NAME",
+          "with --gadget: run COMMAND as this user (by default the user sudo\n"
+          "came from; root only when asked, or when root started the launcher)",
+          [&options](const std::string& text) {
+              if (text.empty()) {
+                  Refuse("wants a user's name");
+              }
+              options.user = text;
+          });
+    value("--log", "FILE", "write the request log to FILE instead of standard output",
+          [&options](const std::string& text) {
+              if (text.empty()) {
+                  Refuse("wants the path of a file");
+              }
+              options.logFile = text;
+          });
+    flag("--quiet", options.quiet, "write no request log; standard output is COMMAND's alone");
     app.set_help_flag("-h,--help", "print this help and exit");
-    flag("--version", options.version, "print the version and exit");
+    flag("-v,--version", options.version, "print the version and exit");
     // The first word that is no option starts the command: what follows is the command's own.
     app.add_option("command", options.command);
     app.positionals_at_end();
@@ -214,6 +231,11 @@ ParsedOptions ParseLauncherOptions(const std::vector<std::string>& arguments) {
         parsed.error =
             "--blank and --firmware exclude each other: a blank board gets its "
             "firmware from a loader";
+    } else if (parsed.options.quiet && !parsed.options.logFile.empty()) {
+        parsed.error = "--quiet and --log exclude each other";
+    } else if (!parsed.options.user.empty() && !parsed.options.gadget) {
+        parsed.error =
+            "--user goes with --gadget: without it the launcher runs COMMAND as its own user";
     } else if (parsed.options.gadget) {
         parsed.error = WhatGadgetCannotDo(parsed.options);
     }

@@ -29,6 +29,11 @@ struct LauncherOptions {
     // The board on the system's own USB stack (gadgetfs or FunctionFS on dummy_hcd) instead of a
     // testbed.
     bool gadget = false;
+    // Under --gadget, the user COMMAND runs as; empty: the user sudo came from, else root.
+    std::string user;
+    // Where the request log goes instead of standard output; empty: standard output.
+    std::string logFile;
+    bool quiet = false;  // no request log at all
     bool help = false;
     bool version = false;
     // Empty: run fx2-control.

@@ -2,6 +2,7 @@
 // or (--gadget) puts the board on the system's own USB stack.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "virtual_board/gadget_job.h"
 #include "virtual_board/launcher_options.h"
 #include "virtual_board/leftover_guard.h"
+#include "virtual_board/log_output.h"
 #include "virtual_board/program_start.h"
 #include "virtual_board/request_log.h"
 #include "virtual_board/session.h"
@@ -61,6 +63,13 @@ int main(int argc, char** argv) {
     if (options.gadget) {
         return RunGadgetJob(options);
     }
+    if (const std::string why = UsbTestbed::WhyNoTestbed(); !why.empty()) {
+        return Fail("cannot make the testbed's folder: " + why);
+    }
+    const LogOutput logOutput(options);
+    if (logOutput.Fd() < 0) {
+        return Fail(logOutput.Error());
+    }
 
     // umockdev starts threads of its own; they must not take the signals the session waits for.
     BlockSessionSignals();
@@ -76,11 +85,11 @@ int main(int argc, char** argv) {
     if (const std::string error = behaviours.Prepare(options); !error.empty()) {
         return Fail(error);
     }
-    RequestLog log(STDOUT_FILENO, kLogQueueLines);
+    RequestLog log(logOutput.Fd(), kLogQueueLines);
     if (!log.Usable()) {
         return Fail(std::string("cannot set up the request log: ") + strerrordesc_np(errno));
     }
-    UsbTestbed testbed;
+    UsbTestbed testbed(std::max(1U, options.AttachedBoards()));
     guard.RemoveAfterwards(testbed.RootDir());
     std::list<EmulatedBoard> boards = AttachBoards(testbed, options, behaviours, log);
     const std::vector<EmulatedBoard*> numbered = Numbered(boards);

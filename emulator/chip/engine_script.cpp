@@ -425,13 +425,13 @@ std::optional<unsigned> ParseEngineCycles(const std::string& output) {
 }
 
 unsigned EngineInStageBytes(const SetupPacket& setup) {
-    const bool hasInStage = (setup.requestType & 0x80) != 0 && setup.length > 0;
+    const bool hasInStage = setup.ToHost() && setup.length > 0;
     return hasInStage ? std::min<unsigned>(setup.length, kEp0BufferSize) : 0;
 }
 
 std::string EngineRequestCommands(const SetupPacket& setup, std::span<const std::uint8_t> dataOut,
                                   std::string& armingScript) {
-    const bool hasOutStage = (setup.requestType & 0x80) == 0 && setup.length > 0;
+    const bool hasOutStage = !setup.ToHost() && setup.length > 0;
     std::string commands;
     const std::string arming = ArmingScript(EngineInStageBytes(setup), hasOutStage);
     if (arming != armingScript) {

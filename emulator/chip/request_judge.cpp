@@ -27,8 +27,8 @@ class Judge {
 public:
     explicit Judge(const SetupPacket& setup)
         : setup_(setup),
-          hasInStage_((setup.requestType & 0x80) != 0 && setup.length > 0),
-          hasOutStage_((setup.requestType & 0x80) == 0 && setup.length > 0) {}
+          hasInStage_(setup.ToHost() && setup.length > 0),
+          hasOutStage_(!setup.ToHost() && setup.length > 0) {}
 
     void Take(const EngineEvent& event) {
         switch (event.kind) {

@@ -88,6 +88,7 @@ UcsimProcess::UcsimProcess(const std::string& idleWaitLibrary) {
     }
     ChildLaunch child;
     child.command = {"s51", "-t", "8052", "-b", "-R", "1"};
+    child.systemProgram = true;
     child.environment = ChildEnvironment(idleWaitLibrary);
     child.standardInput = toChild[0];
     child.standardOutput = fromChild[1];

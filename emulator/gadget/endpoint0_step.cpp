@@ -11,7 +11,7 @@ constexpr std::uint8_t kSetInterface = 11;
 
 Endpoint0Step StepFor(const SetupPacket& setup, const BoardAnswer& answer) {
     using Kind = Endpoint0Step::Kind;
-    const bool toHost = (setup.requestType & 0x80) != 0;
+    const bool toHost = setup.ToHost();
     if (!toHost && setup.length > 0) {
         return {Kind::Nothing};
     }
@@ -28,6 +28,10 @@ Endpoint0Step StepFor(const SetupPacket& setup, const BoardAnswer& answer) {
         return {Kind::Acknowledge};
     }
     return {Kind::Send, ReplyOnTheWire(setup, answer)};
+}
+
+bool ConfiguresTheDevice(const SetupPacket& setup) {
+    return setup.requestType == 0x00 && setup.request == kSetConfiguration && setup.value != 0;
 }
 
 bool AcknowledgedByTheEnd(const SetupPacket& setup) {

@@ -27,3 +27,5 @@ Endpoint0Step StepFor(const SetupPacket& setup, const BoardAnswer& answer);
 // The standard requests gadgetfs hands on only for the board's end to acknowledge: the board
 // itself never sees them, as it never does behind the umockdev testbed, where they are ioctls.
 bool AcknowledgedByTheEnd(const SetupPacket& setup);
+// SET_CONFIGURATION to a configuration: the host's last step of enumerating the board.
+bool ConfiguresTheDevice(const SetupPacket& setup);

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "emulator/gadget/functionfs_layout.h"
 #include "emulator/gadget/gadgetfs_mount.h"
@@ -36,6 +39,23 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
+std::string DummyHcdController(const std::vector<std::string>& controllers) {
+    std::vector<std::string> dummies;
+    for (const std::string& name : controllers) {
+        const std::string_view number = std::string_view(name).substr(
+            std::min<std::size_t>(name.size(), std::string_view("dummy_udc.").size()));
+        if (name.starts_with("dummy_udc.") && !number.empty() &&
+            number.find_first_not_of("0123456789") == std::string_view::npos) {
+            dummies.push_back(name);
+        }
+    }
+    // In the order dummy_hcd numbers them, whatever order the folder lists them in.
+    std::sort(dummies.begin(), dummies.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return dummies.empty() ? std::string() : dummies.front();
+}
+
 std::string FunctionfsGadget::Create() {
     if (!KernelKnows("configfs")) {
         return "the kernel has no configfs (its module configfs is not loaded)";
@@ -54,12 +74,13 @@ std::string FunctionfsGadget::Create() {
         return "configfs has no USB gadgets (is the module libcomposite loaded?)";
     }
     std::error_code ignored;
+    std::vector<std::string> controllers;
     for (const auto& entry : std::filesystem::directory_iterator(kControllers, ignored)) {
-        controller_ = entry.path().filename().string();
-        break;
+        controllers.push_back(entry.path().filename().string());
     }
+    controller_ = DummyHcdController(controllers);
     if (controller_.empty()) {
-        return "the kernel has no USB device controller (is dummy_hcd loaded?)";
+        return "the kernel has no dummy_hcd device controller (is dummy_hcd loaded?)";
     }
     char folder[] = "/run/fx2-functionfs.XXXXXX";
     if (mkdtemp(folder) == nullptr) {

@@ -11,8 +11,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "emulator/model/board_behaviour.h"
+
+// Of the kernel's USB device controllers (the names in /sys/class/udc), dummy_hcd's: the first
+// "dummy_udc.N". Empty if there is none: any other is a real one, and the board would go out on
+// its physical port.
+std::string DummyHcdController(const std::vector<std::string>& controllers);
 
 class FunctionfsGadget {
 public:
@@ -26,7 +32,7 @@ public:
     // process sees them) and finds the controller; call before any thread starts (the namespace
     // is the calling thread's). Empty, or why not.
     std::string Create();
-    // The controller it binds to ("dummy_udc.0").
+    // The controller it binds to: dummy_hcd's ("dummy_udc.0"), never another.
     const std::string& Controller() const { return controller_; }
 
     // The device appears on the bus as descriptors show it; endpoint0 is then ep0's file. Empty,

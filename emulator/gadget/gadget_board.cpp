@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "emulator/gadget/gadgetfs_layout.h"
 #include "emulator/model/board_service.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr int kHeldRequestPollMs = 2;
 // How long a board that leaves the bus with an answer lets the host collect it first.
 constexpr auto kLastAnswerGrace = std::chrono::milliseconds(200);
-
-bool ToHost(const SetupPacket& setup) { return (setup.requestType & 0x80) != 0; }
 
 SetupPacket SetupOf(const usb_ctrlrequest& request) {
     return {request.bRequestType, request.bRequest, request.wValue, request.wIndex,
@@ -41,9 +40,7 @@ constexpr int kBoardThreadPriority = 10;
 
 GadgetBoard::GadgetBoard(Settings settings)
     : settings_(std::move(settings)),
-      board_(settings_.powerUp(settings_.portAPins), settings_.faults),
-      ports_(board_.Ports()),
-      portAPins_(settings_.portAPins),
+      lifecycle_({settings_.powerUp, settings_.portAPins, settings_.faults, 0, settings_.observer}),
       wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 GadgetBoard::~GadgetBoard() {
@@ -77,7 +74,6 @@ std::string GadgetBoard::Connect(const BoardDescriptors& descriptors) {
             !error.empty()) {
             return error;
         }
-        plugged_ = true;
         holding_ = false;
         return {};
     }
@@ -97,7 +93,6 @@ std::string GadgetBoard::Connect(const BoardDescriptors& descriptors) {
                "): " + std::strerror(error);
     }
     endpoint0_ = fd;
-    plugged_ = true;
     holding_ = false;
     // The first read tells gadgetfs that the board answers the requests it does not know
     // itself (the strings among them); until then it stalls them.
@@ -112,7 +107,6 @@ void GadgetBoard::Disconnect() {
         close(endpoint0_);
         endpoint0_ = -1;
     }
-    plugged_ = false;
     holding_ = false;
 }
 
@@ -218,43 +212,39 @@ void GadgetBoard::ReadFunctionfsEvents() {
     for (std::size_t i = 0; i < count && endpoint0_ == reading; ++i) {
         if (events[i].type == FUNCTIONFS_SETUP) {
             Serve(SetupOf(events[i].u.setup));
+        } else if (events[i].type == FUNCTIONFS_ENABLE && settings_.configured) {
+            // The composite layer set the configuration the function is in.
+            settings_.configured();
         }
-        // BIND, ENABLE and the rest change nothing on a board without endpoints of its own.
+        // BIND and the rest change nothing on a board without endpoints of its own.
     }
 }
 
 void GadgetBoard::Serve(const SetupPacket& setup) {
     if (AcknowledgedByTheEnd(setup)) {
         Carry(setup, {Endpoint0Step::Kind::Acknowledge});
+        if (ConfiguresTheDevice(setup) && settings_.configured) {
+            settings_.configured();
+        }
         return;
     }
-    const bool carriesData = !ToHost(setup) && setup.length > 0;
+    const unsigned plug = lifecycle_.Plug();
+    const bool carriesData = !setup.ToHost() && setup.length > 0;
     const std::vector<std::uint8_t> data =
         carriesData ? ReadDataStage(setup.length) : std::vector<std::uint8_t>{};
     // A write whose data did not reach the board (see ReadDataStage) does not reach the board's
     // behaviour either: the log shows it refused.
     const BoardAnswer answer = carriesData && data.size() < setup.length
                                    ? BoardAnswer::Stall()
-                                   : AnswerOf(board_, setup, data);
-    ports_ = board_.Ports();
-    BoardEvent event;
-    event.number = ++requests_;
-    event.setup = setup;
-    event.sent = data;
-    event.outcome = answer.outcome;
-    event.reply = ReplyOnTheWire(setup, answer);
-    event.ports = ports_;
+                                   : lifecycle_.Answer(plug, setup, data).value_or(BoardAnswer{});
     const bool stopped = !answer.stoppedBecause.empty();
     if (!stopped) {
         Carry(setup, StepFor(setup, answer));
     }
-    Record(event);
-    if (answer.unplugAfterwards) {
-        if (stopped) {
-            BoardEvent stop = StateEvent(BoardEventKind::Stopped);
-            stop.reason = answer.stoppedBecause;
-            Record(stop);
-        } else {
+    const bool leaves =
+        lifecycle_.Answered(plug, setup, data, answer, ReplyOnTheWire(setup, answer));
+    if (leaves) {
+        if (!stopped) {
             // The board leaves the bus once the host has its answer, as it does on a bus.
             const auto until = std::chrono::steady_clock::now() + kLastAnswerGrace;
             while (HostWaitsOnEndpoint0(settings_.hostTransfers) &&
@@ -263,9 +253,8 @@ void GadgetBoard::Serve(const SetupPacket& setup) {
             }
         }
         Disconnect();
-        Record(StateEvent(BoardEventKind::Unplugged));
     } else if (answer.reenumerates) {
-        Reenumerate();
+        Reenumerate(plug);
     }
 }
 
@@ -302,7 +291,7 @@ bool GadgetBoard::Carry(const SetupPacket& setup, const Endpoint0Step& step) {
             break;
         case Kind::Stall:
             // gadgetfs stalls a request that is answered in the wrong direction.
-            result = ToHost(setup) ? read(endpoint0_, &none, 0) : write(endpoint0_, &none, 0);
+            result = setup.ToHost() ? read(endpoint0_, &none, 0) : write(endpoint0_, &none, 0);
             return true;
         case Kind::Hold:
             holding_ = true;
@@ -331,8 +320,8 @@ void GadgetBoard::LetGoOfHeldRequest() {
         // A stall, which FunctionFS does at once; an answer would wait for the host. If the
         // host's next request came meanwhile, this finds it (EIDRM) and it stays an event.
         [[maybe_unused]] const auto stalled =
-            ToHost(held_) ? read(endpoint0_, &none, 0) : write(endpoint0_, &none, 0);
-    } else if (ToHost(held_)) {
+            held_.ToHost() ? read(endpoint0_, &none, 0) : write(endpoint0_, &none, 0);
+    } else if (held_.ToHost()) {
         [[maybe_unused]] const auto sent = write(endpoint0_, &none, 0);
     } else {
         [[maybe_unused]] const auto acknowledged = read(endpoint0_, &none, 0);
@@ -347,37 +336,23 @@ void GadgetBoard::RefuseUnreadRequest() {
     [[maybe_unused]] const auto refused = read(endpoint0_, &none, 0);
 }
 
-void GadgetBoard::Reenumerate() {
-    std::optional<BoardDescriptors> descriptors;
-    try {
-        descriptors = board_.Reenumerate();
-    } catch (...) {
-        // A board that cannot say what it shows stays as it was.
-    }
-    ports_ = board_.Ports();
-    if (!descriptors || !Enumerable(*descriptors)) {
+void GadgetBoard::Reenumerate(unsigned plug) {
+    const std::optional<BoardDescriptors> descriptors = lifecycle_.NewDescriptors();
+    if (!descriptors || !lifecycle_.Reenumerating(plug)) {
         return;
     }
     Disconnect();
     const std::string error = Connect(*descriptors);
-    BoardEvent event = StateEvent(BoardEventKind::Reenumerated);
-    event.reason = ShownAs(*descriptors);
-    Record(event);
+    lifecycle_.Reenumerated(*descriptors);
     if (!error.empty()) {
-        BoardEvent stop = StateEvent(BoardEventKind::Stopped);
-        stop.reason = error;
-        Record(stop);
-        Record(StateEvent(BoardEventKind::Unplugged));
+        lifecycle_.CouldNotPlug(error);
     }
 }
 
 void GadgetBoard::SetPortAPins(std::uint8_t pins) {
     Post([this, pins] {
-        portAPins_ = pins;
-        board_.SetPortAPins(pins);
-        ports_ = board_.Ports();
-        ports_.portAPins = pins;
-        Record(StateEvent(BoardEventKind::PortAChanged));
+        lifecycle_.PinsSet(pins);
+        lifecycle_.PutPinsOnBoard(pins);
     });
 }
 
@@ -387,7 +362,7 @@ void GadgetBoard::Unplug() {
             return;
         }
         Disconnect();
-        Record(StateEvent(BoardEventKind::Unplugged));
+        lifecycle_.Unplug();
     });
 }
 
@@ -396,28 +371,12 @@ void GadgetBoard::Replug() {
         if (endpoint0_ >= 0) {
             return;
         }
-        board_.Replace(settings_.powerUp(portAPins_));
-        ports_ = board_.Ports();
-        const std::string error = Connect(settings_.descriptors);
-        if (!error.empty()) {
-            BoardEvent stop = StateEvent(BoardEventKind::Stopped);
-            stop.reason = error;
-            Record(stop);
+        lifecycle_.PowerUpAgain();
+        if (const std::string error = Connect(settings_.descriptors); !error.empty()) {
+            lifecycle_.CouldNotPlug(error);
             return;
         }
-        Record(StateEvent(BoardEventKind::Replugged));
+        lifecycle_.Replug();
+        lifecycle_.Replugged();
     });
-}
-
-void GadgetBoard::Record(BoardEvent event) {
-    if (settings_.observer) {
-        settings_.observer(event);
-    }
-}
-
-BoardEvent GadgetBoard::StateEvent(BoardEventKind kind) const {
-    BoardEvent event;
-    event.kind = kind;
-    event.ports = ports_;
-    return event;
 }

@@ -13,7 +13,6 @@
 // function's ep0 file the same way.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -27,15 +26,15 @@
 #include "emulator/gadget/host_transfers.h"
 #include "emulator/model/board_event.h"
 #include "emulator/model/board_faults.h"
-#include "emulator/model/board_with_faults.h"
+#include "emulator/model/board_lifecycle.h"
 #include "emulator/model/pluggable_board.h"
 
 class GadgetBoard : public PluggableBoard {
 public:
-    using EventObserver = std::function<void(const BoardEvent&)>;
+    using EventObserver = BoardLifecycle::EventObserver;
     // The board as it is at power-up, with the outside world's value on port A's pins; made
     // again at each re-plug.
-    using PowerUp = std::function<std::unique_ptr<BoardBehaviour>(std::uint8_t portAPins)>;
+    using PowerUp = BoardLifecycle::PowerUp;
 
     struct Settings {
         std::string controllerFile;  // gadgetfs's file of the controller, such as ".../dummy_udc"
@@ -50,6 +49,9 @@ public:
         // Called for every event, in order, on the board's thread: keep it short and do not call
         // the board back.
         EventObserver observer;
+        // Called on the board's thread each time the host has configured the board (set its
+        // configuration: enumeration is over, and the host's drivers and udev have it).
+        std::function<void()> configured;
     };
 
     explicit GadgetBoard(Settings settings);
@@ -68,7 +70,7 @@ public:
     // Plugged in again, freshly powered, as it was at power-up (descriptors included).
     void Replug() override;
     // As of the last job the board's thread carried out.
-    bool Plugged() const override { return plugged_; }
+    bool Plugged() const override { return lifecycle_.Plugged(); }
 
 private:
     void Run();
@@ -86,17 +88,12 @@ private:
     bool Carry(const SetupPacket& setup, const Endpoint0Step& step);
     void LetGoOfHeldRequest();
     void RefuseUnreadRequest();
-    void Reenumerate();
-    void Record(BoardEvent event);
-    BoardEvent StateEvent(BoardEventKind kind) const;
+    void Reenumerate(unsigned plug);
 
     const Settings settings_;
-    BoardWithFaults board_;  // touched on the board's thread only (and by Start before it)
-    BoardPorts ports_;
-    std::uint8_t portAPins_;
-    unsigned requests_ = 0;
-    int endpoint0_ = -1;  // the controller's file while plugged in
-    std::atomic<bool> plugged_ = false;
+    // The plugs, the board (worked on the board's thread only), its state, the events.
+    BoardLifecycle lifecycle_;
+    int endpoint0_ = -1;    // the controller's file while plugged in
     bool holding_ = false;  // a request left unanswered, until the host gives it up
     SetupPacket held_{};
 

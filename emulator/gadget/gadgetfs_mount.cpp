@@ -31,6 +31,10 @@ std::string MakeMountsPrivate() {
     return {};
 }
 
+bool IsDummyHcdControllerFile(const std::string& path) {
+    return std::filesystem::path(path).filename() == "dummy_udc";
+}
+
 std::string GadgetfsMount::Mount() {
     if (!KernelKnows("gadgetfs")) {
         return "the kernel has no gadgetfs (its module gadgetfs is not loaded)";

@@ -8,6 +8,9 @@
 bool KernelKnows(const std::string& filesystem);
 // A mount namespace of the calling thread's own, its mounts private; empty, or why not.
 std::string MakeMountsPrivate();
+// Whether gadgetfs's controller file (named after the controller's driver, which gadgetfs takes
+// the first free one of) is dummy_hcd's: on any other the board would go out on a physical port.
+bool IsDummyHcdControllerFile(const std::string& path);
 
 class GadgetfsMount {
 public:

@@ -28,6 +28,7 @@ std::string RunModprobe(const std::string& name, int& status) {
     }
     ChildLaunch launch;
     launch.command = {"modprobe", name};
+    launch.systemProgram = true;
     launch.standardOutput = pipeEnds[1];
     launch.standardError = pipeEnds[1];
     launch.cannotRunPrefix = "cannot run modprobe";

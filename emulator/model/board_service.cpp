@@ -5,12 +5,6 @@
 
 #include "text/hex_format.h"
 
-namespace {
-
-bool ToHost(const SetupPacket& setup) { return (setup.requestType & 0x80) != 0; }
-
-}  // namespace
-
 BoardAnswer AnswerOf(BoardBehaviour& board, const SetupPacket& setup,
                      std::span<const std::uint8_t> data) {
     try {
@@ -23,8 +17,8 @@ BoardAnswer AnswerOf(BoardBehaviour& board, const SetupPacket& setup,
 }
 
 std::vector<std::uint8_t> ReplyOnTheWire(const SetupPacket& setup, const BoardAnswer& answer) {
-    if (!ToHost(setup) || (answer.outcome != RequestOutcome::Replied &&
-                           answer.outcome != RequestOutcome::ShortReply)) {
+    if (!setup.ToHost() || (answer.outcome != RequestOutcome::Replied &&
+                            answer.outcome != RequestOutcome::ShortReply)) {
         return {};
     }
     const std::size_t count = std::min(answer.data.size(), std::size_t{setup.length});

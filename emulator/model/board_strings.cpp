@@ -11,6 +11,8 @@ BoardAnswer Reply(std::vector<std::uint8_t> bytes) {
     return {RequestOutcome::Replied, std::move(bytes), false};
 }
 
+}  // namespace
+
 // At most 126 characters fit the descriptor's one-byte length.
 std::vector<std::uint8_t> StringDescriptor(std::string_view text) {
     text = text.substr(0, 126);
@@ -22,8 +24,6 @@ std::vector<std::uint8_t> StringDescriptor(std::string_view text) {
     }
     return bytes;
 }
-
-}  // namespace
 
 BoardWithStrings::BoardWithStrings(std::unique_ptr<BoardBehaviour> board,
                                    std::vector<std::string> strings)

@@ -43,6 +43,9 @@ private:
     std::vector<std::string> strings_;
 };
 
+// A string descriptor of ASCII text, widened to UTF-16LE as the firmware does.
+std::vector<std::uint8_t> StringDescriptor(std::string_view text);
+
 // The board's strings for a product string: the firmware's manufacturer and the product, and the
 // serial number where there is one; none at all for an empty product.
 std::vector<std::string> BoardStrings(std::string_view product, std::string_view serialNumber = {});

@@ -13,6 +13,9 @@ struct SetupPacket {
 
     friend bool operator==(const SetupPacket&, const SetupPacket&) = default;
 
+    // Bit 7 of bmRequestType: the data stage, if any, runs from the device to the host.
+    bool ToHost() const { return (requestType & 0x80) != 0; }
+
     // As they travel: the 16-bit fields low byte first.
     static SetupPacket FromBytes(const std::array<std::uint8_t, 8>& bytes) {
         return {bytes[0], bytes[1], static_cast<std::uint16_t>(bytes[2] | bytes[3] << 8),

@@ -6,9 +6,10 @@
 #include <string_view>
 #include <utility>
 
+#include "emulator/model/board_descriptors.h"
 #include "emulator/model/board_model.h"
 #include "emulator/model/board_with_faults.h"
-#include "emulator/usb/usb_descriptors.h"
+#include "emulator/usb/usb_sysfs.h"
 #include "text/hex_format.h"
 
 namespace {
@@ -21,9 +22,6 @@ std::string ThreeDigits(unsigned number) {
     std::snprintf(text, sizeof text, "%03u", number);
     return text;
 }
-
-// As sysfs writes USB IDs.
-std::string Hex4(std::uint16_t number) { return FormatHex(number, 4, HexLetters::Lower); }
 
 UsbfsBoardHandler::Settings HandlerSettings(
     const EmulatedBoardOptions& options, std::function<void(unsigned)> leaveBus,
@@ -82,67 +80,35 @@ EmulatedBoard::~EmulatedBoard() {
 std::string EmulatedBoard::PortPath() const { return "1-" + std::to_string(options_.hubPort); }
 
 void EmulatedBoard::AddDevice(const BoardDescriptors* descriptors) {
-    const unsigned address = options_.hubPort + 1;
-    std::uint16_t vendorId = options_.vendorId;
-    std::uint16_t productId = options_.productId;
-    std::string descriptorsHex =
-        BoardDescriptorsHex(vendorId, productId, !options_.product.empty(), options_.serialNumber);
-    // The firmware names its maker beside its product; a blank chip names neither.
-    std::string manufacturer(options_.product.empty() ? "" : kFirmwareManufacturer);
-    std::string product = options_.product;
-    std::string serialNumber = options_.product.empty() ? "" : options_.serialNumber;
-    std::optional<BoardDescriptors> own;
-    if (descriptors == nullptr) {
-        const std::lock_guard lock(ownDescriptorsMutex_);
-        own = ownDescriptors_;
-        descriptors = own ? &*own : nullptr;
-    }
+    std::optional<BoardDescriptors> shown;
     if (descriptors != nullptr) {
-        // Descriptors of the board's own (a blank chip's core), or re-enumerated: what its new
-        // firmware says of itself.
-        const auto& device = descriptors->device;
-        vendorId = static_cast<std::uint16_t>(device[8] | device[9] << 8);
-        productId = static_cast<std::uint16_t>(device[10] | device[11] << 8);
-        descriptorsHex =
-            FormatHexBytes(device, "") + FormatHexBytes(descriptors->configuration, "");
-        manufacturer = descriptors->manufacturer;
-        product = descriptors->product;
-        serialNumber = descriptors->serialNumber;
+        shown = *descriptors;  // re-enumerated: what its new firmware says of itself
+    } else {
+        const std::lock_guard lock(ownDescriptorsMutex_);
+        shown = ownDescriptors_;  // of the board's own (a blank chip's core), if any
     }
-    testbed_.AddDevices("P: " + sysPath_.substr(4) +
-                        "\n"
-                        "N: " +
-                        devNode_.substr(5) +
-                        "\n"
-                        "E: SUBSYSTEM=usb\n"
-                        "E: DEVTYPE=usb_device\n"
-                        "E: DRIVER=usb\n"
-                        "E: BUSNUM=001\n"
-                        "E: DEVNUM=" +
-                        ThreeDigits(address) +
-                        "\n"
-                        "E: DEVNAME=" +
-                        devNode_ +
-                        "\n"
-                        "A: busnum=1\\n\n"
-                        "A: devnum=" +
-                        std::to_string(address) +
-                        "\\n\n"
-                        "A: speed=480\\n\n"
-                        "A: bConfigurationValue=1\\n\n"
-                        "A: idVendor=" +
-                        Hex4(vendorId) +
-                        "\\n\n"
-                        "A: idProduct=" +
-                        Hex4(productId) + "\\n\n" + "H: descriptors=" + descriptorsHex + "\n");
-    // The strings the kernel reads at enumeration and shows in sysfs (UTF-8, a newline after),
-    // where udev rules match them; a board without a string has no such attribute. They are the
-    // device's to choose, so they never go into the description above.
-    for (const auto& [name, text] :
-         {std::pair{"manufacturer", manufacturer}, std::pair{"product", product},
-          std::pair{"serial", serialNumber}}) {
-        if (!text.empty()) {
-            testbed_.SetAttribute(sysPath_, name, text + "\n");
+    if (!shown) {
+        shown = PowerUpDescriptors(options_.vendorId, options_.productId, options_.product,
+                                   options_.serialNumber);
+    }
+    SysfsUsbDevice device;
+    device.devPath = sysPath_.substr(4);
+    device.address = options_.hubPort + 1;
+    device.portPath = std::to_string(options_.hubPort);
+    device.descriptors = shown->device;
+    device.descriptors.insert(device.descriptors.end(), shown->configuration.begin(),
+                              shown->configuration.end());
+    // The strings are the device's to choose: they go in as attribute files of their own, so
+    // that no string adds an attribute or a path.
+    handler_.Show({device.descriptors,
+                   device.busNumber,
+                   device.address,
+                   {static_cast<std::uint8_t>(options_.hubPort)}});
+    testbed_.AddUsbDevice(device, shown->manufacturer, shown->product, shown->serialNumber);
+    interfacePaths_.clear();
+    for (const SysfsUeventFile& file : SysfsUeventFiles(device)) {
+        if (file.devPath != device.devPath) {
+            interfacePaths_.push_back("/sys" + file.devPath);
         }
     }
     const std::string node = testbed_.RootDir() + devNode_;
@@ -158,7 +124,13 @@ void EmulatedBoard::RemoveDevice() {
         return;
     }
     present_ = false;
-    // umockdev does not announce the removal itself; libusb's hotplug monitor needs it.
+    // umockdev does not announce the removal itself; libusb's hotplug monitor needs it. The
+    // interfaces go first, as the kernel's do, and each on its own: umockdev would leave their
+    // links in /sys/bus/usb/devices behind, and refuse them when the device comes back.
+    for (const std::string& interface : interfacePaths_) {
+        testbed_.SendUevent(interface, "remove");
+        testbed_.RemoveDevice(interface);
+    }
     testbed_.SendUevent(sysPath_, "remove");
     testbed_.RemoveDevice(sysPath_);
 }

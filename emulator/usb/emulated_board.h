@@ -92,5 +92,6 @@ private:
     UsbfsBoardHandler handler_;
     // Held while the device is added to or removed from the testbed; taken before the handler's.
     mutable std::mutex plugMutex_;
-    bool present_ = false;  // the device is in the testbed
+    bool present_ = false;                     // the device is in the testbed
+    std::vector<std::string> interfacePaths_;  // its interfaces' sysfs folders, as last shown
 };

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace {
 
 // One page: a single byte in the pipe fills its only slot, so poll() stops reporting it writable.
@@ -15,14 +17,20 @@ NodeReadinessGate::~NodeReadinessGate() { Uninstall(); }
 
 bool NodeReadinessGate::Install(const std::string& path, unsigned mode) {
     Uninstall();
-    if (unlink(path.c_str()) != 0 || mkfifo(path.c_str(), 0600) != 0) {
+    // Made beside the node and put in its place in one step: a client that opens the node
+    // meanwhile finds the one or the other, never none (umockdev's preload leaks a socket for
+    // every open of an emulated node that fails).
+    const std::string fifo = path + ".gate";
+    if (mkfifo(fifo.c_str(), 0600) != 0) {
         return false;
     }
     // Opened before the mode is set, as the mode may deny access to everyone.
-    fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    fd_ = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0 || fcntl(fd_, F_SETPIPE_SZ, kPipeSize) < 0 ||
-        chmod(path.c_str(), static_cast<mode_t>(mode)) != 0) {
+        chmod(fifo.c_str(), static_cast<mode_t>(mode)) != 0 ||
+        rename(fifo.c_str(), path.c_str()) != 0) {
         Uninstall();
+        unlink(fifo.c_str());
         return false;
     }
     ready_ = true;

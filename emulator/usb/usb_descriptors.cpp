@@ -1,27 +1,56 @@
 #include "emulator/usb/usb_descriptors.h"
 
-#include <vector>
+#include <sys/utsname.h>
+
+#include <charconv>
+#include <cstdint>
+#include <string>
 
 #include "emulator/model/board_descriptors.h"
-#include "emulator/model/board_strings.h"
-#include "text/hex_format.h"
 
-std::string BoardDescriptorsHex(std::uint16_t vendorId, std::uint16_t productId, bool namesItself,
-                                std::string_view serialNumber) {
-    const BoardDescriptors descriptors =
-        PowerUpDescriptors(vendorId, productId, namesItself ? kFirmwareProduct : "", serialNumber);
-    std::vector<std::uint8_t> bytes = descriptors.device;
-    bytes.insert(bytes.end(), descriptors.configuration.begin(), descriptors.configuration.end());
-    return FormatHexBytes(bytes, "");
+namespace {
+
+constexpr std::uint16_t kLinuxFoundation = 0x1d6b;
+constexpr std::uint16_t kUsb2RootHub = 0x0002;
+constexpr std::uint8_t kHubClass = 9;
+constexpr std::uint8_t kSingleTransactionTranslator = 1;
+// The kernel's string indexes for a root hub.
+constexpr std::uint8_t kSerialNumberIndex = 1;
+constexpr std::uint8_t kProductIndex = 2;
+constexpr std::uint8_t kManufacturerIndex = 3;
+
+std::uint8_t Bcd(unsigned number) {
+    return static_cast<std::uint8_t>((number / 10 % 10) << 4 | number % 10);
 }
 
-std::string RootHubDescriptorsHex() {
-    std::vector<std::uint8_t> bytes = DeviceDescriptor(9, 0x1d6b, 0x0002, 0x0606);
-    const std::vector<std::uint8_t> configuration = {
+// The kernel shows its version as the root hub's release: 6.1 is 0x0601.
+std::uint16_t KernelRelease(const std::string& release) {
+    unsigned major = 0;
+    unsigned minor = 0;
+    const char* end = release.data() + release.size();
+    const auto [afterMajor, majorError] = std::from_chars(release.data(), end, major);
+    if (majorError == std::errc() && afterMajor != end && *afterMajor == '.') {
+        std::from_chars(afterMajor + 1, end, minor);
+    }
+    return static_cast<std::uint16_t>(Bcd(major) << 8 | Bcd(minor));
+}
+
+}  // namespace
+
+BoardDescriptors RootHubDescriptors() {
+    utsname system{};
+    const std::string release = uname(&system) == 0 ? system.release : "";
+    BoardDescriptors hub;
+    hub.device = DeviceDescriptor(kHubClass, kLinuxFoundation, kUsb2RootHub, KernelRelease(release),
+                                  kManufacturerIndex, kProductIndex, kSerialNumberIndex);
+    hub.device[6] = kSingleTransactionTranslator;
+    hub.configuration = {
         9, 2, 25,   0, 1, 1, 0,  0xE0, 0,  // one interface, self-powered, remote wake-up
         9, 4, 0,    0, 1, 9, 0,  0,    0,  // the hub interface
-        7, 5, 0x81, 3, 4, 0, 12,           // its status-change endpoint
+        7, 5, 0x81, 3, 4, 0, 12,           // its status-change endpoint, every 256 ms
     };
-    bytes.insert(bytes.end(), configuration.begin(), configuration.end());
-    return FormatHexBytes(bytes, "");
+    hub.manufacturer = "Linux " + release + " umockdev";
+    hub.product = "Emulated host controller";
+    hub.serialNumber = "umockdev";
+    return hub;
 }

@@ -1,17 +1,9 @@
-// The descriptors an emulated device shows in sysfs, where libusb reads them, as hexadecimal text
-// for a umockdev device description.
+// The descriptors of the testbed's own devices, beside the boards' (board_descriptors.h).
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
+#include "emulator/model/board_behaviour.h"
 
-// A full-speed-capable board with one configuration and one vendor-specific interface without
-// endpoints: everything it does happens on endpoint 0. namesItself: its device descriptor points
-// at a manufacturer string 1 and a product string 2, as the firmware's does (board_strings.h);
-// otherwise at none, as a blank chip's.
-std::string BoardDescriptorsHex(std::uint16_t vendorId, std::uint16_t productId, bool namesItself,
-                                std::string_view serialNumber = {});
-
-// A USB 2.0 root hub.
-std::string RootHubDescriptorsHex();
+// A USB 2.0 root hub as the kernel makes one (Linux Foundation's 1d6b:0002, its release the
+// running kernel's version), with the strings it names itself with: the host controller's is an
+// emulated one.
+BoardDescriptors RootHubDescriptors();

@@ -5,15 +5,23 @@
 // The process must run under the umockdev preload library.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
+
+#include "emulator/usb/root_hub_node.h"
+#include "emulator/usb/usb_sysfs.h"
 
 struct _UMockdevTestbed;
 struct _UMockdevIoctlBase;
 
 class UsbTestbed {
 public:
-    UsbTestbed();
+    // ports: how many the root hub has, so that many boards can sit on it.
+    explicit UsbTestbed(unsigned ports = 1);
+    // Why no testbed can be made here (umockdev makes its folder in TMPDIR, else /tmp, and
+    // aborts the process when it cannot); empty when one can.
+    static std::string WhyNoTestbed();
     ~UsbTestbed();
     UsbTestbed(const UsbTestbed&) = delete;
     UsbTestbed& operator=(const UsbTestbed&) = delete;
@@ -25,6 +33,10 @@ public:
     // writes umockdev's own reason to standard error, so that a broken testbed is not mistaken
     // for a missing board.
     bool AddDevices(const std::string& description);  // umockdev's record format
+    // A USB device with its interfaces as the kernel shows them (usb_sysfs.h), and the strings
+    // it names itself with (empty: none), each an attribute file of its own.
+    bool AddUsbDevice(const SysfsUsbDevice& device, const std::string& manufacturer,
+                      const std::string& product, const std::string& serialNumber);
     // Writes the attribute file NAME of the device as it is: text that comes from a device (its
     // strings) goes in this way, never into a description, whose lines and names it could make.
     void SetAttribute(const std::string& sysPath, const std::string& name,
@@ -35,6 +47,11 @@ public:
     void DetachIoctl(const std::string& devNode);
 
 private:
+    // The address of the device on each of the root hub's ports, 0 for none.
+    std::vector<unsigned> DevicesOnPorts() const;
+
     mutable std::mutex mutex_;
     _UMockdevTestbed* testbed_;
+    const unsigned ports_;
+    std::unique_ptr<RootHubNode> rootHub_;
 };

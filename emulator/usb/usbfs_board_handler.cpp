@@ -14,13 +14,10 @@
 #include <future>
 
 #include "emulator/model/board_service.h"
+#include "emulator/usb/usb_sysfs.h"
 
 namespace {
 
-// What a kernel with a modern usbfs offers; libusb then reaps URBs even after an unplug.
-constexpr std::uint32_t kCapabilities = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_BULK_CONTINUATION |
-                                        USBDEVFS_CAP_NO_PACKET_SIZE_LIM |
-                                        USBDEVFS_CAP_REAP_AFTER_DISCONNECT;
 constexpr std::size_t kSetupSize = 8;
 // How long a synchronous control transfer without a timeout of its own waits for the board.
 constexpr std::chrono::seconds kLongestControlTransfer{5};
@@ -31,22 +28,23 @@ bool IsOneOf(unsigned long request, std::initializer_list<unsigned long> request
     return std::find(requests.begin(), requests.end(), request) != requests.end();
 }
 
-bool ToHost(const SetupPacket& setup) { return (setup.requestType & 0x80) != 0; }
-
 }  // namespace
 
 UsbfsBoardHandler::UsbfsBoardHandler(Settings settings)
     : base_(umockdev_ioctl_base_new()),
-      powerUp_(std::move(settings.powerUp)),
-      keptEvents_(settings.keptEvents),
       leaveBus_(std::move(settings.leaveBus)),
       reenumerate_(std::move(settings.reenumerate)),
-      board_(powerUp_(settings.portAPins), settings.faults),
-      ports_(board_.Ports()) {
-    if (!board_.AnswersAtOnce()) {
+      lifecycle_({std::move(settings.powerUp),
+                  settings.portAPins,
+                  settings.faults,
+                  settings.keptEvents,
+                  {}}) {
+    if (!lifecycle_.AnswersAtOnce()) {
         worker_.emplace();
     }
     g_signal_connect(base_, "handle-ioctl", reinterpret_cast<GCallback>(&HandleIoctl), this);
+    g_signal_connect(base_, "handle-read", reinterpret_cast<GCallback>(&HandleRead), this);
+    g_signal_connect(base_, "handle-write", reinterpret_cast<GCallback>(&HandleWrite), this);
     g_signal_connect(base_, "client-connected", reinterpret_cast<GCallback>(&ClientConnected),
                      this);
     g_signal_connect(base_, "client-vanished", reinterpret_cast<GCallback>(&ClientVanished), this);
@@ -71,12 +69,14 @@ UsbfsBoardHandler::~UsbfsBoardHandler() {
 int UsbfsBoardHandler::HandleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self) {
     auto* handler = static_cast<UsbfsBoardHandler*>(self);
     int error = EIO;
-    int result = 0;
+    long result = 0;
     try {
         if (umockdev_ioctl_client_get_request(client) == USBDEVFS_CONTROL) {
-            error = handler->ControlTransfer(client, result);
+            int transferred = 0;
+            error = handler->ControlTransfer(client, transferred);
+            result = transferred;
         } else {
-            error = handler->Handle(client);
+            error = handler->Handle(client, result);
         }
     } catch (...) {
         error = ENOMEM;
@@ -85,12 +85,36 @@ int UsbfsBoardHandler::HandleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* clie
     return TRUE;
 }
 
+// As usbfs reads: the device descriptor and the configuration's, from where the file's last
+// read ended; a device that has left the bus is gone.
+int UsbfsBoardHandler::HandleRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self) {
+    auto* handler = static_cast<UsbfsBoardHandler*>(self);
+    const std::lock_guard lock(handler->mutex_);
+    if (handler->ClientGone(client)) {
+        umockdev_ioctl_client_complete(client, -1, ENODEV);
+        return TRUE;
+    }
+    std::size_t& at = handler->clients_[client].readAt;
+    const auto bytes =
+        DescriptorsAt(handler->shown_, at,
+                      static_cast<std::size_t>(umockdev_ioctl_client_get_arg(client)->data_len));
+    at += bytes.size();
+    CompleteRead(client, bytes);
+    return TRUE;
+}
+
+// usbfs has no write().
+int UsbfsBoardHandler::HandleWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, void*) {
+    umockdev_ioctl_client_complete(client, -1, EINVAL);
+    return TRUE;
+}
+
 void UsbfsBoardHandler::ClientConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client,
                                         void* self) {
     auto* handler = static_cast<UsbfsBoardHandler*>(self);
     const std::lock_guard lock(handler->mutex_);
     try {
-        handler->clients_[client] = handler->plugCount_;
+        handler->clients_[client].plug = handler->lifecycle_.Plug();
     } catch (...) {
         // Unknown to the board, the client is served as one of the current plug.
     }
@@ -101,6 +125,8 @@ void UsbfsBoardHandler::ClientVanished(UMockdevIoctlBase*, UMockdevIoctlClient* 
     auto* handler = static_cast<UsbfsBoardHandler*>(self);
     const std::lock_guard lock(handler->mutex_);
     handler->clients_.erase(client);
+    std::erase_if(handler->claimed_,
+                  [client](const auto& claim) { return claim.second == client; });
     const auto owned = [client](const Urb& urb) {
         if (urb.client != client) {
             return false;
@@ -113,12 +139,12 @@ void UsbfsBoardHandler::ClientVanished(UMockdevIoctlBase*, UMockdevIoctlClient* 
     handler->UpdateGate();
 }
 
-int UsbfsBoardHandler::Handle(UMockdevIoctlClient* client) {
+int UsbfsBoardHandler::Handle(UMockdevIoctlClient* client, long& result) {
     std::function<void()> answer;
     int error = 0;
     {
         const std::lock_guard lock(mutex_);
-        error = Dispatch(client, answer);
+        error = Dispatch(client, result, answer);
     }
     if (answer) {
         OnBoard(std::move(answer));
@@ -126,7 +152,8 @@ int UsbfsBoardHandler::Handle(UMockdevIoctlClient* client) {
     return error;
 }
 
-int UsbfsBoardHandler::Dispatch(UMockdevIoctlClient* client, std::function<void()>& answer) {
+int UsbfsBoardHandler::Dispatch(UMockdevIoctlClient* client, long& result,
+                                std::function<void()>& answer) {
     const unsigned long request = umockdev_ioctl_client_get_request(client);
     if (IsOneOf(request, {USBDEVFS_REAPURB, USBDEVFS_REAPURBNDELAY})) {
         return ReapUrb(client);  // a gone client still collects what completed
@@ -140,22 +167,84 @@ int UsbfsBoardHandler::Dispatch(UMockdevIoctlClient* client, std::function<void(
     if (request == USBDEVFS_DISCARDURB) {
         return DiscardUrb(client);
     }
-    if (request == USBDEVFS_GET_CAPABILITIES) {
-        UMockdevIoctlData* data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client),
-                                                              0, sizeof kCapabilities, nullptr);
-        if (data == nullptr) {
-            return EFAULT;
-        }
-        std::memcpy(data->data, &kCapabilities, sizeof kCapabilities);
-        g_object_unref(data);
-        return 0;
+    if (int error = 0; AnswerAboutTheDevice(client, shown_, result, error)) {
+        return error;
     }
-    if (IsOneOf(request, {USBDEVFS_CLAIMINTERFACE, USBDEVFS_RELEASEINTERFACE, USBDEVFS_SETINTERFACE,
-                          USBDEVFS_SETCONFIGURATION, USBDEVFS_CLEAR_HALT, USBDEVFS_RESETEP,
-                          USBDEVFS_RESET})) {
+    if (IsOneOf(request,
+                {USBDEVFS_CLAIMINTERFACE, USBDEVFS_RELEASEINTERFACE, USBDEVFS_DISCONNECT_CLAIM,
+                 USBDEVFS_GETDRIVER, USBDEVFS_IOCTL, USBDEVFS_DROP_PRIVILEGES})) {
+        return InterfaceIoctl(client);
+    }
+    // The board has nothing to set up or reset: its endpoint 0 takes every request as it is,
+    // and it never suspends, so there is nothing to wait for.
+    if (IsOneOf(request, {USBDEVFS_SETINTERFACE, USBDEVFS_SETCONFIGURATION, USBDEVFS_CLEAR_HALT,
+                          USBDEVFS_RESETEP, USBDEVFS_RESET, USBDEVFS_FORBID_SUSPEND,
+                          USBDEVFS_ALLOW_SUSPEND, USBDEVFS_WAIT_FOR_RESUME})) {
         return 0;
     }
     return ENOTTY;
+}
+
+// No kernel driver holds an interface in a testbed; a file claims one as usbfs lets it.
+int UsbfsBoardHandler::InterfaceIoctl(UMockdevIoctlClient* client) {
+    const unsigned long request = umockdev_ioctl_client_get_request(client);
+    UMockdevIoctlData* argument = umockdev_ioctl_client_get_arg(client);
+    const auto size = static_cast<std::size_t>(_IOC_SIZE(request));
+    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(argument, 0, size, nullptr);
+    if (data == nullptr) {
+        return EFAULT;
+    }
+    unsigned number = 0;
+    std::memcpy(&number, data->data, std::min(sizeof number, size));
+    int error = 0;
+    if (request == USBDEVFS_CLAIMINTERFACE || request == USBDEVFS_DISCONNECT_CLAIM) {
+        error = Claim(client, number);  // with no driver to disconnect first
+    } else if (request == USBDEVFS_RELEASEINTERFACE) {
+        error = Release(client, number);
+    } else if (request == USBDEVFS_GETDRIVER) {
+        error = ENODATA;
+    } else if (request == USBDEVFS_DROP_PRIVILEGES) {
+        Client& file = clients_[client];
+        file.privilegesDropped = true;
+        file.allowedInterfaces &= number;
+    } else {  // USBDEVFS_IOCTL: a request for the driver of interface ifno
+        usbdevfs_ioctl forDriver{};
+        std::memcpy(&forDriver, data->data, std::min(sizeof forDriver, size));
+        if (clients_[client].privilegesDropped) {
+            error = EACCES;
+        } else if (forDriver.ifno < 0 ||
+                   !HasInterface(shown_.descriptors, static_cast<unsigned>(forDriver.ifno))) {
+            error = EINVAL;
+        } else if (forDriver.ioctl_code == USBDEVFS_DISCONNECT) {
+            error = ENODATA;  // no driver to let go of
+        } else if (forDriver.ioctl_code != USBDEVFS_CONNECT) {
+            error = ENOTTY;  // CONNECT finds no driver to bind and says so with 0
+        }
+    }
+    g_object_unref(data);
+    return error;
+}
+
+int UsbfsBoardHandler::Claim(UMockdevIoctlClient* client, unsigned interface) {
+    if (!HasInterface(shown_.descriptors, interface)) {
+        return ENOENT;
+    }
+    const Client& file = clients_[client];
+    if (file.privilegesDropped &&
+        (interface >= 32 || (file.allowedInterfaces >> interface & 1) == 0)) {
+        return EACCES;
+    }
+    const auto [claim, added] = claimed_.try_emplace(interface, client);
+    return added || claim->second == client ? 0 : EBUSY;
+}
+
+int UsbfsBoardHandler::Release(UMockdevIoctlClient* client, unsigned interface) {
+    const auto claim = claimed_.find(interface);
+    if (claim == claimed_.end() || claim->second != client) {
+        return EINVAL;
+    }
+    claimed_.erase(claim);
+    return 0;
 }
 
 int UsbfsBoardHandler::SubmitUrb(UMockdevIoctlClient* client, std::function<void()>& answer) {
@@ -182,7 +271,7 @@ int UsbfsBoardHandler::SubmitUrb(UMockdevIoctlClient* client, std::function<void
     std::memcpy(setupBytes.data(), urb->buffer, kSetupSize);
     const SetupPacket setup = SetupPacket::FromBytes(setupBytes);
     std::vector<std::uint8_t> written;
-    if (!ToHost(setup)) {
+    if (!setup.ToHost()) {
         const auto* stage = static_cast<const std::uint8_t*>(urb->buffer) + kSetupSize;
         written.assign(
             stage,
@@ -193,7 +282,7 @@ int UsbfsBoardHandler::SubmitUrb(UMockdevIoctlClient* client, std::function<void
     urb->actual_length = 0;
     const Urb submitted{client, data, ++urbIds_};
     inFlight_.push_back(submitted);
-    answer = [this, id = submitted.id, setup, written, plug = plugCount_] {
+    answer = [this, id = submitted.id, setup, written, plug = lifecycle_.Plug()] {
         Answer(id, setup, written, plug);
     };
     return 0;
@@ -221,7 +310,7 @@ int UsbfsBoardHandler::ControlTransfer(UMockdevIoctlClient* client, int& transfe
         }
     }
     std::vector<std::uint8_t> written;
-    if (!ToHost(setup) && stage != nullptr) {
+    if (!setup.ToHost() && stage != nullptr) {
         written.assign(stage->data, stage->data + setup.length);
     }
     const auto release = [&] {
@@ -237,7 +326,7 @@ int UsbfsBoardHandler::ControlTransfer(UMockdevIoctlClient* client, int& transfe
             release();
             return ENODEV;
         }
-        plug = plugCount_;
+        plug = lifecycle_.Plug();
     }
     // The ioctl waits for the board, and umockdev's thread with it; never longer than the
     // transfer's own timeout.
@@ -256,7 +345,7 @@ int UsbfsBoardHandler::ControlTransfer(UMockdevIoctlClient* client, int& transfe
         } else if (got.outcome != RequestOutcome::NoAnswer) {
             error = 0;
             transferred = setup.length;
-            if (ToHost(setup)) {
+            if (setup.ToHost()) {
                 const std::size_t count = std::min(got.data.size(), std::size_t{setup.length});
                 std::memcpy(stage->data, got.data.data(), count);
                 transferred = static_cast<int>(count);
@@ -269,113 +358,75 @@ int UsbfsBoardHandler::ControlTransfer(UMockdevIoctlClient* client, int& transfe
 
 BoardAnswer UsbfsBoardHandler::Answer(std::optional<std::uint64_t> urbId, const SetupPacket& setup,
                                       const std::vector<std::uint8_t>& data, unsigned plug) {
-    {
-        const std::lock_guard lock(mutex_);
-        if (unplugged_ || plug != plugCount_) {
-            // The board left the bus before it took this request up.
-            return {RequestOutcome::NoAnswer, {}, true, {}, false};
-        }
-    }
-    BoardAnswer answer;
-    BoardPorts ports;
-    {
-        const std::lock_guard board(boardMutex_);
-        answer = AnswerOf(board_, setup, data);
-        ports = board_.Ports();
+    const std::optional<BoardAnswer> answer = lifecycle_.Answer(plug, setup, data);
+    if (!answer) {
+        // The board left the bus before it took this request up.
+        return {RequestOutcome::NoAnswer, {}, true, {}, false};
     }
     // A board that leaves the bus with this answer is gone before the host sees the answer: the
     // next thing the host tries must find it gone.
-    if (answer.unplugAfterwards && leaveBus_) {
+    if (answer->unplugAfterwards && leaveBus_) {
         leaveBus_(plug);
     }
     const std::lock_guard lock(mutex_);
-    BoardEvent event;
-    event.number = ++requests_;
-    event.setup = setup;
-    event.sent = data;
-    event.outcome = answer.outcome;
+    std::vector<std::uint8_t> reply = ReplyOnTheWire(setup, *answer);
     const auto found = std::find_if(inFlight_.begin(), inFlight_.end(), [urbId](const Urb& urb) {
         return urbId.has_value() && urb.id == *urbId;
     });
     if (found != inFlight_.end()) {
-        Deliver(*found, answer, event);
-        if (answer.outcome != RequestOutcome::NoAnswer) {
+        Deliver(*found, setup, *answer, reply);
+        if (answer->outcome != RequestOutcome::NoAnswer) {
             completed_.push_back(*found);
             inFlight_.erase(found);
         }
-    } else {
-        // The host gave up waiting (or the board was pulled): the board answered all the same.
-        event.reply = ReplyOnTheWire(setup, answer);
     }
-    ports_ = ports;
-    event.ports = ports_;
-    Record(event);
-    if (answer.unplugAfterwards && plug == plugCount_) {
-        if (!answer.stoppedBecause.empty()) {
-            BoardEvent stopped = StateEvent(BoardEventKind::Stopped);
-            stopped.reason = answer.stoppedBecause;
-            Record(stopped);
-        }
-        MarkUnplugged();
+    // Recorded before the lock lets the URB be reaped: the log shows the answer before the
+    // program can act on it.
+    if (lifecycle_.Answered(plug, setup, data, *answer, std::move(reply))) {
+        CompleteInFlight(-ENODEV);  // the others; this one has its answer
     }
     UpdateGate();
-    if (answer.reenumerates && !unplugged_) {
+    if (answer->reenumerates && lifecycle_.Plugged()) {
         // Once the host has this answer: the chip takes its time to start what was loaded.
         OnBoard([this, plug] { Reenumerate(plug); });
     }
-    return answer;
+    return *answer;
 }
 
 void UsbfsBoardHandler::Reenumerate(unsigned plug) {
-    std::optional<BoardDescriptors> descriptors;
-    BoardPorts ports;
-    {
-        const std::lock_guard board(boardMutex_);
-        try {
-            descriptors = board_.Reenumerate();
-        } catch (...) {
-            // A board that cannot say what it shows stays as it was.
-        }
-        ports = board_.Ports();
-    }
-    if (!descriptors || !Enumerable(*descriptors)) {
+    const std::optional<BoardDescriptors> descriptors = lifecycle_.NewDescriptors();
+    if (!descriptors) {
         return;
     }
     {
         const std::lock_guard lock(mutex_);
-        if (unplugged_ || plug != plugCount_) {
+        if (!lifecycle_.Reenumerating(plug)) {
             return;  // pulled meanwhile
         }
         // The device the host knew is gone: what was open on it fails from now on.
-        ++plugCount_;
         CompleteInFlight(-ENODEV);
         UpdateGate();
     }
     if (reenumerate_) {
         reenumerate_(*descriptors);
     }
-    const std::lock_guard lock(mutex_);
-    ports_ = ports;
-    BoardEvent event = StateEvent(BoardEventKind::Reenumerated);
-    event.reason = ShownAs(*descriptors);
-    Record(event);
+    lifecycle_.Reenumerated(*descriptors);
 }
 
-void UsbfsBoardHandler::Deliver(const Urb& urb, const BoardAnswer& answer, BoardEvent& event) {
+void UsbfsBoardHandler::Deliver(const Urb& urb, const SetupPacket& setup, const BoardAnswer& answer,
+                                std::vector<std::uint8_t>& reply) {
     usbdevfs_urb* transfer = UrbOf(urb.data);
     const auto room = static_cast<std::size_t>(transfer->buffer_length) - kSetupSize;
-    if (!ToHost(event.setup) && answer.outcome == RequestOutcome::Replied) {
+    if (!setup.ToHost() && answer.outcome == RequestOutcome::Replied) {
         // A control write: the board took its whole data stage.
-        transfer->actual_length = static_cast<int>(std::min(std::size_t{event.setup.length}, room));
+        transfer->actual_length = static_cast<int>(std::min(std::size_t{setup.length}, room));
     } else if (answer.outcome == RequestOutcome::Replied ||
                answer.outcome == RequestOutcome::ShortReply) {
         // wLength is the host's word; the URB's buffer is what it really gave.
-        event.reply = ReplyOnTheWire(event.setup, answer);
-        event.reply.resize(std::min(event.reply.size(), room));
-        const std::size_t count = event.reply.size();
-        std::memcpy(static_cast<std::uint8_t*>(transfer->buffer) + kSetupSize, event.reply.data(),
-                    count);
-        transfer->actual_length = static_cast<int>(count);
+        reply.resize(std::min(reply.size(), room));
+        std::memcpy(static_cast<std::uint8_t*>(transfer->buffer) + kSetupSize, reply.data(),
+                    reply.size());
+        transfer->actual_length = static_cast<int>(reply.size());
     }
     transfer->status = answer.outcome == RequestOutcome::Stalled ? -EPIPE : 0;
 }
@@ -424,68 +475,38 @@ void UsbfsBoardHandler::CompleteInFlight(int status) {
     inFlight_.clear();
 }
 
-void UsbfsBoardHandler::UpdateGate() { gate_.SetReady(unplugged_ || !completed_.empty()); }
+void UsbfsBoardHandler::UpdateGate() {
+    gate_.SetReady(!lifecycle_.Plugged() || !completed_.empty());
+}
 
 bool UsbfsBoardHandler::ClientGone(UMockdevIoctlClient* client) const {
-    if (unplugged_) {
+    if (!lifecycle_.Plugged()) {
         return true;
     }
     const auto found = clients_.find(client);
-    return found != clients_.end() && found->second < plugCount_;
+    return found != clients_.end() && found->second.plug < lifecycle_.Plug();
 }
 
-void UsbfsBoardHandler::Record(const BoardEvent& event) {
-    if (keptEvents_ > 0) {
-        if (events_.size() == keptEvents_) {
-            events_.pop_front();
-        }
-        events_.push_back(event);
-    }
-    if (observer_) {
-        observer_(event);
-    }
-}
-
-BoardEvent UsbfsBoardHandler::StateEvent(BoardEventKind kind) const {
-    BoardEvent event;
-    event.kind = kind;
-    event.ports = ports_;
-    return event;
+void UsbfsBoardHandler::Show(UsbfsNodeFacts facts) {
+    const std::lock_guard lock(mutex_);
+    shown_ = std::move(facts);
+    claimed_.clear();  // a new device: what was claimed on the old one went with it
 }
 
 void UsbfsBoardHandler::SetPortAPins(std::uint8_t pins) {
-    {
-        const std::lock_guard lock(mutex_);
-        ports_.portAPins = pins;
-        Record(StateEvent(BoardEventKind::PortAChanged));
-    }
+    lifecycle_.PinsSet(pins);
     // In order with the requests: those before still see the old pins.
-    OnBoard([this, pins] {
-        BoardPorts ports;
-        {
-            const std::lock_guard board(boardMutex_);
-            board_.SetPortAPins(pins);
-            ports = board_.Ports();
-        }
-        const std::lock_guard lock(mutex_);
-        ports_ = ports;
-    });
-}
-
-bool UsbfsBoardHandler::MarkUnplugged() {
-    if (unplugged_) {
-        return false;
-    }
-    unplugged_ = true;
-    CompleteInFlight(-ENODEV);
-    Record(StateEvent(BoardEventKind::Unplugged));
-    UpdateGate();
-    return true;
+    OnBoard([this, pins] { lifecycle_.PutPinsOnBoard(pins); });
 }
 
 bool UsbfsBoardHandler::Unplug() {
     const std::lock_guard lock(mutex_);
-    return MarkUnplugged();
+    if (!lifecycle_.Unplug()) {
+        return false;
+    }
+    CompleteInFlight(-ENODEV);
+    UpdateGate();
+    return true;
 }
 
 bool UsbfsBoardHandler::InstallGate(const std::string& nodePath, unsigned mode) {
@@ -496,40 +517,14 @@ bool UsbfsBoardHandler::InstallGate(const std::string& nodePath, unsigned mode) 
 }
 
 void UsbfsBoardHandler::Replug() {
-    OnBoard([this] { PowerUpAgain(); });
+    OnBoard([this] { lifecycle_.PowerUpAgain(); });
     const std::lock_guard lock(mutex_);
-    unplugged_ = false;
-    ++plugCount_;
-}
-
-void UsbfsBoardHandler::PowerUpAgain() {
-    std::uint8_t pins = 0;
-    {
-        const std::lock_guard lock(mutex_);
-        pins = ports_.portAPins;
-    }
-    BoardPorts ports;
-    {
-        const std::lock_guard board(boardMutex_);
-        // Port A's pins belong to the outside world and keep their value; all else starts
-        // afresh.
-        try {
-            board_.Replace(powerUp_(pins));
-        } catch (...) {
-            // The old board stays: better a board with its old latches than none.
-        }
-        ports = board_.Ports();
-    }
-    const std::lock_guard lock(mutex_);
-    ports_ = ports;
+    lifecycle_.Replug();
 }
 
 void UsbfsBoardHandler::AnnounceReplug() {
     // After the power-up, which was asked for first.
-    OnBoard([this] {
-        const std::lock_guard lock(mutex_);
-        Record(StateEvent(BoardEventKind::Replugged));
-    });
+    OnBoard([this] { lifecycle_.Replugged(); });
 }
 
 void UsbfsBoardHandler::OnBoard(std::function<void()> job) {
@@ -540,27 +535,14 @@ void UsbfsBoardHandler::OnBoard(std::function<void()> job) {
     }
 }
 
-bool UsbfsBoardHandler::Unplugged() const {
-    const std::lock_guard lock(mutex_);
-    return unplugged_;
-}
+bool UsbfsBoardHandler::Unplugged() const { return !lifecycle_.Plugged(); }
 
-unsigned UsbfsBoardHandler::PlugCount() const {
-    const std::lock_guard lock(mutex_);
-    return plugCount_;
-}
+unsigned UsbfsBoardHandler::PlugCount() const { return lifecycle_.Plug(); }
 
-BoardPorts UsbfsBoardHandler::Ports() const {
-    const std::lock_guard lock(mutex_);
-    return ports_;
-}
+BoardPorts UsbfsBoardHandler::Ports() const { return lifecycle_.Ports(); }
 
-std::vector<BoardEvent> UsbfsBoardHandler::Events() const {
-    const std::lock_guard lock(mutex_);
-    return {events_.begin(), events_.end()};
-}
+std::vector<BoardEvent> UsbfsBoardHandler::Events() const { return lifecycle_.Events(); }
 
 void UsbfsBoardHandler::SetObserver(EventObserver observer) {
-    const std::lock_guard lock(mutex_);
-    observer_ = std::move(observer);
+    lifecycle_.SetObserver(std::move(observer));
 }

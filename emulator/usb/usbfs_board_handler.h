@@ -26,9 +26,10 @@
 #include "emulator/model/board_behaviour.h"
 #include "emulator/model/board_event.h"
 #include "emulator/model/board_faults.h"
-#include "emulator/model/board_with_faults.h"
+#include "emulator/model/board_lifecycle.h"
 #include "emulator/usb/board_worker.h"
 #include "emulator/usb/node_readiness_gate.h"
+#include "emulator/usb/usbfs_node.h"
 
 struct _UMockdevIoctlBase;
 struct _UMockdevIoctlClient;
@@ -36,9 +37,9 @@ struct _UMockdevIoctlData;
 
 class UsbfsBoardHandler {
 public:
-    using EventObserver = std::function<void(const BoardEvent&)>;
+    using EventObserver = BoardLifecycle::EventObserver;
     // The board as it is at power-up, with the outside world's value on port A's pins.
-    using PowerUp = std::function<std::unique_ptr<BoardBehaviour>(std::uint8_t portAPins)>;
+    using PowerUp = BoardLifecycle::PowerUp;
 
     struct Settings {
         PowerUp powerUp;
@@ -66,6 +67,10 @@ public:
     // returns false if it stays a plain file (always ready).
     bool InstallGate(const std::string& nodePath, unsigned mode);
 
+    // What the node says of the device now on the bus: the descriptors read() returns and where
+    // it sits. Set it whenever the device appears, before its node does.
+    void Show(UsbfsNodeFacts facts);
+
     void SetPortAPins(std::uint8_t pins);
     // From now on every ioctl of the clients open so far fails with ENODEV; their URBs in flight
     // complete with -ENODEV. Returns false if it was unplugged already.
@@ -92,14 +97,29 @@ private:
         std::uint64_t id;
     };
 
+    // What usbfs keeps for each open file.
+    struct Client {
+        unsigned plug = 0;       // the PlugCount it opened in
+        std::size_t readAt = 0;  // where its next read() starts
+        bool privilegesDropped = false;
+        std::uint32_t allowedInterfaces = ~std::uint32_t{0};  // once dropped
+    };
+
     static int HandleIoctl(_UMockdevIoctlBase*, _UMockdevIoctlClient* client, void* self);
+    static int HandleRead(_UMockdevIoctlBase*, _UMockdevIoctlClient* client, void* self);
+    static int HandleWrite(_UMockdevIoctlBase*, _UMockdevIoctlClient* client, void* self);
     static void ClientConnected(_UMockdevIoctlBase*, _UMockdevIoctlClient* client, void* self);
     static void ClientVanished(_UMockdevIoctlBase*, _UMockdevIoctlClient* client, void* self);
 
-    // Each returns the errno the ioctl fails with, or 0; the caller completes the ioctl.
-    int Handle(_UMockdevIoctlClient* client);
+    // Each returns the errno the ioctl fails with, or 0 and its result; the caller completes
+    // the ioctl.
+    int Handle(_UMockdevIoctlClient* client, long& result);
     // With the lock held; answer: what the board has to do then, without the lock.
-    int Dispatch(_UMockdevIoctlClient* client, std::function<void()>& answer);
+    int Dispatch(_UMockdevIoctlClient* client, long& result, std::function<void()>& answer);
+    // The interfaces a file claims, as usbfs keeps them; with the lock held.
+    int Claim(_UMockdevIoctlClient* client, unsigned interface);
+    int Release(_UMockdevIoctlClient* client, unsigned interface);
+    int InterfaceIoctl(_UMockdevIoctlClient* client);
     int SubmitUrb(_UMockdevIoctlClient* client, std::function<void()>& answer);
     int ReapUrb(_UMockdevIoctlClient* client);
     int DiscardUrb(_UMockdevIoctlClient* client);
@@ -118,34 +138,27 @@ private:
     BoardAnswer Answer(std::optional<std::uint64_t> urbId, const SetupPacket& setup,
                        const std::vector<std::uint8_t>& data, unsigned plug);
     void Reenumerate(unsigned plug);
-    void PowerUpAgain();
 
-    void Deliver(const Urb& urb, const BoardAnswer& answer, BoardEvent& event);
+    // Writes the answer into the URB; reply: what goes on the wire, cut to the URB's room.
+    void Deliver(const Urb& urb, const SetupPacket& setup, const BoardAnswer& answer,
+                 std::vector<std::uint8_t>& reply);
     void CompleteInFlight(int status);
-    bool MarkUnplugged();
     void UpdateGate();
     bool ClientGone(_UMockdevIoctlClient* client) const;
-    void Record(const BoardEvent& event);
-    BoardEvent StateEvent(BoardEventKind kind) const;
 
+    // Taken before the lifecycle's own locks, never while its board works.
     mutable std::mutex mutex_;
     _UMockdevIoctlBase* base_;
-    const PowerUp powerUp_;
-    const std::size_t keptEvents_;
     const std::function<void(unsigned)> leaveBus_;
     const std::function<void(const BoardDescriptors&)> reenumerate_;
-    BoardWithFaults board_;  // touched by OnBoard's jobs only, with boardMutex_ held
-    std::mutex boardMutex_;
-    BoardPorts ports_;  // the board's state as last seen, with the outside world's pins
+    // The plugs, the board (worked by OnBoard's jobs only), its state as last seen, the events.
+    BoardLifecycle lifecycle_;
     NodeReadinessGate gate_;
-    unsigned requests_ = 0;
     std::uint64_t urbIds_ = 0;
-    bool unplugged_ = false;
-    unsigned plugCount_ = 0;                             // how often it was plugged in again
-    std::map<_UMockdevIoctlClient*, unsigned> clients_;  // with the plugCount they opened in
-    std::vector<Urb> inFlight_;  // submitted, not answered yet (or never), until discarded
-    std::deque<Urb> completed_;  // waiting to be reaped
-    std::deque<BoardEvent> events_;
-    EventObserver observer_;
+    std::map<_UMockdevIoctlClient*, Client> clients_;
+    UsbfsNodeFacts shown_;                               // of the device now on the bus
+    std::map<unsigned, _UMockdevIoctlClient*> claimed_;  // interface: the file that has it
+    std::vector<Urb> inFlight_;          // submitted, not answered yet (or never), until discarded
+    std::deque<Urb> completed_;          // waiting to be reaped
     std::optional<BoardWorker> worker_;  // for a board that may take its time
 };

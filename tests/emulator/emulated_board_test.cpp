@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -335,6 +337,27 @@ TEST(EmulatedBoardTest, BoardsOnOneBusKeepTheirOwnStateAndPortPaths) {
     EXPECT_EQ(paths, (std::set<std::string>{"1-1", "1-2"}));
     EXPECT_EQ(first.Board().Ports().latches[1], 0x11);
     EXPECT_EQ(second.Ports().latches[1], 0x12);
+}
+
+// A board with a serial number shows it where the kernel does: its index in the device
+// descriptor, the string on request, and the attribute serial that udev rules match.
+TEST(EmulatedBoardTest, ASerialNumberIsShownAsTheKernelShowsIt) {
+    EmulatedBoardOptions options;
+    options.serialNumber = "A1B2";
+    EmulatedBoardForTest emulated(options);
+    {
+        OpenBoard board;
+        ASSERT_NE(board.Handle(), nullptr);
+        libusb_device_descriptor descriptor{};
+        libusb_get_device_descriptor(libusb_get_device(board.Handle()), &descriptor);
+        ASSERT_EQ(descriptor.iSerialNumber, 3);
+        unsigned char text[16] = {};
+        EXPECT_EQ(libusb_get_string_descriptor_ascii(board.Handle(), 3, text, sizeof text), 4);
+        EXPECT_STREQ(reinterpret_cast<const char*>(text), "A1B2");
+    }
+    std::ifstream attribute(emulated.Testbed().RootDir() + "/sys/devices/usb1/1-1/serial");
+    const std::string shown((std::istreambuf_iterator<char>(attribute)), {});
+    EXPECT_EQ(shown, "A1B2\n");
 }
 
 // A testbed that umockdev refuses to build must say so in umockdev's words, not look like a bus

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "emulator/gadget/endpoint0_step.h"
+#include "emulator/gadget/functionfs_gadget.h"
 #include "emulator/gadget/gadgetfs_layout.h"
+#include "emulator/gadget/gadgetfs_mount.h"
 #include "emulator/gadget/host_transfers.h"
 #include "emulator/model/board_descriptors.h"
 
@@ -22,6 +25,29 @@ constexpr SetupPacket kWriteWithoutData{0x40, 0x10, 0, 0, 0};
 
 BoardAnswer Answer(RequestOutcome outcome, std::vector<std::uint8_t> data = {}) {
     return {outcome, std::move(data)};
+}
+
+// A machine with a real device controller beside dummy_hcd's: the board goes on dummy_hcd's
+// alone, or nowhere.
+TEST(DeviceController, OnlyDummyHcdsIsEverTaken) {
+    struct Case {
+        std::vector<std::string> controllers;
+        std::string taken;
+    };
+    const Case cases[] = {
+        {{"fe980000.usb", "dummy_udc.0"}, "dummy_udc.0"},
+        {{"dummy_udc.10", "dummy_udc.2", "3f980000.usb"}, "dummy_udc.2"},
+        {{"fe980000.usb"}, ""},
+        {{"dummy_udc.", "dummy_udc.x", "my_dummy_udc.0"}, ""},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DummyHcdController(c.controllers), c.taken) << c.controllers.size();
+    }
+    // gadgetfs names its file after the controller it took.
+    EXPECT_TRUE(IsDummyHcdControllerFile("/run/fx2-gadgetfs.x/dummy_udc"));
+    EXPECT_FALSE(IsDummyHcdControllerFile("/run/fx2-gadgetfs.x/fe980000.usb"));
+    EXPECT_FALSE(IsDummyHcdControllerFile("/run/fx2-gadgetfs.x/dwc2"));
 }
 
 TEST(GadgetfsLayout, TagThenBothSpeedsConfigurationsThenTheDevice) {

@@ -4,11 +4,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -90,8 +93,51 @@ TEST(SpawnChild, AProgramThatCannotRunSaysWhyAndExits127) {
     EXPECT_EQ(status, 127);
 }
 
+// A helper that runs as root (modprobe, s51) is found in the system's folders, whatever PATH
+// root inherited: a program of the same name first on that PATH would run as root.
+TEST(SpawnChild, AsRootAHelperIsFoundInTheSystemsFoldersAlone) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root looks for its helpers elsewhere";
+    }
+    char folder[] = "/tmp/fx2-fake-path.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fake = std::string(folder) + "/env";
+    if (FILE* script = std::fopen(fake.c_str(), "w")) {
+        std::fputs("#!/bin/sh\necho fake\n", script);
+        std::fclose(script);
+    }
+    chmod(fake.c_str(), 0755);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (std::string(folder) + ":" + path).c_str(), 1);
+    ChildLaunch launch;
+    launch.command = {"env"};
+    launch.systemProgram = true;
+    const auto [helper, helperStatus] = RunCapturing(launch);
+    launch.systemProgram = false;
+    const auto [other, otherStatus] = RunCapturing(launch);
+    setenv("PATH", path.c_str(), 1);
+    unlink(fake.c_str());
+    rmdir(folder);
+    EXPECT_NE(helper.find(std::string("\nPATH=") + kSystemProgramPath + "\n"), std::string::npos)
+        << helper;
+    EXPECT_EQ(other, "fake\n") << "what the user asked for is found on PATH, as always";
+}
+
+TEST(SpawnChild, RunsAsTheUserItIsGiven) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can start a child as another user";
+    }
+    ChildLaunch launch;
+    launch.command = {"sh", "-c", "id -u; id -g; id -G"};
+    launch.runAs = ChildLaunch::Identity{65534, 65534, {}};
+    const auto [output, status] = RunCapturing(launch);
+    EXPECT_EQ(output, "65534\n65534\n65534\n");
+    EXPECT_EQ(status, 0);
+}
+
 // The parent dies at once after starting the child, mostly before the child has asked for its
-// death signal (which then never comes): the child must see that and not go on without it.
+// death signal (which then never comes): the child must see that and not go on without it, even
+// once it runs as another user (a change of user takes the death signal away).
 TEST(SpawnChild, AChildDoesNotOutliveItsParent) {
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
@@ -99,6 +145,9 @@ TEST(SpawnChild, AChildDoesNotOutliveItsParent) {
     if (parent == 0) {
         ChildLaunch launch;
         launch.command = {"sleep", "30"};
+        if (geteuid() == 0) {
+            launch.runAs = ChildLaunch::Identity{65534, 65534, {}};
+        }
         const pid_t child = SpawnChild(launch);
         [[maybe_unused]] const auto written = write(ends[1], &child, sizeof child);
         _exit(0);

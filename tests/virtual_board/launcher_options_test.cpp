@@ -21,7 +21,7 @@ TEST(LauncherOptions, ReadsEveryOptionInBothSpellings) {
     const ParsedOptions parsed = ParseLauncherOptions(
         {"--usb-id", "1234:abcd", "--port-a=5A", "--fault", "2:stall", "--fault=3:no-answer",
          "--fault", "4:short", "--unplug-after", "7", "--no-board", "--deny-permission",
-         "--firmware=board.ihx", "--version", "--boards", "3"});
+         "--firmware=board.ihx", "--version", "--boards", "3", "--log", "requests.log"});
     ASSERT_EQ(parsed.error, "");
     const LauncherOptions& options = parsed.options;
     EXPECT_EQ(options.vendorId, 0x1234);
@@ -36,8 +36,11 @@ TEST(LauncherOptions, ReadsEveryOptionInBothSpellings) {
     EXPECT_EQ(options.firmware, "board.ihx");
     EXPECT_TRUE(options.version);
     EXPECT_EQ(options.boards, 3u);
+    EXPECT_EQ(options.logFile, "requests.log");
     EXPECT_TRUE(ParseLauncherOptions({"--blank"}).options.blank);
     EXPECT_TRUE(ParseLauncherOptions({"--gadget", "--blank"}).options.gadget);
+    EXPECT_TRUE(ParseLauncherOptions({"--quiet"}).options.quiet);
+    EXPECT_EQ(ParseLauncherOptions({"--gadget", "--user=nobody"}).options.user, "nobody");
 }
 
 TEST(LauncherOptions, TheCommandStartsAfterDashDashOrAtTheFirstWordThatIsNoOption) {
@@ -69,6 +72,7 @@ TEST(LauncherOptions, HelpAndVersionAreAnsweredWhateverElseIsRight) {
         {{"-h"}, true, false},
         {{"--port-a", "5A", "--help"}, true, false},
         {{"--version"}, false, true},
+        {{"-v"}, false, true},
         {{"--version", "--help"}, true, true},  // the launcher answers help first
         // After the command's first word they are the command's.
         {{"prog", "--help"}, false, false},
@@ -119,6 +123,11 @@ TEST(LauncherOptions, RejectsWhatItCannotUseNamingTheOption) {
         {{"--gadget", "--boards", "2"}, "--gadget"},
         {{"--gadget", "--no-board"}, "--gadget"},
         {{"--deny-permission", "--gadget"}, "--gadget"},
+        // COMMAND's user is chosen only where the launcher is root, on the system's stack.
+        {{"--user", "nobody"}, "--user"},
+        {{"--gadget", "--user", ""}, "--user"},
+        {{"--log", ""}, "--log"},
+        {{"--quiet", "--log", "requests.log"}, "--quiet"},
     };
     for (const Case& c : cases) {
         const std::string error = ParseLauncherOptions(c.arguments).error;

@@ -69,8 +69,32 @@ class ExitStatusAndEnvironment(unittest.TestCase):
                                 timeout=RUN_TIMEOUT)
         self.assertEqual(result.returncode, 0)
         for option in ("--usb-id", "--port-a", "--no-board", "--deny-permission", "--fault",
-                       "--unplug-after", "--firmware", "--boards", "--help"):
+                       "--unplug-after", "--firmware", "--boards", "--user", "--log", "--quiet",
+                       "--help", "-v, --version"):
             self.assertIn(option, result.stdout)
+
+    def test_a_testbed_that_cannot_be_made_is_one_line_and_exit_1(self):
+        # umockdev aborts the process (SIGTRAP) when it cannot make its folder.
+        result = launch([], ["true"], env=dict(os.environ, TMPDIR="/nonexistent"))
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertRegex(result.stderr,
+                         r"^fx2-virtual-board: cannot make the testbed's folder: [^\n]*"
+                         r"/nonexistent/[^\n]*\n$")
+
+    def test_the_log_goes_to_a_file_or_nowhere_and_standard_output_is_the_programs(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            path = os.path.join(scratch, "requests.log")
+            logged = launch(["--log", path], [PROBE, "open", "read"])
+            with open(path) as log:
+                lines = log.read().splitlines()
+        self.assertEqual(logged.stdout, "open ok\nread 0\n")
+        self.assertEqual(len(lines), 1)
+        self.assertRegex(lines[0], r"^request 1: C0 03 0000 0000 0002 READ_PORT -> 00 00 \|")
+        quiet = launch(["--quiet"], [PROBE, "open", "read"])
+        self.assertEqual((quiet.stdout, quiet.returncode), ("open ok\nread 0\n", 0))
+        refused = launch(["--log", "/nonexistent/requests.log"], ["true"])
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn("cannot open the log /nonexistent/requests.log", refused.stderr)
 
 
 class RequestLog(unittest.TestCase):

@@ -104,6 +104,26 @@ def remove_rule(name):
     run(["udevadm", "control", "--reload"], check_status=0)
 
 
+class HostilePath:
+    """A folder first on PATH with programs named as the launcher's helpers (modprobe, s51) that
+    leave a mark when they run: as root the launcher must find its helpers in the system's own
+    folders."""
+
+    HELPERS = ("modprobe", "s51")
+
+    def __init__(self):
+        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="fx2-hostile-path."))
+        for helper in self.HELPERS:
+            program = self.folder / helper
+            program.write_text(f"#!/bin/sh\ntouch {self.folder}/{helper}.ran\nexit 1\n")
+            program.chmod(0o755)
+        self.env = dict(os.environ, PATH=f"{self.folder}:{os.environ.get('PATH', '')}")
+
+    def check_unused(self):
+        ran = sorted(mark.name for mark in self.folder.glob("*.ran"))
+        check(not ran, f"the launcher ran a helper from its PATH as root: {ran}")
+
+
 def check_launcher_left_nothing():
     """After a launcher ended: its gadgetfs or FunctionFS folder gone, the modules it loaded
     removed again (in the guest nothing else loads them; libcomposite stays while a gadget is
@@ -120,14 +140,14 @@ def check_launcher_left_nothing():
 class Board:
     """fx2-virtual-board --gadget OPTIONS..., its request log in a file, its terminal a pipe."""
 
-    def __init__(self, *options, ids=BOARD_IDS):
+    def __init__(self, *options, ids=BOARD_IDS, env=None):
         self.ids = ids
         self.log_file = tempfile.NamedTemporaryFile("w+", prefix="board-", suffix=".log",
                                                     delete=False)
         print(f"board: {LAUNCHER} --gadget {' '.join(options)}")
         self.process = subprocess.Popen([LAUNCHER, "--gadget", *options], stdin=subprocess.PIPE,
                                         stdout=self.log_file, stderr=subprocess.STDOUT,
-                                        text=True)
+                                        text=True, env=env)
 
     def __enter__(self):
         return self

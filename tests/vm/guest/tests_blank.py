@@ -12,6 +12,7 @@ import time
 from guest_board import (CHIP_START, FIRMWARE, FX2CTL, SELDOM, SETTINGS, STAGE, Board, check,
                          check_launcher_left_nothing, devnode, install_rule, product_of,
                          remove_rule, run, usb_devices, wait_for)
+from tests_enumeration import check_sysfs_table, let_go_of_usbtest
 
 AUTOLOAD_RULE = "61-fx2-control-firmware-autoload.rules"
 # A firmware written as most firmware for this chip is, with IDs of its own (a test build:
@@ -80,9 +81,18 @@ def blank_board_fxload_by_hand():
                 board.send("plug")
             blank = board.device()
             check_blank(blank)
+            if not plug:
+                # sysfs as the table has it (the testbed is held to the same), before the load
+                # and after, with the firmware's descriptors.
+                let_go_of_usbtest(blank)
+                check_sysfs_table("blank", blank)
             started = time.monotonic()
             fxload(blank)
             check_loaded_and_running(board, started)
+            if not plug:
+                loaded = board.device(product="fx2-control board")
+                let_go_of_usbtest(loaded)
+                check_sysfs_table("loaded", loaded)
     check_launcher_left_nothing()
 
 

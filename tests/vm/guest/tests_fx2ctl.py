@@ -5,8 +5,8 @@ import pathlib
 import subprocess
 import time
 
-from guest_board import (CHIP_START, FIRMWARE, FX2CTL, SELDOM, SETTINGS, Board, check, run,
-                         settle)
+from guest_board import (CHIP_START, FIRMWARE, FX2CTL, SELDOM, SETTINGS, Board, HostilePath,
+                         check, run, settle)
 from tests_enumeration import install_access_rule
 
 SEAT_USER, OTHER_USER = 1000, 1001
@@ -48,7 +48,8 @@ def fx2ctl_commands():
 def fx2ctl_on_the_firmware_board():
     """--gadget --firmware: the installed image in the simulated chip answers. It runs the guest's
     first s51, so that the later tests of the chip find it read over 9p already."""
-    with Board("--firmware", str(FIRMWARE), "--port-a", "5A") as board:
+    hostile = HostilePath()
+    with Board("--firmware", str(FIRMWARE), "--port-a", "5A", env=hostile.env) as board:
         board.device(product="fx2-control board", timeout=CHIP_START, interval=SELDOM)
         simulators = run(["pgrep", "-x", "-P", str(board.process.pid), "s51"]).stdout.split()
         check(len(simulators) == 1, "no simulated chip runs under the launcher")
@@ -57,6 +58,7 @@ def fx2ctl_on_the_firmware_board():
         check("5A" in read and "1F" in read, "the firmware board gives other values")
         check(any("WRITE_PORT" in line and " 001F 0001 " in line for line in board.requests()),
               "the board's log has no write of 1F to port B")
+    hostile.check_unused()
 
 
 def as_user(uid, *command):
