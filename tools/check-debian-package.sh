@@ -84,6 +84,8 @@ installed_packages >"$scratch/packages-before"
 status=0
 "${sudo_if_needed[@]}" autopkgtest "${as_user[@]}" --output-dir "$out/autopkgtest" \
   "$out/fx2-control" "${debs[@]}" -- null >"$out/autopkgtest.log" 2>&1 || status=$?
+# Its record, written as root, stays the user's to read and to remove with the build folder.
+"${sudo_if_needed[@]}" chown -R "$(id -u):$(id -g)" "$out/autopkgtest"
 sed 's/^/autopkgtest: /' "$out/autopkgtest/summary" 2>/dev/null || true
 if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
   grep -v '^autopkgtest \[' "$out/autopkgtest/log" | tail -n 60
