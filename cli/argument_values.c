@@ -67,19 +67,36 @@ bool parse_positive_argument(const char* text, uint32_t* number) {
     return true;
 }
 
-bool parse_level_argument(const char* text, unsigned* level) {
-    static const struct {
-        const char* word;
-        unsigned level;
-    } kLevels[] = {{"1", 1},   {"0", 0},    {"on", 1},    {"off", 0},    {"high", 1},
-                   {"low", 0}, {"true", 1}, {"false", 0}, {"active", 1}, {"inactive", 0}};
-    for (size_t i = 0; i < sizeof kLevels / sizeof kLevels[0]; ++i) {
-        if (strcasecmp(text, kLevels[i].word) == 0) {
-            *level = kLevels[i].level;
+struct word_value {
+    const char* word;
+    unsigned value;
+};
+
+/* The value of the word text is (either case), of count words. */
+static bool OneOfTheWords(const char* text, const struct word_value* words, size_t count,
+                          unsigned* value) {
+    for (size_t i = 0; i < count; ++i) {
+        if (strcasecmp(text, words[i].word) == 0) {
+            *value = words[i].value;
             return true;
         }
     }
     return false;
+}
+
+bool parse_level_argument(const char* text, unsigned* level) {
+    static const struct word_value kLevels[] = {
+        {"1", 1},   {"0", 0},    {"on", 1},    {"off", 0},    {"high", 1},
+        {"low", 0}, {"true", 1}, {"false", 0}, {"active", 1}, {"inactive", 0}};
+    return OneOfTheWords(text, kLevels, sizeof kLevels / sizeof kLevels[0], level);
+}
+
+bool parse_direction_argument(const char* text, unsigned* direction) {
+    static const struct word_value kDirections[] = {{"input", FX2_DIRECTION_INPUT},
+                                                    {"in", FX2_DIRECTION_INPUT},
+                                                    {"output", FX2_DIRECTION_OUTPUT},
+                                                    {"out", FX2_DIRECTION_OUTPUT}};
+    return OneOfTheWords(text, kDirections, sizeof kDirections / sizeof kDirections[0], direction);
 }
 
 bool parse_period_argument(const char* text, uint64_t* ns) {

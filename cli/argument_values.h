@@ -29,6 +29,9 @@ bool parse_positive_argument(const char* text, uint32_t* number);
 /* A line's level: 1, on, high, true, active or 0, off, low, false, inactive (either case). */
 bool parse_level_argument(const char* text, unsigned* level);
 
+/* A line's direction, FX2_DIRECTION_INPUT or _OUTPUT: input, in, output or out (either case). */
+bool parse_direction_argument(const char* text, unsigned* direction);
+
 /* A period in nanoseconds: a whole number of milliseconds ("10"), or with its unit: "500us",
  * "10ms", "2s". 0 is a period too. */
 bool parse_period_argument(const char* text, uint64_t* ns);

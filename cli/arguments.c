@@ -13,8 +13,11 @@
 /* getopt_long's value for a long option: past every character, so that an error's optopt tells
  * a long option from a short one. */
 #define LONG_OPTION_BASE 256
-/* The short options; "-" gives every other word back in order, ":" reports a missing value. */
-#define SHORT_OPTIONS "-:hv"
+/* An alias's value for getopt_long: past every row's. */
+#define ALIAS_BASE (LONG_OPTION_BASE + OPTION_ROWS)
+/* The short options; "-" gives every other word back in order, ":" reports a missing value. The
+ * letters are the option table's. */
+#define SHORT_OPTIONS "-:hve:p:F:n:q"
 
 /* What the person typed, as getopt_long hands it over, before any of it is checked. */
 struct typed_command_line {
@@ -159,19 +162,27 @@ static bool MissingValue(struct typed_command_line* typed, enum option_row row) 
     return Fail(typed);
 }
 
-/* The options getopt_long looks for: one for each name of the table. */
+/* Adds a long option of getopt_long's for name, unless one is there. */
+static void DefineLongOption(struct option* options, size_t* count, const char* name,
+                             const struct option_definition* definition, int value) {
+    for (size_t i = 0; i < *count; ++i) {
+        if (strcmp(options[i].name, name) == 0) {
+            return;
+        }
+    }
+    options[(*count)++] = (struct option){
+        name, definition->value_name != NULL ? required_argument : no_argument, NULL, value};
+}
+
+/* The options getopt_long looks for: one for each name of the table, and each alias. */
 static void DefineLongOptions(struct option* options) {
     size_t count = 0;
     for (unsigned row = 0; row < OPTION_ROWS; ++row) {
         const struct option_definition* definition = &kOptionDefinitions[row];
-        bool named = false;
-        for (size_t i = 0; i < count; ++i) {
-            named = named || strcmp(options[i].name, definition->name) == 0;
-        }
-        if (!named) {
-            options[count++] = (struct option){
-                definition->name, definition->value_name != NULL ? required_argument : no_argument,
-                NULL, LONG_OPTION_BASE + (int)row};
+        DefineLongOption(options, &count, definition->name, definition,
+                         LONG_OPTION_BASE + (int)row);
+        if (definition->alias != NULL) {
+            DefineLongOption(options, &count, definition->alias, definition, ALIAS_BASE + (int)row);
         }
     }
     options[count] = (struct option){0};
@@ -180,18 +191,30 @@ static void DefineLongOptions(struct option* options) {
 /* The row of a long option getopt_long found or complained of, by the whole name the person
  * typed; OPTION_ROWS for a name that is unknown or shortened (only whole names count). */
 static enum option_row NamedRow(int named, const char* spelled) {
-    if (named < LONG_OPTION_BASE ||
-        !IsWholeName(spelled, kOptionDefinitions[named - LONG_OPTION_BASE].name)) {
+    if (named < LONG_OPTION_BASE) {
         return OPTION_ROWS;
     }
-    return (enum option_row)(named - LONG_OPTION_BASE);
+    const bool alias = named >= ALIAS_BASE;
+    const unsigned row = (unsigned)(named - (alias ? ALIAS_BASE : LONG_OPTION_BASE));
+    const struct option_definition* definition = &kOptionDefinitions[row];
+    return IsWholeName(spelled, alias ? definition->alias : definition->name) ? (enum option_row)row
+                                                                              : OPTION_ROWS;
+}
+
+/* The letter of a short option getopt_long found or complained of (':' for a missing value,
+ * '?' for an unknown letter), or 0 for a long option or a word. */
+static char ShortLetter(int found) {
+    if (found == '?' || found == ':') {
+        return optopt > 0 && optopt < LONG_OPTION_BASE ? (char)optopt : 0;
+    }
+    return found > 1 && found < LONG_OPTION_BASE ? (char)found : 0;
 }
 
 /* Reads the words with getopt_long until the options end or the person asks for help or the
  * version, then takes every word after "--" as it is. After a wrong word only help and version
  * count: a person asking for help gets it, whatever else is wrong. */
 static void ReadWords(int argc, char* const* argv, struct typed_command_line* typed) {
-    struct option options[OPTION_ROWS + 1];
+    struct option options[2 * OPTION_ROWS + 1];
     DefineLongOptions(options);
     /* A word of write's or mode's that getopt_long takes for short options is one of their
      * values ("-0x10" is 16): getopt_long starts again after it (optind 0 starts it afresh, on
@@ -212,37 +235,40 @@ static void ReadWords(int argc, char* const* argv, struct typed_command_line* ty
             }
             continue;
         }
-        const bool shortOption = found == 'h' || found == 'v' ||
-                                 (found == '?' && optopt > 0 && optopt < LONG_OPTION_BASE);
+        const char letter = ShortLetter(found);
         const bool withValue =
             found >= LONG_OPTION_BASE && optarg != NULL && optarg == words[optind - 1];
-        const char* spelled = shortOption ? words[word] : words[optind - (withValue ? 2 : 1)];
+        const char* spelled = letter != 0 ? words[word] : words[optind - (withValue ? 2 : 1)];
+        /* A short letter stands for its option's name, whose row depends on the command. */
+        const char* named = letter != 0 ? option_name_of_letter(letter) : NULL;
         const enum option_row row =
-            shortOption ? OPTION_ROWS
+            letter != 0 ? OPTION_ROWS
                         : NamedRow(found == '?' || found == ':' ? optopt : found, spelled);
-        if (found == 'h' || found == 'v' || row == OPTION_HELP || row == OPTION_VERSION) {
-            typed->asked = found == 'h' || row == OPTION_HELP ? COMMAND_HELP : COMMAND_VERSION;
+        if (letter == 'h' || letter == 'v' || row == OPTION_HELP || row == OPTION_VERSION) {
+            typed->asked = letter == 'h' || row == OPTION_HELP ? COMMAND_HELP : COMMAND_VERSION;
             return;
         }
         if (typed->failed) {
             continue;
         }
-        if (shortOption) {
-            if (typed->command_given &&
-                (typed->command == COMMAND_WRITE || typed->command == COMMAND_MODE)) {
-                typed->arguments[typed->argument_count++] = words[word];
-                base += word;
-                optind = 0;
-            } else {
-                UnknownOption(typed, spelled);
-            }
+        if (letter != 0 && typed->command_given &&
+            (typed->command == COMMAND_WRITE || typed->command == COMMAND_MODE)) {
+            /* A value of theirs, such as -0x10 or -F0 (getopt_long started again after it). */
+            typed->arguments[typed->argument_count++] = words[word];
+            base += word;
+            optind = 0;
             continue;
         }
-        if (row == OPTION_ROWS) {
+        if (letter != 0 && named == NULL) {
             UnknownOption(typed, spelled);
             continue;
         }
-        const enum option_row taken = RowWhereItStands(typed, kOptionDefinitions[row].name);
+        if (letter == 0 && row == OPTION_ROWS) {
+            UnknownOption(typed, spelled);
+            continue;
+        }
+        const enum option_row taken =
+            RowWhereItStands(typed, named != NULL ? named : kOptionDefinitions[row].name);
         if (taken == OPTION_ROWS) {
             continue;
         }
@@ -302,7 +328,9 @@ static bool TakeBoardAndMode(const struct typed_command_line* typed, struct invo
         !parse_mode_word_argument(typed->values[OPTION_MODE], &invocation->mode_first)) {
         return BadValue(error, OPTION_MODE, typed->values[OPTION_MODE]);
     }
-    invocation->send_mode = !typed->given[OPTION_NO_MODE];
+    /* info looks at the board as it is: a mode word would set every pin's direction anew. */
+    invocation->send_mode = invocation->command == COMMAND_INFO ? typed->given[OPTION_MODE]
+                                                                : !typed->given[OPTION_NO_MODE];
     invocation->json = typed->given[OPTION_JSON];
     if (invocation->command == COMMAND_MODE &&
         (typed->given[OPTION_MODE] || typed->given[OPTION_NO_MODE])) {
@@ -310,6 +338,24 @@ static bool TakeBoardAndMode(const struct typed_command_line* typed, struct invo
                     typed->given[OPTION_NO_MODE] ? "--no-mode" : "--mode");
         return false;
     }
+    return true;
+}
+
+/* --utc, --localtime and --quiet, which watch and mon share; watch's time is local unless it is
+ * UTC, mon's CLOCK_MONOTONIC's unless either is asked. */
+static bool TakeClockAndQuiet(const struct typed_command_line* typed, struct invocation* invocation,
+                              struct text_buffer* error) {
+    const bool utc = typed->given[OPTION_UTC];
+    const bool local = typed->given[OPTION_LOCALTIME];
+    if (utc && local) {
+        text_add(error, "--utc and --localtime exclude each other");
+        return false;
+    }
+    invocation->edge_clock = utc                                    ? EDGE_CLOCK_UTC
+                             : local                                ? EDGE_CLOCK_LOCAL
+                             : invocation->command == COMMAND_WATCH ? EDGE_CLOCK_LOCAL
+                                                                    : EDGE_CLOCK_MONOTONIC;
+    invocation->quiet = typed->given[OPTION_QUIET];
     return true;
 }
 
@@ -364,11 +410,6 @@ static bool TakeMonOptions(const struct typed_command_line* typed, struct invoca
     }
     const bool utc = typed->given[OPTION_UTC];
     const bool local = typed->given[OPTION_LOCALTIME];
-    if (utc && local) {
-        text_add(error, "--utc and --localtime exclude each other");
-        return false;
-    }
-    invocation->edge_clock = utc ? EDGE_CLOCK_UTC : local ? EDGE_CLOCK_LOCAL : EDGE_CLOCK_MONOTONIC;
     if (typed->given[OPTION_FORMAT]) {
         const char* format = typed->values[OPTION_FORMAT];
         if (utc || local || invocation->json) {
@@ -501,8 +542,12 @@ static bool TakeCommandArguments(const struct typed_command_line* typed,
         case COMMAND_SET:
         case COMMAND_TOGGLE:
         case COMMAND_MON:
+        case COMMAND_DIRECTION:
             return take_line_arguments(arguments, count, typed->values[OPTION_LINES], invocation,
                                        error);
+        case COMMAND_INFO:
+            return count == 0 ? take_line_names(typed->values[OPTION_LINES], invocation, error)
+                              : Unexpected(error, arguments[0], "info");
         case COMMAND_HELP:
         case COMMAND_VERSION:
             break;
@@ -530,6 +575,7 @@ static bool CheckTyped(const struct typed_command_line* typed, const char* board
     }
     invocation->command = typed->command;
     if (!TakeBoardAndMode(typed, invocation, error) ||
+        !TakeClockAndQuiet(typed, invocation, error) ||
         !TakeWatchOptions(typed, invocation, error) || !TakeMonOptions(typed, invocation, error)) {
         return false;
     }

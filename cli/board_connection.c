@@ -9,8 +9,12 @@
 #include "cli/text_buffer.h"
 
 /* "reading A3 relay1 failed": what a line command did, with the lines as the person named
- * them. */
+ * them. A line call refuses no argument of fx2ctl's (each was checked), but a line the library
+ * knows to be an input: its sentence, which says so as it does to any program, comes first. */
 static void SayLinesFailed(const char* doing, const struct invocation* invocation, int code) {
+    if (code == FX2_ERROR_INVALID_ARGUMENT) {
+        say_library_reason();
+    }
     struct text_buffer what = {0};
     text_add(&what, doing);
     for (size_t i = 0; i < invocation->line_count; ++i) {
@@ -146,6 +150,22 @@ bool board_toggle_lines(struct board_connection* connection, const struct invoca
     free(numbers);
     if (code != FX2_OK) {
         SayLinesFailed("toggling", invocation, code);
+        return false;
+    }
+    return true;
+}
+
+bool board_set_directions(struct board_connection* connection,
+                          const struct invocation* invocation) {
+    unsigned* numbers = LineNumbers(invocation);
+    if (numbers == NULL) {
+        return false;
+    }
+    const int code = fx2_set_line_directions(connection->board, numbers, invocation->directions,
+                                             invocation->line_count);
+    free(numbers);
+    if (code != FX2_OK) {
+        SayLinesFailed("setting the direction of", invocation, code);
         return false;
     }
     return true;

@@ -36,9 +36,11 @@ bool board_read(struct board_connection* connection, uint8_t port, uint32_t* val
 /* The levels of invocation's lines, each port read once. */
 bool board_get_lines(struct board_connection* connection, const struct invocation* invocation,
                      unsigned* levels);
-/* One read and one write of each port the lines lie on. */
+/* One change of each port the lines lie on (a read and a write on a three-request board). */
 bool board_set_lines(struct board_connection* connection, const struct invocation* invocation);
 bool board_toggle_lines(struct board_connection* connection, const struct invocation* invocation);
+/* invocation's lines made inputs or outputs, one request for each port. */
+bool board_set_directions(struct board_connection* connection, const struct invocation* invocation);
 
 /* Watches invocation's lines as mon asks; NULL with the failure said. Stop it before the
  * connection closes. */

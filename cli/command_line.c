@@ -12,61 +12,74 @@ const struct command_definition kCommandDefinitions[FX2CTL_BOARD_COMMANDS] = {
     [COMMAND_WRITE] = {"write", "PORT VALUE [PORT VALUE ...]", "write each byte, in order"},
     [COMMAND_READ] = {"read", "PORT [PORT ...]", "print each port's value"},
     [COMMAND_WATCH] = {"watch", "PORT",
-                       "read PORT every MS milliseconds (default 100); print the time and the "
-                       "value at once and at each change, until N lines, SIGINT or SIGTERM"},
+                       "read PORT every MS milliseconds (default 100); print the local time and "
+                       "the value at once and at each change, until N lines, SIGINT or SIGTERM"},
     [COMMAND_GET] = {"get", "LINE [LINE ...]",
-                     "read each line's port once and print its level: A3=1 relay1=0"},
+                     "print each line's level, reading the board once where it can: "
+                     "A3=1 relay1=0"},
     [COMMAND_SET] = {"set", "LINE=LEVEL [LINE=LEVEL ...]",
-                     "set each line: one read and one write of each port, whose other pins keep "
-                     "their levels"},
+                     "set each line, one change of each port on the board, whose other pins "
+                     "keep their levels; a line that is an input is refused"},
     [COMMAND_TOGGLE] = {"toggle", "LINE [LINE ...]",
-                        "flip each line: one read and one write of each port"},
+                        "flip each line, one change of each port on the board"},
     [COMMAND_MON] = {"mon", "LINE [LINE ...]",
-                     "read the lines' ports every PERIOD (default 10ms) and print one line per "
-                     "edge: the time, rising or falling, the line; until N edges, SIGINT or "
-                     "SIGTERM"},
+                     "read the lines every PERIOD (default 10ms) and print one line per edge: "
+                     "the time, rising or falling, the line; until N edges, SIGINT or SIGTERM"},
+    [COMMAND_DIRECTION] = {"direction", "LINE=DIRECTION [LINE=DIRECTION ...]",
+                           "make each line an input or an output, the port's other pins kept"},
+    [COMMAND_INFO] = {"info", "",
+                      "one line per line of the board, as gpioinfo shows them: the line, its "
+                      "name from the line names, its direction and its level; sends no mode "
+                      "word but --mode's"},
 };
 
+#define MON_AND_WATCH (FOR_COMMAND(COMMAND_MON) | FOR_COMMAND(COMMAND_WATCH))
+#define LINE_COMMANDS                                                                    \
+    (FOR_COMMAND(COMMAND_GET) | FOR_COMMAND(COMMAND_SET) | FOR_COMMAND(COMMAND_TOGGLE) | \
+     FOR_COMMAND(COMMAND_MON) | FOR_COMMAND(COMMAND_DIRECTION) | FOR_COMMAND(COMMAND_INFO))
+
 const struct option_definition kOptionDefinitions[OPTION_ROWS] = {
-    [OPTION_BOARD] = {"board", 0, "SELECTOR", BUT(COMMAND_LIST),
+    [OPTION_BOARD] = {"board", 0, NULL, "SELECTOR", BUT(COMMAND_LIST),
                       "the board: its index as list prints it (default 0), or its bus and port "
                       "path, such as 1-1.4",
                       NULL},
-    [OPTION_MODE] = {"mode", 0, "WORD", BUT(COMMAND_LIST) & BUT(COMMAND_MODE),
-                     "the mode word the commands but list and mode send first (default 0x0954)",
+    [OPTION_MODE] = {"mode", 0, NULL, "WORD", BUT(COMMAND_LIST) & BUT(COMMAND_MODE),
+                     "the mode word the commands but list, info and mode send first (default "
+                     "0x0954); info sends it only when given",
                      "a mode word, 0 to 0xFFFF with bit 13 clear, written as a port value is "
                      "(0954 is decimal)"},
-    [OPTION_NO_MODE] = {"no-mode", 0, NULL, BUT(COMMAND_LIST) & BUT(COMMAND_MODE),
+    [OPTION_NO_MODE] = {"no-mode", 0, NULL, NULL, BUT(COMMAND_LIST) & BUT(COMMAND_MODE),
                         "the commands but list and mode send no mode word", NULL},
-    [OPTION_JSON] = {"json", 0, NULL,
+    [OPTION_JSON] = {"json", 0, NULL, NULL,
                      FOR_COMMAND(COMMAND_LIST) | FOR_COMMAND(COMMAND_READ) |
                          FOR_COMMAND(COMMAND_WATCH) | FOR_COMMAND(COMMAND_GET) |
-                         FOR_COMMAND(COMMAND_MON),
-                     "list, read, watch, get and mon print one JSON object per line", NULL},
-    [OPTION_LINES] = {"lines", 0, "FILE",
-                      FOR_COMMAND(COMMAND_GET) | FOR_COMMAND(COMMAND_SET) |
-                          FOR_COMMAND(COMMAND_TOGGLE) | FOR_COMMAND(COMMAND_MON),
-                      "the line names for get, set, toggle and mon (default "
+                         FOR_COMMAND(COMMAND_MON) | FOR_COMMAND(COMMAND_INFO),
+                     "list, read, watch, get, mon and info print one JSON object per line", NULL},
+    [OPTION_LINES] = {"lines", 0, NULL, "FILE", LINE_COMMANDS,
+                      "the line names for get, set, toggle, mon, direction and info (default "
                       "$XDG_CONFIG_HOME/fx2-control/lines.conf)",
                       "a file of line names"},
-    [OPTION_HELP] = {"help", 'h', NULL, FOR_EVERY_COMMAND, "print this help and exit", NULL},
-    [OPTION_VERSION] = {"version", 'v', NULL, FOR_EVERY_COMMAND, "print the version and exit",
+    [OPTION_HELP] = {"help", 'h', NULL, NULL, FOR_EVERY_COMMAND, "print this help and exit", NULL},
+    [OPTION_VERSION] = {"version", 'v', NULL, NULL, FOR_EVERY_COMMAND, "print the version and exit",
                         NULL},
-    [OPTION_WATCH_INTERVAL] = {"interval", 0, "MS", FOR_COMMAND(COMMAND_WATCH), NULL,
+    [OPTION_WATCH_INTERVAL] = {"interval", 0, NULL, "MS", FOR_COMMAND(COMMAND_WATCH), NULL,
                                "milliseconds, a whole number from 1 up"},
-    [OPTION_WATCH_COUNT] = {"count", 0, "N", FOR_COMMAND(COMMAND_WATCH), NULL,
+    [OPTION_WATCH_COUNT] = {"count", 'n', "num-events", "N", FOR_COMMAND(COMMAND_WATCH), NULL,
                             "a number of lines, a whole number from 1 up"},
-    [OPTION_NUMERIC] = {"numeric", 0, NULL, FOR_COMMAND(COMMAND_GET), NULL, NULL},
-    [OPTION_EDGES] = {"edges", 0, "rising|falling|both", FOR_COMMAND(COMMAND_MON), NULL,
+    [OPTION_NUMERIC] = {"numeric", 0, NULL, NULL, FOR_COMMAND(COMMAND_GET), NULL, NULL},
+    [OPTION_EDGES] = {"edges", 'e', NULL, "rising|falling|both", FOR_COMMAND(COMMAND_MON), NULL,
                       "rising, falling or both"},
-    [OPTION_DEBOUNCE] = {"debounce", 0, "PERIOD", FOR_COMMAND(COMMAND_MON), NULL, PERIOD_FORM},
-    [OPTION_MON_INTERVAL] = {"interval", 0, "PERIOD", FOR_COMMAND(COMMAND_MON), NULL, PERIOD_FORM},
-    [OPTION_MON_COUNT] = {"count", 0, "N", FOR_COMMAND(COMMAND_MON), NULL,
+    [OPTION_DEBOUNCE] = {"debounce", 'p', "debounce-period", "PERIOD", FOR_COMMAND(COMMAND_MON),
+                         NULL, PERIOD_FORM},
+    [OPTION_MON_INTERVAL] = {"interval", 0, NULL, "PERIOD", FOR_COMMAND(COMMAND_MON), NULL,
+                             PERIOD_FORM},
+    [OPTION_MON_COUNT] = {"count", 'n', "num-events", "N", FOR_COMMAND(COMMAND_MON), NULL,
                           "a number of edges, a whole number from 1 up"},
-    [OPTION_UTC] = {"utc", 0, NULL, FOR_COMMAND(COMMAND_MON), NULL, NULL},
-    [OPTION_LOCALTIME] = {"localtime", 0, NULL, FOR_COMMAND(COMMAND_MON), NULL, NULL},
-    [OPTION_FORMAT] = {"format", 0, "FMT", FOR_COMMAND(COMMAND_MON), NULL,
+    [OPTION_UTC] = {"utc", 0, NULL, NULL, MON_AND_WATCH, NULL, NULL},
+    [OPTION_LOCALTIME] = {"localtime", 0, NULL, NULL, MON_AND_WATCH, NULL, NULL},
+    [OPTION_FORMAT] = {"format", 'F', NULL, "FMT", FOR_COMMAND(COMMAND_MON), NULL,
                        "a format, such as '%S %E %l'"},
+    [OPTION_QUIET] = {"quiet", 'q', NULL, NULL, MON_AND_WATCH, NULL, NULL},
 };
 
 enum option_row option_row_for(const char* name, enum fx2ctl_command command) {
@@ -77,6 +90,15 @@ enum option_row option_row_for(const char* name, enum fx2ctl_command command) {
         }
     }
     return OPTION_ROWS;
+}
+
+const char* option_name_of_letter(char letter) {
+    for (unsigned row = 0; row < OPTION_ROWS; ++row) {
+        if (letter != 0 && kOptionDefinitions[row].letter == letter) {
+            return kOptionDefinitions[row].name;
+        }
+    }
+    return NULL;
 }
 
 /* The layout of --help. */
@@ -101,11 +123,14 @@ static const char kFooter[] =
     "LINE is a pin, A0 to E7 (port and bit, either case), or a NAME from the line names:\n"
     "--lines FILE, else $XDG_CONFIG_HOME/fx2-control/lines.conf (~/.config/...) if it\n"
     "exists, with lines of NAME = LINE ('#' starts a comment). LEVEL is 1 or 0, on or off,\n"
-    "high or low, true or false, active or inactive. PERIOD is 10 (milliseconds), 500us,\n"
-    "10ms or 2s. mon's time is CLOCK_MONOTONIC's seconds; --format FMT takes %l (the line),\n"
-    "%E (rising, falling), %e (1, 2), %S (seconds), %U (UTC), %L (local time) and %%.\n"
-    "mon polls: a pulse shorter than PERIOD can be missed, and an edge's time is when the\n"
-    "board was read, not when the pin changed.\n"
+    "high or low, true or false, active or inactive. DIRECTION is input or output (in,\n"
+    "out). PERIOD is 10 (milliseconds), 500us, 10ms or 2s. mon's time is CLOCK_MONOTONIC's\n"
+    "seconds; --utc and --localtime (with its offset from UTC) say it in calendar time, as\n"
+    "watch does; --format FMT takes %l (the line), %E (rising, falling), %e (1, 2), %S\n"
+    "(seconds), %U (UTC), %L (local time) and %%. mon polls: a pulse shorter than PERIOD\n"
+    "can be missed, and an edge's time is when the board was read, not when the pin\n"
+    "changed. A board whose firmware offers only the window's three requests has each port\n"
+    "read and written back for set and toggle, and refuses direction.\n"
     "\n"
     "Exit status: 0 done, 1 the board could not be opened or a request failed (the reason\n"
     "is on standard error), 2 bad usage or a malformed FX2_CONTROL_BOARD or\n"
@@ -190,7 +215,7 @@ static void AddEntry(struct text_buffer* help, const struct text_buffer* name,
     text_add_char(help, '\n');
 }
 
-/* "--interval MS", "-h, --help". */
+/* "--interval MS", "-h, --help", "-n, --count, --num-events N". */
 static void AddOptionSynopsis(struct text_buffer* synopsis,
                               const struct option_definition* option) {
     if (option->letter != 0) {
@@ -198,6 +223,10 @@ static void AddOptionSynopsis(struct text_buffer* synopsis,
     }
     text_add(synopsis, "--");
     text_add(synopsis, option->name);
+    if (option->alias != NULL) {
+        text_add(synopsis, ", --");
+        text_add(synopsis, option->alias);
+    }
     if (option->value_name != NULL) {
         text_add_char(synopsis, ' ');
         text_add(synopsis, option->value_name);

@@ -6,8 +6,10 @@
  * The options of the board (--board, --mode, --no-mode) and of the output (--json, --lines) may
  * come before the command word, for whichever command comes, or after it where that command
  * takes them; a command's own options (watch's --interval and --count, get's --numeric, mon's)
- * come after its word. Every other word is an argument, so "write B -0x10" writes 16. Options
- * take their value as the next word or after "=" (--board=1-1.4); "--" ends the options. */
+ * come after its word. Where libgpiod's tools have the same option, its short letter and long
+ * name are taken too (mon -n and --num-events beside --count). Every other word is an argument, so
+ * "write B -0x10" writes 16. Options take their value as the next word or after "="
+ * (--board=1-1.4); "--" ends the options. */
 #ifndef FX2CTL_COMMAND_LINE_H
 #define FX2CTL_COMMAND_LINE_H
 
@@ -53,12 +55,14 @@ enum option_row {
     OPTION_UTC,
     OPTION_LOCALTIME,
     OPTION_FORMAT,
+    OPTION_QUIET,
     OPTION_ROWS
 };
 
 struct option_definition {
     const char* name;       /* "board": --board */
     char letter;            /* 'h': -h as well, or 0 */
+    const char* alias;      /* "num-events": --num-events as well, or NULL */
     const char* value_name; /* "SELECTOR", or NULL for a flag */
     unsigned commands;      /* FOR_COMMAND(...) of those it goes with after the word */
     /* Shown under "Options" and taken before the command word too; otherwise it is shown in
@@ -73,6 +77,9 @@ extern const struct option_definition kOptionDefinitions[OPTION_ROWS];
 
 /* The row of the option called name that goes with command, or OPTION_ROWS. */
 enum option_row option_row_for(const char* name, enum fx2ctl_command command);
+
+/* The option's name that the short letter stands for, or NULL. */
+const char* option_name_of_letter(char letter);
 
 /* --help's text, ending without a newline. */
 void add_fx2ctl_help(struct text_buffer* help);

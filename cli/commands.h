@@ -24,6 +24,8 @@ int run_get(const struct invocation* invocation);
 int run_set(const struct invocation* invocation);
 int run_toggle(const struct invocation* invocation);
 int run_mon(const struct invocation* invocation);
+int run_direction(const struct invocation* invocation);
+int run_info(const struct invocation* invocation);
 
 #ifdef __cplusplus
 }

@@ -7,30 +7,9 @@
 
 #define NS_PER_SECOND 1000000000u
 
-/* The date and time of a moment, with nanoseconds; in UTC or in local time. */
-static void AddCalendarTime(struct text_buffer* line, uint64_t ns, bool utc) {
-    const time_t seconds = (time_t)(ns / NS_PER_SECOND);
-    struct tm parts;
-    if (utc) {
-        gmtime_r(&seconds, &parts);
-    } else {
-        localtime_r(&seconds, &parts);
-    }
-    char text[48];
-    const size_t length = strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
-    text_add_bytes(line, text, length);
-    text_printf(line, ".%09llu%s", (unsigned long long)(ns % NS_PER_SECOND), utc ? "Z" : "");
-}
-
 void format_seconds(struct text_buffer* line, uint64_t ns) {
     text_printf(line, "%llu.%09llu", (unsigned long long)(ns / NS_PER_SECOND),
                 (unsigned long long)(ns % NS_PER_SECOND));
-}
-
-void format_utc_time(struct text_buffer* line, uint64_t ns) { AddCalendarTime(line, ns, true); }
-
-void format_local_time_ns(struct text_buffer* line, uint64_t ns) {
-    AddCalendarTime(line, ns, false);
 }
 
 static const char* KindWord(int kind) { return kind == FX2_EDGE_RISING ? "rising" : "falling"; }
@@ -38,10 +17,10 @@ static const char* KindWord(int kind) { return kind == FX2_EDGE_RISING ? "rising
 static void AddTime(struct text_buffer* line, const struct fx2_edge* edge, enum edge_clock clock) {
     switch (clock) {
         case EDGE_CLOCK_UTC:
-            format_utc_time(line, edge->realtime_ns);
+            format_calendar_time(line, edge->realtime_ns, true, 9);
             return;
         case EDGE_CLOCK_LOCAL:
-            format_local_time_ns(line, edge->realtime_ns);
+            format_calendar_time(line, edge->realtime_ns, false, 9);
             return;
         case EDGE_CLOCK_MONOTONIC:
             break;
@@ -66,10 +45,10 @@ static bool AddSpecified(struct text_buffer* line, char specifier, const struct 
             format_seconds(line, edge->monotonic_ns);
             return true;
         case 'U':
-            format_utc_time(line, edge->realtime_ns);
+            format_calendar_time(line, edge->realtime_ns, true, 9);
             return true;
         case 'L':
-            format_local_time_ns(line, edge->realtime_ns);
+            format_calendar_time(line, edge->realtime_ns, false, 9);
             return true;
         case '%':
             text_add_char(line, '%');
@@ -117,9 +96,11 @@ void format_edge_line(struct text_buffer* line, const struct fx2_edge* edge, con
         return;
     }
     if (style->json) {
-        text_add(line, "{\"time\":\"");
-        AddTime(line, edge, style->clock);
-        text_add(line, "\",\"line\":");
+        /* A number a program can compute with, and which clock it counts. */
+        const bool monotonic = style->clock == EDGE_CLOCK_MONOTONIC;
+        text_add(line, "{\"time\":");
+        format_seconds(line, monotonic ? edge->monotonic_ns : edge->realtime_ns);
+        text_printf(line, ",\"clock\":\"%s\",\"line\":", monotonic ? "monotonic" : "realtime");
         add_json_string(line, name);
         text_printf(line, ",\"edge\":\"%s\"}", KindWord(edge->kind));
         return;

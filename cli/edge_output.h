@@ -1,6 +1,7 @@
 /* How mon shows an edge: by default CLOCK_MONOTONIC's seconds, the kind and the line, separated
- * by tabs ("12345.678901234\trising\tA3"); the time in UTC or local time instead; one JSON
- * object; or a format of the person's own. */
+ * by tabs ("12345.678901234\trising\tA3"); the time in UTC or local time (with its offset)
+ * instead; one JSON object, its time a number of seconds with its clock named; or a format of the
+ * person's own. */
 #ifndef FX2CTL_EDGE_OUTPUT_H
 #define FX2CTL_EDGE_OUTPUT_H
 
@@ -31,10 +32,6 @@ bool check_edge_format(const char* format, struct text_buffer* error);
 
 /* "12345.678901234": seconds and nanoseconds. */
 void format_seconds(struct text_buffer* line, uint64_t ns);
-/* "2026-12-15T10:11:12.345678901Z" from nanoseconds since the epoch. */
-void format_utc_time(struct text_buffer* line, uint64_t ns);
-/* The same in local time, without the Z. */
-void format_local_time_ns(struct text_buffer* line, uint64_t ns);
 
 #ifdef __cplusplus
 }

@@ -49,6 +49,12 @@ static int Run(const struct invocation* invocation) {
         case COMMAND_MON:
             status = run_mon(invocation);
             break;
+        case COMMAND_DIRECTION:
+            status = run_direction(invocation);
+            break;
+        case COMMAND_INFO:
+            status = run_info(invocation);
+            break;
     }
     text_free(&text);
     return status;

@@ -21,6 +21,8 @@ void invocation_free(struct invocation* invocation) {
     }
     free(invocation->lines);
     free(invocation->levels);
+    free(invocation->directions);
+    fx2_line_names_free(invocation->names);
     free(invocation->ports);
     free(invocation->writes);
     free(invocation->board_said_as);

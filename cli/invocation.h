@@ -23,12 +23,15 @@ enum fx2ctl_command {
     COMMAND_SET,
     COMMAND_TOGGLE,
     COMMAND_MON,
+    COMMAND_DIRECTION,
+    COMMAND_INFO,
     COMMAND_HELP,
     COMMAND_VERSION
 };
-#define FX2CTL_BOARD_COMMANDS 9
+#define FX2CTL_BOARD_COMMANDS 11
 
-/* How mon says when it saw an edge: CLOCK_MONOTONIC's seconds, UTC, or local time. */
+/* How mon and watch say when they saw something: CLOCK_MONOTONIC's seconds (mon's default), UTC,
+ * or local time with its offset from UTC (watch's default). */
 enum edge_clock { EDGE_CLOCK_MONOTONIC, EDGE_CLOCK_UTC, EDGE_CLOCK_LOCAL };
 
 struct port_write {
@@ -51,7 +54,8 @@ struct invocation {
      * said it for messages ("--board 1-1.4", "FX2_CONTROL_BOARD=1"). */
     const char* board_selector;
     char* board_said_as;
-    /* Sent before read, write, watch and the line commands, unless --no-mode. */
+    /* Sent before read, write, watch and the line commands, unless --no-mode; before info only
+     * when --mode asks. */
     bool send_mode;
     uint16_t mode_first;
     bool json;
@@ -63,15 +67,19 @@ struct invocation {
     uint32_t interval_ms; /* watch */
     bool has_count;       /* watch: lines before it ends; mon: edges */
     uint32_t count;
-    struct named_line* lines; /* get's, set's, toggle's and mon's, in order */
+    struct named_line* lines; /* get's, set's, toggle's, direction's and mon's, in order */
     size_t line_count;
-    unsigned* levels; /* set's, one for each line */
-    bool numeric;     /* get --numeric */
-    int edges;        /* mon --edges */
+    unsigned* levels;     /* set's, one for each line */
+    unsigned* directions; /* direction's, FX2_DIRECTION_ values, one for each line */
+    /* info's names of lines, to show each line by; NULL when there are none. */
+    fx2_line_names* names;
+    bool quiet;   /* watch and mon -q: no output */
+    bool numeric; /* get --numeric */
+    int edges;    /* mon --edges */
     uint64_t period_ns;
     uint64_t debounce_ns;
-    enum edge_clock edge_clock;
-    const char* edge_format; /* mon --format, or NULL */
+    enum edge_clock edge_clock; /* mon's; watch's, which is EDGE_CLOCK_LOCAL but for --utc */
+    const char* edge_format;    /* mon --format, or NULL */
 };
 
 /* The defaults: the first board, the window's mode word sent first, watch every 100 ms, mon

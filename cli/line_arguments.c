@@ -33,33 +33,49 @@ static bool FindLine(const fx2_line_names* names, const char* name, size_t lengt
     return true;
 }
 
-static bool TakeLevel(const char* argument, const fx2_line_names* names,
-                      struct invocation* invocation, struct text_buffer* error) {
+/* What set's LEVEL and direction's DIRECTION are. */
+struct line_value {
+    const char* name;     /* "LEVEL" */
+    const char* command;  /* "set" */
+    const char* example;  /* "B0=1" */
+    const char* expected; /* what it may be, after "expected" */
+    bool (*parse)(const char* text, unsigned* value);
+};
+
+static const struct line_value kLevel = {
+    "LEVEL", "set", "B0=1", "1 or 0, on or off, high or low, true or false, active or inactive",
+    parse_level_argument};
+static const struct line_value kDirection = {
+    "DIRECTION", "direction", "B0=output", "input or output, in or out", parse_direction_argument};
+
+/* One LINE=VALUE of set or direction: the line, and its value into values. */
+static bool TakeLineAndValue(const char* argument, const fx2_line_names* names,
+                             const struct line_value* kind, unsigned* values,
+                             struct invocation* invocation, struct text_buffer* error) {
     const char* equals = strchr(argument, '=');
     if (equals == NULL) {
         text_add_quoted(error, argument);
-        text_add(error, " has no LEVEL: set takes LINE=LEVEL, such as B0=1");
+        text_printf(error, " has no %s: %s takes LINE=%s, such as %s", kind->name, kind->command,
+                    kind->name, kind->example);
         return false;
     }
     if (!FindLine(names, argument, (size_t)(equals - argument), invocation, error)) {
         return false;
     }
-    unsigned level = 0;
-    if (!parse_level_argument(equals + 1, &level)) {
-        text_add(error, "bad LEVEL ");
+    unsigned value = 0;
+    if (!kind->parse(equals + 1, &value)) {
+        text_printf(error, "bad %s ", kind->name);
         text_add_quoted(error, equals + 1);
-        text_printf(error,
-                    " for %s: expected 1 or 0, on or off, high or low, true or false, active or "
-                    "inactive",
-                    invocation->lines[invocation->line_count - 1].name);
+        text_printf(error, " for %s: expected %s",
+                    invocation->lines[invocation->line_count - 1].name, kind->expected);
         return false;
     }
-    invocation->levels[invocation->line_count - 1] = level;
+    values[invocation->line_count - 1] = value;
     return true;
 }
 
-/* set, toggle and mon take each line once: two names for one line would contradict each other
- * (set) or say the same edge twice (mon). */
+/* set, toggle, direction and mon take each line once: two names for one line would contradict
+ * each other (set) or say the same edge twice (mon). */
 static bool NamedOnce(const struct invocation* invocation, struct text_buffer* error) {
     const struct named_line* lines = invocation->lines;
     for (size_t i = 0; i < invocation->line_count; ++i) {
@@ -78,57 +94,54 @@ static bool NamedOnce(const struct invocation* invocation, struct text_buffer* e
     return true;
 }
 
-/* A write to a port that the mode word sent makes an input changes no pin: refused before it is
- * sent. Without a mode word (--no-mode) the board's own is unknown, and the write goes out. */
-static bool WritesOutputsOnly(const struct invocation* invocation, struct text_buffer* error) {
-    if (!invocation->send_mode) {
-        return true;
-    }
-    for (size_t i = 0; i < invocation->line_count; ++i) {
-        const unsigned port = invocation->lines[i].line / 8;
-        if (fx2_mode_port_is_output(invocation->mode_first, port) == 0) {
-            text_add_quoted(error, invocation->lines[i].name);
-            text_printf(error, " is on port %c, an input under the mode word ",
-                        port_letter((uint8_t)port));
-            format_mode_word(error, invocation->mode_first);
-            text_printf(error, ": %s writes outputs only (--mode sends another word)",
-                        kCommandDefinitions[invocation->command].name);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool take_line_arguments(char* const* arguments, size_t count, const char* lines_file,
-                         struct invocation* invocation, struct text_buffer* error) {
-    const char* command = kCommandDefinitions[invocation->command].name;
-    if (count == 0) {
-        text_add(error, command);
-        text_add(error, invocation->command == COMMAND_SET ? " needs LINE=LEVEL" : " needs a LINE");
-        return false;
-    }
-    invocation->lines = calloc(count, sizeof *invocation->lines);
-    invocation->levels = calloc(count, sizeof *invocation->levels);
-    if (invocation->lines == NULL || invocation->levels == NULL) {
-        text_add(error, "out of memory");
-        return false;
-    }
+static fx2_line_names* LoadNames(const char* lines_file, struct text_buffer* error) {
     fx2_line_names* names = NULL;
     if (fx2_line_names_load(lines_file, &names) != FX2_OK) {
         text_add(error, "bad line names: ");
         text_add(error, fx2_last_reason());
+    }
+    return names;
+}
+
+bool take_line_names(const char* lines_file, struct invocation* invocation,
+                     struct text_buffer* error) {
+    invocation->names = LoadNames(lines_file, error);
+    return invocation->names != NULL;
+}
+
+bool take_line_arguments(char* const* arguments, size_t count, const char* lines_file,
+                         struct invocation* invocation, struct text_buffer* error) {
+    const enum fx2ctl_command command = invocation->command;
+    if (count == 0) {
+        text_add(error, kCommandDefinitions[command].name);
+        text_add(error, command == COMMAND_SET         ? " needs LINE=LEVEL"
+                        : command == COMMAND_DIRECTION ? " needs LINE=DIRECTION"
+                                                       : " needs a LINE");
+        return false;
+    }
+    invocation->lines = calloc(count, sizeof *invocation->lines);
+    invocation->levels = calloc(count, sizeof *invocation->levels);
+    invocation->directions = calloc(count, sizeof *invocation->directions);
+    if (invocation->lines == NULL || invocation->levels == NULL || invocation->directions == NULL) {
+        text_add(error, "out of memory");
+        return false;
+    }
+    fx2_line_names* names = LoadNames(lines_file, error);
+    if (names == NULL) {
         return false;
     }
     bool taken = true;
     for (size_t i = 0; i < count && taken; ++i) {
-        taken = invocation->command == COMMAND_SET
-                    ? TakeLevel(arguments[i], names, invocation, error)
-                    : FindLine(names, arguments[i], strlen(arguments[i]), invocation, error);
+        if (command == COMMAND_SET) {
+            taken = TakeLineAndValue(arguments[i], names, &kLevel, invocation->levels, invocation,
+                                     error);
+        } else if (command == COMMAND_DIRECTION) {
+            taken = TakeLineAndValue(arguments[i], names, &kDirection, invocation->directions,
+                                     invocation, error);
+        } else {
+            taken = FindLine(names, arguments[i], strlen(arguments[i]), invocation, error);
+        }
     }
     fx2_line_names_free(names);
-    if (!taken || invocation->command == COMMAND_GET) {
-        return taken;
-    }
-    return NamedOnce(invocation, error) &&
-           (invocation->command == COMMAND_MON || WritesOutputsOnly(invocation, error));
+    return taken && (command == COMMAND_GET || NamedOnce(invocation, error));
 }

@@ -40,6 +40,8 @@ static void SayReason(const char* line, void* unused) {
 
 void say_library_lines(void) { fx2_set_log_handler(SayReason, NULL); }
 
+void say_library_reason(void) { SayReason(fx2_last_reason(), NULL); }
+
 void say_call_failure(const char* what, int code) {
     if (code != FX2_ERROR_REFUSED) {
         say_failure(what);

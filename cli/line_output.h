@@ -26,6 +26,10 @@ void say_plain(const char* line);
  * standard error as "fx2-control: " and the sentence, before fx2ctl's own line of what failed. */
 void say_library_lines(void);
 
+/* The library's sentence for the latest failure, as the log handler's lines are said: for a
+ * failure the library explains but does not log (an argument it refused). */
+void say_library_reason(void);
+
 /* "fx2ctl: " and what failed ("reading port A failed"), after the call that failed with code; a
  * refusal (a stall), which is the board's own answer and has no line of the library's, is named
  * as one. */

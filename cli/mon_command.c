@@ -1,5 +1,6 @@
 /* fx2ctl mon LINE [LINE...]: one line for each edge the library's monitor finds on the lines,
- * until --count edges, SIGINT or SIGTERM, or a failed read. The level at the start is no edge. */
+ * until --count edges, SIGINT or SIGTERM, or a failed read. The level at the start is no edge.
+ * With --quiet nothing is shown: a script waits for an edge by the exit status alone. */
 #include <stdio.h>
 
 #include "cli/board_connection.h"
@@ -21,7 +22,7 @@ static int ShowEdges(fx2_monitor* monitor, const struct invocation* invocation,
         while ((got = board_next_edge(invocation, monitor, &edge)) == 1) {
             text_clear(&line);
             format_edge_line(&line, &edge, invocation->lines[edge.index].name, &style);
-            if (!write_line(stdout, text_of(&line))) {
+            if (!invocation->quiet && !write_line(stdout, text_of(&line))) {
                 got = -1;
                 break;
             }

@@ -17,13 +17,29 @@ void format_mode_word(struct text_buffer* line, uint16_t word) {
 
 char port_letter(uint8_t port) { return (char)('A' + port); }
 
-void format_local_time(struct text_buffer* line, const struct timespec* time) {
-    struct tm local;
-    localtime_r(&time->tv_sec, &local);
-    char text[32];
-    const size_t length = strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+void format_calendar_time(struct text_buffer* line, uint64_t ns, bool utc, unsigned decimals) {
+    const time_t seconds = (time_t)(ns / 1000000000u);
+    struct tm parts;
+    if (utc) {
+        gmtime_r(&seconds, &parts);
+    } else {
+        localtime_r(&seconds, &parts);
+    }
+    char text[48];
+    const size_t length = strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
     text_add_bytes(line, text, length);
-    text_printf(line, ".%03ld", time->tv_nsec / 1000000);
+    uint64_t fraction = ns % 1000000000u;
+    for (unsigned dropped = decimals; dropped < 9; ++dropped) {
+        fraction /= 10;
+    }
+    text_printf(line, ".%0*llu", (int)decimals, (unsigned long long)fraction);
+    if (utc) {
+        text_add_char(line, 'Z');
+        return;
+    }
+    const long offset = parts.tm_gmtoff;
+    const long minutes = (offset < 0 ? -offset : offset) / 60;
+    text_printf(line, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
 }
 
 void add_json_string(struct text_buffer* line, const char* text) {
@@ -137,4 +153,52 @@ void format_watch_line(struct text_buffer* line, const char* time, uint8_t port,
     text_add_char(line, ',');
     AddJsonPortAndValue(line, port, value);
     text_add_char(line, '}');
+}
+
+void format_info_header(struct text_buffer* line, const struct fx2_board_info* board,
+                        unsigned line_count) {
+    text_add(line, board->path);
+    if (board->product != NULL && board->product[0] != '\0') {
+        text_add(line, " \"");
+        add_for_the_terminal(line, board->product, strlen(board->product));
+        text_add_char(line, '"');
+    }
+    text_printf(line, " - %u lines:", line_count);
+}
+
+static const char* DirectionWord(int direction) {
+    return direction == FX2_DIRECTION_OUTPUT  ? "output"
+           : direction == FX2_DIRECTION_INPUT ? "input"
+                                              : NULL;
+}
+
+void format_info_line(struct text_buffer* line, const struct line_info* info, bool json) {
+    const char name[3] = {port_letter((uint8_t)(info->line / 8)), (char)('0' + info->line % 8),
+                          '\0'};
+    const char* direction = DirectionWord(info->direction);
+    if (json) {
+        text_printf(line, "{\"line\":\"%s\",\"offset\":%u,\"alias\":", name, info->line);
+        if (info->alias != NULL) {
+            add_json_string(line, info->alias);
+        } else {
+            text_add(line, "null");
+        }
+        text_add(line, ",\"direction\":");
+        if (direction != NULL) {
+            text_printf(line, "\"%s\"", direction);
+        } else {
+            text_add(line, "null");
+        }
+        text_printf(line, ",\"level\":%u}", info->level);
+        return;
+    }
+    text_printf(line, "\tline %2u:\t%s\t", info->line, name);
+    if (info->alias != NULL) {
+        text_add_char(line, '"');
+        text_add(line, info->alias);
+        text_add_char(line, '"');
+    } else {
+        text_add(line, "unnamed");
+    }
+    text_printf(line, "\t%s\tlevel=%u", direction != NULL ? direction : "unknown", info->level);
 }

@@ -1,5 +1,6 @@
-/* fx2ctl watch PORT: reads the port every interval and shows the first value and each change,
- * until it has shown --count lines, a read fails, or SIGINT or SIGTERM asks it to stop. */
+/* fx2ctl watch PORT: reads the port every interval and shows the first value and each change, with
+ * the local time (or UTC), until it has shown --count lines, a read fails, or SIGINT or SIGTERM
+ * asks it to stop. With --quiet it shows nothing and counts the changes alone. */
 #include <stdio.h>
 #include <time.h>
 
@@ -45,10 +46,11 @@ static int Watch(struct board_connection* board, const struct invocation* invoca
             struct timespec now;
             clock_gettime(CLOCK_REALTIME, &now);
             text_clear(&time);
-            format_local_time(&time, &now);
+            format_calendar_time(&time, (uint64_t)now.tv_sec * 1000000000u + (uint64_t)now.tv_nsec,
+                                 invocation->edge_clock == EDGE_CLOCK_UTC, 3);
             text_clear(&line);
             format_watch_line(&line, text_of(&time), port, value, invocation->json);
-            if (!write_line(stdout, text_of(&line))) {
+            if (!invocation->quiet && !write_line(stdout, text_of(&line))) {
                 status = EXIT_FAILED;
                 break;
             }

@@ -1,10 +1,12 @@
 #include "core/board_list.h"
 
 #include <libusb.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include "core/board.h"
 #include "core/board_search.h"
+#include "core/board_state.h"
 #include "core/descriptor_shortage.h"
 #include "core/libusb_errors.h"
 #include "core/reasons.h"
@@ -28,6 +30,24 @@ static bool ReadOne(libusb_device_handle* handle, uint8_t index, const char* wha
     return true;
 }
 
+/* The product string and, if that could be read, the serial number. */
+static void ReadBothStrings(libusb_device_handle* handle, uint8_t product, uint8_t serial,
+                            struct core_listed_board* listed) {
+    listed->product_read =
+        ReadOne(handle, product, "product string", listed->place, listed->product);
+    /* A board that did not answer for its product will not answer for its serial number either. */
+    if (listed->product_read) {
+        listed->serial_read =
+            ReadOne(handle, serial, "serial number", listed->place, listed->serial);
+    }
+}
+
+void core_describe_board(struct core_board* board, struct core_listed_board* described) {
+    *described = (struct core_listed_board){.index = board->index, .id = board->id};
+    snprintf(described->place, sizeof described->place, "%s", board->where);
+    ReadBothStrings(board->handle, board->product_string, board->serial_number_string, described);
+}
+
 static void ReadStrings(const struct core_found_board* board, struct core_listed_board* listed) {
     libusb_device_handle* handle = NULL;
     const int error = libusb_open(board->device, &handle);
@@ -47,13 +67,7 @@ static void ReadStrings(const struct core_found_board* board, struct core_listed
         }
         return;
     }
-    listed->product_read =
-        ReadOne(handle, board->product_string, "product string", listed->place, listed->product);
-    /* A board that did not answer for its product will not answer for its serial number either. */
-    if (listed->product_read) {
-        listed->serial_read = ReadOne(handle, board->serial_number_string, "serial number",
-                                      listed->place, listed->serial);
-    }
+    ReadBothStrings(handle, board->product_string, board->serial_number_string, listed);
     libusb_close(handle);
 }
 

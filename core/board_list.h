@@ -34,6 +34,13 @@ struct core_listed_board {
  * 0), to be released with free(). Fails as core_look_for_boards does. */
 int core_list_boards(struct core_listed_board** boards, size_t* count);
 
+struct core_board;
+
+/* An open board as the list shows it: its index when it was opened, where it is, its IDs, and its
+ * strings read now on its own handle (as a list reads them, said in the log when they cannot
+ * be). The caller keeps other transfers on the board from overlapping. */
+void core_describe_board(struct core_board* board, struct core_listed_board* described);
+
 #ifdef __cplusplus
 }
 #endif

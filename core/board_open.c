@@ -156,6 +156,10 @@ int core_open_board(const struct core_selector* selector, struct core_board** bo
         return failed;
     }
     opened->timeout_ms = atomic_load(&transfer_timeout_ms);
+    opened->index = (unsigned)(found - search.found);
+    opened->id = found->id;
+    opened->product_string = found->product_string;
+    opened->serial_number_string = found->serial_number_string;
     /* The board holds the context from now on, the search no longer. */
     int unused = 0;
     core_context_acquire(&unused);

@@ -5,12 +5,18 @@
 #include <libusb.h>
 
 #include "core/board_selector.h"
+#include "usb_id/usb_id.h"
 
 struct core_board {
     libusb_device_handle* handle;
     /* Where it is plugged in, "1-1", as the sentences name it. */
     char where[CORE_PLACE_TEXT_SIZE];
     unsigned timeout_ms;
+    /* What the search found it as, for saying which board it is. */
+    unsigned index;
+    struct usb_id id;
+    uint8_t product_string;
+    uint8_t serial_number_string;
 };
 
 #endif

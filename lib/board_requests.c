@@ -1,6 +1,7 @@
-/* The three requests, on a board the library has open. */
+/* The window's three requests, on a board the library has open. */
 #include "core/reasons.h"
 #include "fx2control.h"
+#include "lib/board_state.h"
 #include "lib/open_boards.h"
 #include "protocol/mode_word.h"
 
@@ -33,7 +34,23 @@ int fx2_set_mode(fx2_board* board, unsigned int word) {
     }
     unsigned char reply[BOARD_REPLY_LENGTH];
     const struct core_setup setup = lib_mode_request(word);
-    return OneRequest(board, &setup, reply);
+    struct lib_held_board held;
+    const int code = lib_hold_board(board, &setup, &held);
+    if (code != FX2_OK) {
+        return code;
+    }
+    const int sent = lib_request(&held, &setup, reply);
+    /* The word sets every pin's direction; one that failed on the way may have reached the
+     * board or not, and one the board refused changed nothing. */
+    if (sent == FX2_OK) {
+        lib_know_mode_word(held.board, word);
+    } else if (sent != FX2_ERROR_REFUSED) {
+        for (unsigned port = 0; port < FX2_PORT_COUNT; ++port) {
+            lib_forget_directions(held.board, port, 0xFF);
+        }
+    }
+    lib_release_board(&held);
+    return sent;
 }
 
 int fx2_write_port(fx2_board* board, unsigned int port, unsigned int value) {

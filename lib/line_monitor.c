@@ -1,5 +1,6 @@
-/* Edges on lines, found by reading their ports on a beat. No thread of the library's own: the
- * ports are read while the caller waits in fx2_monitor_read, and a timerfd armed for the next
+/* Edges on lines, found by reading them on a beat, each round one request where the board allows
+ * it. No thread of the library's own: the board is read while the caller waits in
+ * fx2_monitor_read, and a timerfd armed for the next
  * round lets the caller wait for it beside its own descriptors. A monitor is kept behind a handle
  * as a board is, so that one used after its stop is caught. */
 #define _GNU_SOURCE
@@ -15,6 +16,7 @@
 
 #include "core/reasons.h"
 #include "fx2control.h"
+#include "lib/board_state.h"
 #include "lib/handle_table.h"
 #include "lib/lines.h"
 #include "lib/open_boards.h"
@@ -35,27 +37,19 @@ static uint64_t SaturatingSum(uint64_t a, uint64_t b) {
     return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
-/* When one read returned, on both clocks. */
-struct moment {
-    uint64_t monotonic;
-    uint64_t realtime;
-};
-
-static struct moment MomentNow(void) {
-    return (struct moment){Now(CLOCK_MONOTONIC), Now(CLOCK_REALTIME)};
-}
-
 struct watched {
     unsigned line;
     size_t index;
     unsigned level; /* the level that counts */
     bool pending;   /* another level seen, not yet held for the debounce time */
-    struct moment pending_since;
+    struct lib_moment pending_since;
+    unsigned start_level;
 };
 
-struct port_read {
-    unsigned value;
-    struct moment returned;
+/* A round's levels by port, each with the moment its read returned. */
+struct round_read {
+    unsigned values[FX2_PORT_COUNT];
+    struct lib_moment returned[FX2_PORT_COUNT];
 };
 
 struct monitor {
@@ -64,6 +58,8 @@ struct monitor {
     size_t line_count;
     unsigned ports[FX2_PORT_COUNT];
     size_t port_count;
+    /* What a round's first request is, for the reason when the board is not there to read. */
+    struct core_setup first;
     int edges;
     uint64_t interval;
     uint64_t debounce;
@@ -90,30 +86,25 @@ static void Free(struct monitor* monitor) {
     free(monitor);
 }
 
-/* One read of each port, each stamped when it returned, with the board to itself. */
-static int ReadPorts(struct monitor* monitor, struct port_read reads[FX2_PORT_COUNT]) {
+/* The round's levels, with the board to itself. */
+static int ReadLines(struct monitor* monitor, struct round_read* read) {
     struct lib_held_board held;
-    const struct core_setup first = lib_read_request(monitor->ports[0]);
-    int code = lib_hold_board(monitor->board, &first, &held);
+    int code = lib_hold_board(monitor->board, &monitor->first, &held);
     if (code != FX2_OK) {
         return code;
     }
-    for (size_t i = 0; i < monitor->port_count && code == FX2_OK; ++i) {
-        unsigned values[FX2_PORT_COUNT] = {0};
-        const unsigned port = monitor->ports[i];
-        code = lib_read_ports(&held, &port, 1, values);
-        reads[port] = (struct port_read){values[port], MomentNow()};
-    }
+    code =
+        lib_read_levels(&held, monitor->ports, monitor->port_count, read->values, read->returned);
     lib_release_board(&held);
     return code;
 }
 
 static void Count(struct monitor* monitor, struct watched* watched, unsigned level,
-                  struct moment seen) {
+                  struct lib_moment seen) {
     watched->level = level;
     watched->pending = false;
-    const int kind = level != 0 ? FX2_EDGE_RISING : FX2_EDGE_FALLING;
-    if ((monitor->edges & kind) != 0) {
+    const enum fx2_edge_kind kind = level != 0 ? FX2_EDGE_RISING : FX2_EDGE_FALLING;
+    if ((monitor->edges & (int)kind) != 0) {
         monitor->ready[(monitor->ready_first + monitor->ready_count++) % FX2_LINE_COUNT] =
             (struct fx2_edge){watched->line, watched->index, kind, seen.monotonic, seen.realtime};
     }
@@ -121,45 +112,53 @@ static void Count(struct monitor* monitor, struct watched* watched, unsigned lev
 
 /* A round: the ports read, and each line's new level counted or kept waiting. */
 static int Round(struct monitor* monitor) {
-    struct port_read reads[FX2_PORT_COUNT];
-    const int failed = ReadPorts(monitor, reads);
+    struct round_read read;
+    const int failed = ReadLines(monitor, &read);
     if (failed != FX2_OK) {
         return failed;
     }
     for (size_t i = 0; i < monitor->line_count; ++i) {
         struct watched* watched = &monitor->lines[i];
-        const struct port_read* read = &reads[lib_port_of_line(watched->line)];
-        const unsigned level = lib_level_of_line(watched->line, read->value);
+        const unsigned port = lib_port_of_line(watched->line);
+        const struct lib_moment returned = read.returned[port];
+        const unsigned level = lib_level_of_line(watched->line, read.values[port]);
         if (level == watched->level) {
             watched->pending = false;
         } else if (monitor->debounce == 0) {
-            Count(monitor, watched, level, read->returned);
+            Count(monitor, watched, level, returned);
         } else if (!watched->pending) {
             watched->pending = true;
-            watched->pending_since = read->returned;
-        } else if (read->returned.monotonic - watched->pending_since.monotonic >=
-                   monitor->debounce) {
+            watched->pending_since = returned;
+        } else if (returned.monotonic - watched->pending_since.monotonic >= monitor->debounce) {
             Count(monitor, watched, level, watched->pending_since);
         }
     }
     return FX2_OK;
 }
 
+/* The descriptor readable while a call would not wait: an edge waits to be taken, the monitor is
+ * spent, or a round is due; otherwise armed for when the next round is. */
+static void ArmTimer(struct monitor* monitor) {
+    static const struct itimerspec kPast = {{0, 0}, {0, 1}};
+    const bool now = monitor->ready_count > 0 || monitor->spent != 0 ||
+                     monitor->next_due <= Now(CLOCK_MONOTONIC);
+    const struct itimerspec at = {{0, 0}, Timespec(monitor->next_due)};
+    timerfd_settime(monitor->timer, TFD_TIMER_ABSTIME, now ? &kPast : &at, NULL);
+}
+
 /* The beat: the next round one interval after the last was due, or at once when that has passed
- * already. The timer is armed only for a time to come; one due already has expired. */
+ * already. */
 static void ScheduleNext(struct monitor* monitor) {
     const uint64_t now = Now(CLOCK_MONOTONIC);
     const uint64_t next = SaturatingSum(monitor->next_due, monitor->interval);
     monitor->next_due = next > now ? next : now;
-    if (monitor->next_due > now) {
-        const struct itimerspec at = {{0, 0}, Timespec(monitor->next_due)};
-        timerfd_settime(monitor->timer, TFD_TIMER_ABSTIME, &at, NULL);
-    }
+    ArmTimer(monitor);
 }
 
 static int Spend(struct monitor* monitor, int code) {
     monitor->spent = code;
     monitor->spent_reason = strdup(core_last_reason());
+    ArmTimer(monitor);
     return code;
 }
 
@@ -201,7 +200,9 @@ static int Read(struct monitor* monitor, struct fx2_edge* edge, int timeout_ms) 
     }
     *edge = monitor->ready[monitor->ready_first];
     monitor->ready_first = (monitor->ready_first + 1) % FX2_LINE_COUNT;
-    --monitor->ready_count;
+    if (--monitor->ready_count == 0) {
+        ArmTimer(monitor);
+    }
     return 1;
 }
 
@@ -218,15 +219,16 @@ static int Start(struct monitor* monitor) {
     }
     /* The levels at the start: the lines count them as they are, without an edge. */
     monitor->next_due = Now(CLOCK_MONOTONIC);
-    struct port_read reads[FX2_PORT_COUNT];
-    const int failed = ReadPorts(monitor, reads);
+    struct round_read read;
+    const int failed = ReadLines(monitor, &read);
     if (failed != FX2_OK) {
         return failed;
     }
     for (size_t i = 0; i < monitor->line_count; ++i) {
         struct watched* watched = &monitor->lines[i];
         watched->level =
-            lib_level_of_line(watched->line, reads[lib_port_of_line(watched->line)].value);
+            lib_level_of_line(watched->line, read.values[lib_port_of_line(watched->line)]);
+        watched->start_level = watched->level;
     }
     ScheduleNext(monitor);
     return FX2_OK;
@@ -259,6 +261,8 @@ int fx2_monitor_start(fx2_board* board, const unsigned int* lines, size_t count,
         monitor->lines[i] = (struct watched){.line = lines[i], .index = i};
     }
     monitor->port_count = lib_ports_of_lines(lines, count, monitor->ports);
+    monitor->first =
+        monitor->port_count == 1 ? lib_read_request(monitor->ports[0]) : lib_read_state_request();
     monitor->edges = edges;
     monitor->interval = interval_ns;
     monitor->debounce = debounce_ns;
@@ -308,6 +312,30 @@ int fx2_monitor_fd(const fx2_monitor* handle) {
     const int timer = monitor->timer;
     lib_unlock(slot);
     return timer;
+}
+
+int fx2_monitor_start_levels(fx2_monitor* handle, unsigned int* levels, size_t count) {
+    if (levels == NULL) {
+        return core_fail(FX2_ERROR_INVALID_ARGUMENT,
+                         "fx2_monitor_start_levels got NULL for the levels");
+    }
+    struct lib_slot* slot = NULL;
+    enum lib_lookup why = LIB_NOT_OPEN;
+    struct monitor* monitor = lib_lock(&monitors, (uintptr_t)handle, &slot, &why);
+    if (monitor == NULL) {
+        return Stopped("fx2_monitor_start_levels", why);
+    }
+    int code = FX2_OK;
+    if (count != monitor->line_count) {
+        code = core_fail(FX2_ERROR_INVALID_ARGUMENT,
+                         "fx2_monitor_start_levels got a count of %zu for a monitor of %zu line(s)",
+                         count, monitor->line_count);
+    }
+    for (size_t i = 0; code == FX2_OK && i < count; ++i) {
+        levels[i] = monitor->lines[i].start_level;
+    }
+    lib_unlock(slot);
+    return code;
 }
 
 void fx2_monitor_stop(fx2_monitor* handle) {

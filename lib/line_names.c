@@ -237,24 +237,34 @@ static const char* KindOf(mode_t mode) {
                            : "not a regular file";
 }
 
+/* A file the system would not let be read: the failure, said, with the system's errno kept in
+ * *system_error for the caller. */
+static int SystemRefused(const char* shown, int why, int* system_error) {
+    *system_error = why;
+    return core_fail(FX2_ERROR_INVALID_ARGUMENT, "cannot read the line names %s: %s", shown,
+                     strerror(why));
+}
+
 /* The file's text into *text (to be freed) and its length, or the failure, said. A FIFO or a
  * device is refused before anything is read from it: opened without waiting for a writer, it is
  * looked at, never read. */
 static int ReadWhole(const char* path, const char* shown, bool may_be_missing, char** text,
-                     size_t* length) {
+                     size_t* length, int* system_error) {
     *text = NULL;
     const int file = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (file < 0) {
         if (may_be_missing && errno == ENOENT) {
             return FX2_OK;
         }
-        return core_fail(FX2_ERROR_INVALID_ARGUMENT, "cannot read the line names %s: %s", shown,
-                         strerror(errno));
+        return SystemRefused(shown, errno, system_error);
     }
     struct stat status;
-    const char* refused = fstat(file, &status) != 0  ? strerror(errno)
-                          : !S_ISREG(status.st_mode) ? KindOf(status.st_mode)
-                                                     : NULL;
+    if (fstat(file, &status) != 0) {
+        const int why = errno;
+        close(file);
+        return SystemRefused(shown, why, system_error);
+    }
+    const char* refused = !S_ISREG(status.st_mode) ? KindOf(status.st_mode) : NULL;
     if (refused != NULL) {
         close(file);
         return core_fail(FX2_ERROR_INVALID_ARGUMENT, "cannot read the line names %s: %s", shown,
@@ -275,8 +285,7 @@ static int ReadWhole(const char* path, const char* shown, bool may_be_missing, c
             const int why = errno;
             free(read_so_far);
             close(file);
-            return core_fail(FX2_ERROR_INVALID_ARGUMENT, "cannot read the line names %s: %s", shown,
-                             strerror(why));
+            return SystemRefused(shown, why, system_error);
         }
         got += (size_t)more;
         if (more == 0 || got > LARGEST_FILE) {
@@ -295,12 +304,13 @@ static int ReadWhole(const char* path, const char* shown, bool may_be_missing, c
     return FX2_OK;
 }
 
-static int Load(const char* path, bool may_be_missing, struct fx2_line_names* names) {
+static int Load(const char* path, bool may_be_missing, struct fx2_line_names* names,
+                int* system_error) {
     char shown[PATH_QUOTE_SIZE];
     core_clean_text(shown, sizeof shown, path, strlen(path));
     char* text = NULL;
     size_t length = 0;
-    const int read = ReadWhole(path, shown, may_be_missing, &text, &length);
+    const int read = ReadWhole(path, shown, may_be_missing, &text, &length, system_error);
     if (read != FX2_OK || text == NULL) {
         return read;
     }
@@ -346,10 +356,13 @@ int fx2_line_names_load(const char* path, fx2_line_names** names) {
         free(file);
         return core_fail(FX2_ERROR_NO_RESOURCES, "out of memory for the line names");
     }
-    const int code = file != NULL ? Load(file, path == NULL, loaded) : FX2_OK;
+    int system_error = 0;
+    const int code = file != NULL ? Load(file, path == NULL, loaded, &system_error) : FX2_OK;
     free(file);
     if (code != FX2_OK) {
         fx2_line_names_free(loaded);
+        /* Last, so that nothing on the way back changes it. */
+        errno = system_error;
         return code;
     }
     *names = loaded;
@@ -373,4 +386,14 @@ int fx2_line_find(const fx2_line_names* names, const char* name, unsigned int* l
                          names->source);
     }
     return core_fail(FX2_ERROR_INVALID_ARGUMENT, "expected " LIB_LINE_FORM);
+}
+
+const char* fx2_line_alias(const fx2_line_names* names, unsigned int line, size_t nth) {
+    size_t seen = 0;
+    for (size_t i = 0; names != NULL && i < names->count; ++i) {
+        if (names->names[i].line == line && seen++ == nth) {
+            return names->names[i].name;
+        }
+    }
+    return NULL;
 }

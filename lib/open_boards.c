@@ -27,29 +27,42 @@ void lib_close_board(fx2_board* handle) {
     }
 }
 
-static __attribute__((noinline, cold)) int NotHeld(const struct core_setup* first,
-                                                   const char* why) {
+/* "reading port A" for a request, or what the call does. */
+struct doing {
+    const struct core_setup* first;
+    const char* text;
+};
+
+static __attribute__((noinline, cold)) int FailHold(int code, struct doing doing, const char* why) {
     char request[CORE_REQUEST_NAME_SIZE];
-    return core_fail(FX2_ERROR_INVALID_ARGUMENT, "%s: %s",
-                     core_name_request(request, sizeof request, first), why);
+    const char* named =
+        doing.first != NULL ? core_name_request(request, sizeof request, doing.first) : doing.text;
+    return core_fail(code, "%s: %s", named, why);
 }
 
-int lib_hold_board(fx2_board* handle, const struct core_setup* first, struct lib_held_board* held) {
+static int Hold(fx2_board* handle, struct doing doing, struct lib_held_board* held) {
     enum lib_lookup why = LIB_NOT_OPEN;
     held->board = lib_lock(&boards, (uintptr_t)handle, &held->slot, &why);
     if (held->board == NULL) {
-        return NotHeld(first, why == LIB_CLOSED_MEANWHILE
-                                  ? "the board was closed meanwhile"
-                                  : "the board is not open (it was closed, or never opened)");
+        return FailHold(FX2_ERROR_INVALID_ARGUMENT, doing,
+                        why == LIB_CLOSED_MEANWHILE
+                            ? "the board was closed meanwhile"
+                            : "the board is not open (it was closed, or never opened)");
     }
     if (held->board->gone) {
         lib_unlock(held->slot);
-        char request[CORE_REQUEST_NAME_SIZE];
-        return core_fail(FX2_ERROR_GONE,
-                         "%s: the board is gone (unplugged); close it and open it again",
-                         core_name_request(request, sizeof request, first));
+        return FailHold(FX2_ERROR_GONE, doing,
+                        "the board is gone (unplugged); close it and open it again");
     }
     return FX2_OK;
+}
+
+int lib_hold_board(fx2_board* handle, const struct core_setup* first, struct lib_held_board* held) {
+    return Hold(handle, (struct doing){first, NULL}, held);
+}
+
+int lib_hold_board_doing(fx2_board* handle, const char* doing, struct lib_held_board* held) {
+    return Hold(handle, (struct doing){NULL, doing}, held);
 }
 
 void lib_release_board(struct lib_held_board* held) { lib_unlock(held->slot); }
@@ -68,20 +81,42 @@ struct core_setup lib_read_request(unsigned port) {
                                (uint16_t)(port & BOARD_PORT_INDEX_MASK)};
 }
 
-static __attribute__((noinline, cold)) int ShortReply(const struct core_setup* setup,
-                                                      unsigned got) {
-    char request[CORE_REQUEST_NAME_SIZE];
-    return core_fail_logged(
-        FX2_ERROR_IO, "%s: the board answered with %u of the %u bytes of its reply",
-        core_name_request(request, sizeof request, setup), got, BOARD_REPLY_LENGTH);
+struct core_setup lib_features_request(void) {
+    return (struct core_setup){BOARD_REQUEST_TYPE, BOARD_FEATURES_REQUEST, 0, 0};
 }
 
-int lib_request(struct lib_held_board* held, const struct core_setup* setup,
-                unsigned char reply[BOARD_REPLY_LENGTH]) {
+struct core_setup lib_change_pins_request(unsigned port) {
+    return (struct core_setup){BOARD_REQUEST_TYPE_OUT, BOARD_CHANGE_PINS_REQUEST, 0,
+                               (uint16_t)port};
+}
+
+struct core_setup lib_set_directions_request(unsigned port) {
+    return (struct core_setup){BOARD_REQUEST_TYPE_OUT, BOARD_SET_DIRECTIONS_REQUEST, 0,
+                               (uint16_t)port};
+}
+
+struct core_setup lib_read_state_request(void) {
+    return (struct core_setup){BOARD_REQUEST_TYPE, BOARD_READ_STATE_REQUEST, 0, 0};
+}
+
+static __attribute__((noinline, cold)) int ShortTransfer(const struct core_setup* setup,
+                                                         unsigned got, unsigned length) {
+    char request[CORE_REQUEST_NAME_SIZE];
+    core_name_request(request, sizeof request, setup);
+    if ((setup->request_type & 0x80) == 0) {
+        return core_fail_logged(FX2_ERROR_IO, "%s: the board took %u of the %u bytes sent", request,
+                                got, length);
+    }
+    return core_fail_logged(FX2_ERROR_IO,
+                            "%s: the board answered with %u of the %u bytes of its reply", request,
+                            got, length);
+}
+
+int lib_transfer(struct lib_held_board* held, const struct core_setup* setup, unsigned char* data,
+                 uint16_t length) {
     uint16_t transferred = 0;
-    const int code =
-        core_transfer(held->board->core, setup->request_type, setup->request, setup->value,
-                      setup->index, reply, BOARD_REPLY_LENGTH, &transferred);
+    const int code = core_transfer(held->board->core, setup->request_type, setup->request,
+                                   setup->value, setup->index, data, length, &transferred);
     if (code != FX2_OK) {
         if (code == FX2_ERROR_GONE) {
             held->board->gone = true;
@@ -90,7 +125,12 @@ int lib_request(struct lib_held_board* held, const struct core_setup* setup,
     }
     /* The window's board code takes what its buffer holds whatever the count; a caller of the
      * library gets no value made of a previous reply's bytes. */
-    return transferred < BOARD_REPLY_LENGTH ? ShortReply(setup, transferred) : FX2_OK;
+    return transferred < length ? ShortTransfer(setup, transferred, length) : FX2_OK;
+}
+
+int lib_request(struct lib_held_board* held, const struct core_setup* setup,
+                unsigned char reply[BOARD_REPLY_LENGTH]) {
+    return lib_transfer(held, setup, reply, BOARD_REPLY_LENGTH);
 }
 
 int lib_read_ports(struct lib_held_board* held, const unsigned* ports, size_t count,

@@ -83,6 +83,8 @@ const char* fx2_strerror(int code) {
             return "out of resources";
         case FX2_ERROR_BUSY:
             return "the board is busy with another program or driver";
+        case FX2_ERROR_NOT_OFFERED:
+            return "the board's firmware does not offer it";
         default:
             return "unknown error";
     }

@@ -41,7 +41,7 @@ static PyObject* TextOrNone(const char* text) {
     return PyUnicode_DecodeUTF8(text, (Py_ssize_t)strlen(text), "replace");
 }
 
-static PyObject* BoardInfoOf(const struct fx2_board_info* listed) {
+PyObject* BoardInfoOf(const struct fx2_board_info* listed) {
     PyObject* info = PyStructSequence_New(&BoardInfoType);
     if (info == NULL) {
         return NULL;

@@ -9,6 +9,10 @@
 int AddBoardInfoType(PyObject* module);
 
 PyObject* ListBoards(PyObject* module, PyObject* unused);
+
+/* A BoardInfo of what the library says of a board, or NULL with an exception set. */
+struct fx2_board_info;
+PyObject* BoardInfoOf(const struct fx2_board_info* listed);
 extern const char list_boards_doc[];
 
 #endif

@@ -5,11 +5,14 @@
  * Request and the library call that takes it to SendRequest. */
 #include "board_object.h"
 
+#include <errno.h>
 #include <fx2control.h>
 
 #include "arguments.h"
+#include "board_state.h"
 #include "errors.h"
 #include "lines.h"
+#include "monitor.h"
 
 static PyTypeObject BoardType;
 
@@ -85,13 +88,9 @@ static PyObject* Board_set_mode(PyObject* object, PyObject* word_given) {
     if (!ModeWordArgument(word_given, &request.value)) {
         return NULL;
     }
-    /* A word that failed may or may not have reached the board. */
-    self->mode_known = 0;
     if (!SendRequest(self, SetMode, &request)) {
         return NULL;
     }
-    self->mode_word = request.value;
-    self->mode_known = 1;
     return PyLong_FromUnsignedLong(request.value);
 }
 
@@ -130,13 +129,39 @@ static PyObject* Board_get_closed(PyObject* object, void* unused) {
     return PyBool_FromLong(((BoardObject*)object)->board == NULL);
 }
 
+/* Where the board is and its serial number, asked once while it is open; a failure to ask
+ * leaves them unknown, without an exception. */
+static void LearnWhichBoard(BoardObject* self) {
+    if (self->path != NULL || self->board == NULL) {
+        return;
+    }
+    PyObject* error_type = NULL;
+    PyObject* error_value = NULL;
+    PyObject* error_traceback = NULL;
+    PyErr_Fetch(&error_type, &error_value, &error_traceback);
+    PyObject* info = Board_info((PyObject*)self, NULL);
+    if (info != NULL) {
+        self->path = Py_NewRef(PyStructSequence_GET_ITEM(info, 1));
+        self->serial = Py_NewRef(PyStructSequence_GET_ITEM(info, 5));
+        Py_DECREF(info);
+    }
+    PyErr_Restore(error_type, error_value, error_traceback);
+}
+
 static PyObject* Board_repr(PyObject* object) {
     BoardObject* self = (BoardObject*)object;
+    LearnWhichBoard(self);
     const char* state = self->board == NULL ? "closed" : "open";
-    if (self->chosen == Py_None) {
-        return PyUnicode_FromFormat("<fx2control.Board board=None %s>", state);
+    if (self->path == NULL) {
+        return self->chosen == Py_None
+                   ? PyUnicode_FromFormat("<fx2control.Board board=None %s>", state)
+                   : PyUnicode_FromFormat("<fx2control.Board %U %s>", self->chosen, state);
     }
-    return PyUnicode_FromFormat("<fx2control.Board %U %s>", self->chosen, state);
+    if (self->serial != Py_None) {
+        return PyUnicode_FromFormat("<fx2control.Board at %U serial=%R %s>", self->path,
+                                    self->serial, state);
+    }
+    return PyUnicode_FromFormat("<fx2control.Board at %U %s>", self->path, state);
 }
 
 static void Board_dealloc(PyObject* object) {
@@ -145,6 +170,8 @@ static void Board_dealloc(PyObject* object) {
     fx2_close(self->board);
     fx2_line_names_free(self->names);
     Py_XDECREF(self->chosen);
+    Py_XDECREF(self->path);
+    Py_XDECREF(self->serial);
     Py_TYPE(object)->tp_free(object);
 }
 
@@ -174,6 +201,12 @@ static PyMethodDef board_methods[] = {
     {"get", (PyCFunction)(void (*)(void))Board_get, METH_FASTCALL, board_get_doc},
     {"set", (PyCFunction)(void (*)(void))Board_set, METH_VARARGS | METH_KEYWORDS, board_set_doc},
     {"toggle", (PyCFunction)(void (*)(void))Board_toggle, METH_FASTCALL, board_toggle_doc},
+    {"direction", (PyCFunction)(void (*)(void))Board_direction, METH_FASTCALL, board_direction_doc},
+    {"set_direction", (PyCFunction)(void (*)(void))Board_set_direction,
+     METH_VARARGS | METH_KEYWORDS, board_set_direction_doc},
+    {"state", Board_state, METH_NOARGS, board_state_doc},
+    {"offers", Board_offers, METH_NOARGS, board_offers_doc},
+    {"info", Board_info, METH_NOARGS, board_info_doc},
     {"monitor", (PyCFunction)(void (*)(void))Board_monitor, METH_FASTCALL | METH_KEYWORDS,
      board_monitor_doc},
     {"close", Board_close, METH_NOARGS,
@@ -233,19 +266,23 @@ const char open_doc[] =
     "exists, read when a line is first named.\n\n"
     "Raises NoBoard when no board is there, AccessDenied when its device file may not be\n"
     "opened (install the udev rule), Refused or NoAnswer when it does not take the mode\n"
-    "word (the board is closed again), Error for other failures; ValueError or TypeError\n"
-    "for a bad argument or a bad line of the lines file, before any board is looked for.";
+    "word (the board is closed again), Busy when another program or driver holds it,\n"
+    "Error for other failures; ValueError or TypeError for a bad argument or a bad line\n"
+    "of the lines file, FileNotFoundError (or the OSError the system gives) for a lines\n"
+    "file that cannot be read, before any board is looked for.";
 
-/* The names of lines from path (NULL: the default file), or NULL with ValueError naming the
- * file and its bad line. Read without the GIL, as a request waits: a file on a slow disk or a
- * share must not stop the interpreter's other threads. */
-static fx2_line_names* LoadLineNames(const char* path) {
+/* The names of lines from path (NULL: the default file; given: as the script gave it), or NULL
+ * with ValueError naming the file and its bad line, or the OSError of a file the system would
+ * not let be read. Read without the GIL, as a request waits: a file on a slow disk or a share
+ * must not stop the interpreter's other threads. */
+static fx2_line_names* LoadLineNames(const char* path, PyObject* given) {
     fx2_line_names* names = NULL;
     PyThreadState* loading = PyEval_SaveThread();
     const int code = fx2_line_names_load(path, &names);
+    const int system_error = errno;
     PyEval_RestoreThread(loading);
     if (code != FX2_OK) {
-        RaiseFailure(code);
+        RaiseNamesFailure(code, system_error, given != NULL ? given : Py_None);
     }
     return names;
 }
@@ -253,7 +290,7 @@ static fx2_line_names* LoadLineNames(const char* path) {
 const fx2_line_names* BoardLineNames(BoardObject* self, int* failed) {
     *failed = 0;
     if (!self->names_loaded) {
-        fx2_line_names* loaded = LoadLineNames(NULL);
+        fx2_line_names* loaded = LoadLineNames(NULL, NULL);
         if (loaded == NULL) {
             *failed = 1;
             return NULL;
@@ -308,14 +345,14 @@ PyObject* OpenBoard(PyObject* module, PyObject* args, PyObject* keywords) {
     self->requests = 0;
     self->close_after_requests = NULL;
     self->chosen = chosen != NULL ? chosen : Py_NewRef(Py_None);
-    self->mode_word = word;
-    self->mode_known = send_mode;
+    self->path = NULL;
+    self->serial = NULL;
     self->names = NULL;
     self->names_loaded = 0;
     if (lines_path != NULL) {
         /* A file the script names is read now, so that a wrong one fails before the board is
          * opened. */
-        self->names = LoadLineNames(PyBytes_AS_STRING(lines_path));
+        self->names = LoadLineNames(PyBytes_AS_STRING(lines_path), lines_given);
         Py_DECREF(lines_path);
         if (self->names == NULL) {
             Py_DECREF(self);

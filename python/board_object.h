@@ -16,9 +16,10 @@ typedef struct {
     fx2_board* close_after_requests;
     /* How the script chose it, "board=1", or None for the first. */
     PyObject* chosen;
-    /* The mode word last sent, when mode_known: what says which ports set() may write. */
-    unsigned int mode_word;
-    int mode_known;
+    /* Where it is plugged in, and its serial number or None, once repr() has asked; NULL
+     * before. */
+    PyObject* path;
+    PyObject* serial;
     /* The names of lines: from open(lines=PATH), or from the default file once a line is first
      * named (names_loaded), so that a script of whole ports never reads it. */
     fx2_line_names* names;

@@ -13,4 +13,9 @@ int AddExceptions(PyObject* module);
  * fine as long as no other library call came between). Returns NULL, for return statements. */
 PyObject* RaiseFailure(int code);
 
+/* Raises what fx2_line_names_load's failure says: for a file the system would not let be read
+ * (system_error, its errno) the OSError that errno names (FileNotFoundError, PermissionError,
+ * ...) with path as its filename, else as RaiseFailure. Returns NULL. */
+PyObject* RaiseNamesFailure(int code, int system_error, PyObject* path);
+
 #endif

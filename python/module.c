@@ -5,8 +5,10 @@
 
 #include "board_list.h"
 #include "board_object.h"
+#include "board_state.h"
 #include "errors.h"
 #include "lines.h"
+#include "monitor.h"
 
 /* The driver's sentence reaches the script as the exception's reason; a Python library prints
  * nothing of its own. */
@@ -35,9 +37,10 @@ static struct PyModuleDef module_definition = {
         "            print(edge.line, edge.edge)\n\n"
         "Every request goes through libfx2control, the library fx2ctl and the\n"
         "fx2-control window's board code share: the same selectors, mode word and reasons.\n"
-        "A failed request raises Error or one of its subclasses (NoBoard, AccessDenied,\n"
-        "Refused, NoAnswer, Gone), whose reason is the driver's own sentence; nothing is\n"
-        "printed. Requests let other threads run while they wait for the board.",
+        "A failed request raises Error (an OSError, with its errno) or one of its subclasses\n"
+        "(NoBoard, AccessDenied, Refused, NoAnswer, Gone, Busy), whose reason is the\n"
+        "library's own sentence; nothing is printed. Requests let other threads run while\n"
+        "they wait for the board.",
     .m_size = -1,
     .m_methods = module_functions,
 };
@@ -48,7 +51,7 @@ PyMODINIT_FUNC PyInit_fx2control(void) {
         return NULL;
     }
     if (AddExceptions(module) < 0 || AddBoardType(module) < 0 || AddBoardInfoType(module) < 0 ||
-        AddLineTypes(module) < 0 ||
+        AddLineTypes(module) < 0 || AddMonitorTypes(module) < 0 || AddBoardStateType(module) < 0 ||
         PyModule_AddStringConstant(module, "__version__", fx2_version()) < 0) {
         Py_DECREF(module);
         return NULL;

@@ -24,8 +24,9 @@ packages=(
   # the request-path benchmark
   libbenchmark-dev
   # the Python module: built for Debian's python3, tested with pytest, its type hints checked by
-  # mypy; its benchmark compares it with pyusb
-  python3-dev python3-pytest python3-mypy python3-usb
+  # mypy; its benchmark compares it with pyusb; `pip install ./python` into a venv, tested
+  # without a package index (Debian's venv, setuptools and wheel)
+  python3-dev python3-pytest python3-mypy python3-usb python3-venv python3-setuptools python3-wheel
   # packaging checks: desktop files, manual pages, the udev rules run by udevadm, and the Debian
   # packages (dpkg-buildpackage on debhelper with its Python and DKMS add-ons; lintian judges
   # them, autopkgtest runs their tests)

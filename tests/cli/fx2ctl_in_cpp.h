@@ -14,7 +14,21 @@
 #include "cli/fx2ctl.h"
 #include "cli/output_format.h"
 
-enum class CliCommand { List, Mode, Write, Read, Watch, Get, Set, Toggle, Mon, Help, Version };
+enum class CliCommand {
+    List,
+    Mode,
+    Write,
+    Read,
+    Watch,
+    Get,
+    Set,
+    Toggle,
+    Mon,
+    Direction,
+    Info,
+    Help,
+    Version
+};
 enum class EdgeClock { Monotonic, Utc, Local };
 
 struct ChosenBoard {
@@ -51,6 +65,8 @@ struct Invocation {
     std::optional<std::uint32_t> count;
     std::vector<NamedLine> lines;
     std::vector<unsigned> levels;
+    std::vector<unsigned> directions;
+    bool quiet = false;
     bool numeric = false;
     int edges = 0;
     std::uint64_t periodNs = 0;
@@ -107,6 +123,10 @@ inline Invocation InCpp(const invocation& parsed) {
     if (parsed.command == COMMAND_SET) {
         view.levels.assign(parsed.levels, parsed.levels + parsed.line_count);
     }
+    if (parsed.command == COMMAND_DIRECTION) {
+        view.directions.assign(parsed.directions, parsed.directions + parsed.line_count);
+    }
+    view.quiet = parsed.quiet;
     view.numeric = parsed.numeric;
     view.edges = parsed.edges;
     view.periodNs = parsed.period_ns;
@@ -178,12 +198,16 @@ inline std::string FormatWatchLine(const std::string& time, std::uint8_t port, s
                                    bool json) {
     return Formatted(format_watch_line, time.c_str(), port, value, json);
 }
-inline std::string FormatLocalTime(std::chrono::system_clock::time_point time) {
+inline std::string FormatCalendarTime(std::chrono::system_clock::time_point time, bool utc,
+                                      unsigned decimals) {
     const auto ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
-    const timespec at{static_cast<time_t>(ns / 1'000'000'000),
-                      static_cast<long>(ns % 1'000'000'000)};
-    return Formatted(format_local_time, &at);
+    return Formatted(format_calendar_time, static_cast<std::uint64_t>(ns), utc, decimals);
+}
+inline std::string FormatInfoLine(unsigned line, const char* alias, int direction, unsigned level,
+                                  bool json) {
+    const line_info info{line, alias, direction, level};
+    return Formatted(format_info_line, &info, json);
 }
 inline std::string FormatEdgeLine(const fx2_edge& edge, const std::string& name,
                                   const edge_style& style) {

@@ -40,34 +40,36 @@ EmulatedBoardOptions PortA(std::uint8_t pins) {
     return options;
 }
 
-TEST_F(Fx2ctlLines, EachCommandSendsOneReadAndOneWriteOfEachPortAndPrintsItsLine) {
+// On a board of version 2: one port read with its own request, several with the board's state,
+// and each port set or toggled with one change of its pins on the board.
+TEST_F(Fx2ctlLines, EachCommandSendsOneRequestForEachPortAndPrintsItsLine) {
     const std::string rig = config_.Write("rig.conf", "relay1 = D7\n");
     const struct {
         Words words;
         std::vector<SetupPacket> sent;
         std::string printed;
     } cases[] = {
-        {{"get", "a3", "relay1", "A0"}, {kWindowMode, Read(0), Read(1)}, "a3=1 relay1=0 A0=0\n"},
+        {{"get", "a3", "relay1", "A0"},
+         {kWindowMode, Features(), ReadState()},
+         "a3=1 relay1=0 A0=0\n"},
         {{"get", "--numeric", "A3", "button", "A1"}, {kWindowMode, Read(0)}, "1 1 1\n"},
         {{"--json", "get", "button", "B7"},
-         {kWindowMode, Read(0), Read(1)},
+         {kWindowMode, Features(), ReadState()},
          "{\"button\":1,\"B7\":0}\n"},
         {{"get", "button", "--json", "B7"},
-         {kWindowMode, Read(0), Read(1)},
+         {kWindowMode, Features(), ReadState()},
          "{\"button\":1,\"B7\":0}\n"},
         // A JSON object names each key once; a line under two names is two keys.
         {{"--json", "get", "A3", "A3", "a3"}, {kWindowMode, Read(0)}, "{\"A3\":1,\"a3\":1}\n"},
         {{"set", "relay1=on", "D7=1", "lamp=HIGH", "B1=off"},
-         {kWindowMode, Read(1), Write(1, 0x05), Read(3), Write(3, 0x80)},
+         {kWindowMode, Features(), ChangePins(1), ChangePins(3)},
          ""},
-        {{"--lines", rig, "set", "relay1=active"}, {kWindowMode, Read(3), Write(3, 0x80)}, ""},
-        {{"set", "relay1=active", "--lines", rig}, {kWindowMode, Read(3), Write(3, 0x80)}, ""},
+        {{"--lines", rig, "set", "relay1=active"}, {kWindowMode, Features(), ChangePins(3)}, ""},
+        {{"set", "relay1=active", "--lines", rig}, {kWindowMode, Features(), ChangePins(3)}, ""},
         {{"toggle", "B0", "lamp", "E7"},
-         {kWindowMode, Read(1), Write(1, 0x05), Read(4), Write(4, 0x80)},
+         {kWindowMode, Features(), ChangePins(1), ChangePins(4)},
          ""},
-        // Without a mode word port A may be an output: the write goes out, its pins read first.
-        {{"--no-mode", "set", "A0=1"}, {Read(0), Write(0, 0x0B)}, ""},
-        {{"--mode", "0x0955", "toggle", "A0"}, {Mode(0x0955), Read(0), Write(0, 0x01)}, ""},
+        {{"--mode", "0x0955", "set", "A0=1"}, {Mode(0x0955), Features(), ChangePins(0)}, ""},
     };
     for (const auto& c : cases) {
         EmulatedBoardForTest emulated(PortA(0x0A));
@@ -96,8 +98,6 @@ TEST_F(Fx2ctlLines, BadLinesLevelsNamesAndWritesToInputsSendNothing) {
         {{"mon", "button", "a3"}, "line A3 named twice: 'button' and 'a3'"},
         {{"--lines", twice, "get", "A3"},
          "bad line names: " + twice + ":3: 'relay1' is named already, on line 1"},
-        {{"set", "button=1"},
-         "'button' is on port A, an input under the mode word 0x0954: set writes outputs only"},
         {{"mon", "A3", "--interval", "10min"}, "bad --interval '10min': expected a period"},
     };
     EmulatedBoardForTest emulated;
@@ -118,8 +118,9 @@ TEST_F(Fx2ctlLines, MonPrintsEachEdgeInTheFormAskedAndNoneForTheLevelAtStart) {
     const std::string rising = std::string("^") + kSeconds + "\trising\tbutton\n";
     const std::string utc =
         R"(20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9]{9})";
-    const std::string jsonRising = std::string(R"(^\{"time":")") + kSeconds +
-                                   R"(","line":"button","edge":"rising"\}
+    const std::string local = utc + "[+-][0-9]{2}:[0-9]{2}";
+    const std::string jsonRising = std::string(R"(^\{"time":)") + kSeconds +
+                                   R"(,"clock":"monotonic","line":"button","edge":"rising"\}
 $)";
     // A3 rises at the second read, A0 at the third; both fall at the fourth.
     static const std::vector<Step> riseThenFall = {{0x00, 1}, {0x08, 1}, {0x09, 1}, {0x00, 1}};
@@ -134,12 +135,20 @@ $)";
         {{"--edges", "falling"},
          std::string("^") + kSeconds + "\tfalling\tbutton\n" + kSeconds + "\tfalling\tA0\n$"},
         {{"--utc", "--count", "1"}, "^" + utc + "Z\trising\tbutton\n$"},
-        {{"--localtime", "--count", "1"}, "^" + utc + "\trising\tbutton\n$"},
+        {{"--localtime", "--count", "1"}, "^" + local + "\trising\tbutton\n$"},
         {{"--format", "%e %E %l %% %S", "--count", "1"},
          std::string("^1 rising button % ") + kSeconds + "\n$"},
-        {{"--format", "%U %L %l", "--count", "1"}, "^" + utc + "Z " + utc + " button\n$"},
+        {{"--format", "%U %L %l", "--count", "1"}, "^" + utc + "Z " + local + " button\n$"},
         {{"--count", "1", "--json"}, jsonRising},  // --json before the word
         {{"--json", "--count", "1"}, jsonRising},  // and after it
+        {{"--json", "--utc", "--count", "1"},
+         std::string(R"(^\{"time":1[0-9]{9}\.[0-9]{9},"clock":"realtime","line":"button")")},
+        // libgpiod's spellings of the same options.
+        {{"-e", "falling", "-n", "1"}, std::string("^") + kSeconds + "\tfalling\tbutton\n$"},
+        {{"--num-events=1", "-F", "%E %l"}, "^rising button\n$"},
+        {{"--debounce-period", "0", "-n", "1"}, rising + "$"},
+        {{"-p", "0", "--count", "1"}, rising + "$"},
+        {{"-q", "-n", "2"}, "^$"},
         // A3 high from the start: its level then is no edge, its fall at the fourth read is.
         {{"--edges", "both"},
          std::string("^") + kSeconds + "\trising\tA0\n" + kSeconds + "\tfalling\tbutton\n$",
@@ -206,9 +215,10 @@ TEST_F(Fx2ctlLines, ARefusedRequestIsNamedWithTheLines) {
         Words words;
         const char* line;
     } cases[] = {
-        {2, {"get", "A3", "relay1"}, "reading A3 relay1"},
+        // The mode word, then what the board offers: the third is the first of the lines.
+        {3, {"get", "A3", "relay1"}, "reading A3 relay1"},
         {3, {"set", "relay1=1"}, "setting relay1"},
-        {2, {"toggle", "lamp", "C0"}, "toggling lamp C0"},
+        {3, {"toggle", "lamp", "C0"}, "toggling lamp C0"},
         {2, {"mon", "A3"}, "watching A3"},
     };
     for (const auto& c : cases) {

@@ -33,8 +33,10 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using Words = std::vector<std::string>;
 
+// The local time, with its offset from UTC.
 constexpr const char* kTime =
-    R"(20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9][0-9][0-9])";
+    R"(20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9][0-9][0-9])"
+    R"([+-][0-9][0-9]:[0-9][0-9])";
 
 const SetupPacket kWindowMode = Mode(0x0954);
 
@@ -98,6 +100,31 @@ TEST(Fx2ctlOnEmulatedBoard, WatchPrintsTheFirstValueAndThenEachChange) {
               (std::vector<SetupPacket>{kWindowMode, Read(0), Read(0), Read(0), Read(0), Read(0)}));
 }
 
+// libgpiod's spellings count too, and the time is UTC or local (with its offset) as mon's is.
+TEST(Fx2ctlOnEmulatedBoard, WatchSaysItsTimeInTheZoneAskedOrNothingWhenQuiet) {
+    const std::string utc =
+        R"(20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9][0-9][0-9]Z)";
+    const struct {
+        Words words;
+        std::string printed;  // a pattern of the whole output
+    } cases[] = {
+        {{"watch", "A", "--interval", "1", "-n", "1", "--utc"}, "^" + utc + " 0x00\n$"},
+        {{"watch", "A", "--interval", "1", "--num-events", "1", "--localtime"},
+         std::string("^") + kTime + " 0x00\n$"},
+        // Quiet, it ends after the same changes, having printed none of them.
+        {{"watch", "A", "--interval", "1", "-q", "--count", "2"}, "^$"},
+    };
+    for (const auto& c : cases) {
+        EmulatedBoardForTest emulated(BoardWithPinScript(
+            std::make_shared<PinScript>(std::vector<PinScript::Step>{{0x00, 2}, {0x11, 2}})));
+        const Ran ran = Fx2ctl(c.words);
+        const std::string shown = ::testing::PrintToString(c.words);
+        EXPECT_EQ(ran.status, 0) << shown << ran.err;
+        EXPECT_THAT(ran.out, ContainsRegex(c.printed)) << shown;
+        EXPECT_EQ(emulated.Requests().size(), c.words[4] == "-q" ? 4u : 2u) << shown;
+    }
+}
+
 TEST(Fx2ctlOnEmulatedBoard, WriteTakesEveryValueOfTheWindowTable) {
     EmulatedBoardForTest emulated;
     for (const PortValueCase& c : kPortValueCases) {
@@ -129,7 +156,7 @@ TEST(Fx2ctlOnEmulatedBoard, BadUsageSendsNothingAndNamesTheArgument) {
         {{"watch", "A", "--count", "x"}, nullptr, "bad --count 'x'"},
         {{"--board", "1-", "read", "A"}, nullptr, "bad --board '1-'"},
         {{"read", "A"}, "first", "bad FX2_CONTROL_BOARD 'first'"},
-        {{"--quiet", "list"}, nullptr, "unknown option '--quiet'"},
+        {{"--silent", "list"}, nullptr, "unknown option '--silent'"},
         {{"lsit"}, nullptr, "unknown command 'lsit'"},
     };
     EmulatedBoardForTest emulated;
@@ -151,28 +178,30 @@ TEST(Fx2ctlOnEmulatedBoard, HelpAndVersionGoToStandardOutput) {
     const Ran help = Fx2ctl({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_THAT(help.out, ::testing::StartsWith("Usage: fx2ctl [OPTIONS] COMMAND"));
-    for (const char* named :
-         {"list",
-          "mode [WORD]",
-          "write PORT VALUE",
-          "read PORT",
-          "watch PORT",
-          "--interval MS",
-          "--count N",
-          "get LINE [LINE ...] [--numeric]",
-          "set LINE=LEVEL",
-          "toggle LINE",
-          "mon LINE [LINE ...] [--edges rising|falling|both] [--debounce PERIOD]",
-          "[--interval PERIOD]",
-          "[--utc] [--localtime] [--format FMT]",
-          "--board SELECTOR",
-          "--mode WORD",
-          "--no-mode",
-          "--json",
-          "--lines FILE",
-          "-h, --help",
-          "--version",
-          "FX2_CONTROL_BOARD"}) {
+    for (const char* named : {"list",
+                              "mode [WORD]",
+                              "write PORT VALUE",
+                              "read PORT",
+                              "watch PORT",
+                              "--interval MS",
+                              "-n, --count, --num-events N",
+                              "get LINE [LINE ...] [--numeric]",
+                              "set LINE=LEVEL",
+                              "toggle LINE",
+                              "mon LINE [LINE ...] [-e, --edges rising|falling|both]",
+                              "[-p, --debounce, --debounce-period PERIOD] [--interval PERIOD]",
+                              "[--utc] [--localtime] [-F, --format FMT]",
+                              "[-q, --quiet]",
+                              "direction LINE=DIRECTION",
+                              "info",
+                              "--board SELECTOR",
+                              "--mode WORD",
+                              "--no-mode",
+                              "--json",
+                              "--lines FILE",
+                              "-h, --help",
+                              "--version",
+                              "FX2_CONTROL_BOARD"}) {
         EXPECT_THAT(help.out, HasSubstr(named));
     }
     const Ran version = Fx2ctl({"--version"});
@@ -407,8 +436,9 @@ TEST(Fx2ctlOnEmulatedBoard, AShortReplyIsNamedWithTheLibrarysReason) {
         const Ran ran = Fx2ctl(c.words);
         EXPECT_EQ(ran.status, 1) << c.failed;
         EXPECT_THAT(ran.out, IsEmpty());
+        // The second request: the read, or for set what the board offers.
         EXPECT_THAT(ran.err, ContainsRegex("^fx2-control: [^\n]*the board answered with 1 of the "
-                                           "2 bytes of its reply\n"));
+                                           "[24] bytes of its reply\n"));
         EXPECT_THAT(ran.err,
                     ::testing::EndsWith(std::string("\nfx2ctl: ") + c.failed + " failed\n"));
     }

@@ -23,8 +23,10 @@ namespace {
 using ::testing::ContainsRegex;
 using ::testing::IsEmpty;
 
+// The local time, with its offset from UTC.
 constexpr const char* kTime =
-    R"(20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9][0-9][0-9])";
+    R"(20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9][0-9][0-9])"
+    R"([+-][0-9][0-9]:[0-9][0-9])";
 constexpr auto kPatience = std::chrono::seconds(10);
 
 // fx2ctl running with its standard output and error in pipes.

@@ -88,20 +88,43 @@ TEST(Fx2ctlOutput, ReadAndWatchLines) {
               R"({"time":"2026-12-15T10:11:12.345","port":"B","value":31})");
 }
 
-TEST(Fx2ctlOutput, TimeIsLocalWithMilliseconds) {
-    const char* saved = std::getenv("TZ");
-    const std::string savedZone = saved != nullptr ? saved : "";
-    setenv("TZ", "JST-9", 1);
-    tzset();
+// A local time says its offset from UTC, so that a log read in another zone names the same
+// moment; east and west of Greenwich, and UTC itself.
+TEST(Fx2ctlOutput, CalendarTimesSayTheirZone) {
     const auto time = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'234));
-    EXPECT_EQ(FormatLocalTime(time), "1970-01-01T09:00:01.234");
-    EXPECT_EQ(FormatLocalTime(time + std::chrono::microseconds(999)), "1970-01-01T09:00:01.234");
-    if (saved != nullptr) {
-        setenv("TZ", savedZone.c_str(), 1);
-    } else {
-        unsetenv("TZ");
+    const struct {
+        const char* zone;
+        bool utc;
+        unsigned decimals;
+        std::chrono::microseconds later;
+        const char* shown;
+    } cases[] = {
+        {"JST-9", false, 3, {}, "1970-01-01T09:00:01.234+09:00"},
+        {"JST-9", false, 3, std::chrono::microseconds(999), "1970-01-01T09:00:01.234+09:00"},
+        {"JST-9", true, 3, {}, "1970-01-01T00:00:01.234Z"},
+        {"NST+3:30", false, 9, std::chrono::microseconds(5), "1969-12-31T20:30:01.234005000-03:30"},
+        {"UTC0", false, 3, {}, "1970-01-01T00:00:01.234+00:00"},
+    };
+    for (const auto& c : cases) {
+        const ScopedVariable zone("TZ", c.zone);
+        tzset();
+        EXPECT_EQ(FormatCalendarTime(time + c.later, c.utc, c.decimals), c.shown) << c.zone;
     }
     tzset();
+}
+
+// info's lines, as gpioinfo's: the line, its alias or unnamed, its direction, its level.
+TEST(Fx2ctlOutput, InfoLinesSayEachLine) {
+    EXPECT_EQ(FormatInfoLine(8, "relay1", FX2_DIRECTION_OUTPUT, 1, false),
+              "\tline  8:\tB0\t\"relay1\"\toutput\tlevel=1");
+    EXPECT_EQ(FormatInfoLine(39, nullptr, FX2_DIRECTION_INPUT, 0, false),
+              "\tline 39:\tE7\tunnamed\tinput\tlevel=0");
+    EXPECT_EQ(FormatInfoLine(3, nullptr, -1, 1, false),
+              "\tline  3:\tA3\tunnamed\tunknown\tlevel=1");
+    EXPECT_EQ(FormatInfoLine(8, "re\"lay", FX2_DIRECTION_OUTPUT, 1, true),
+              R"({"line":"B0","offset":8,"alias":"re\"lay","direction":"output","level":1})");
+    EXPECT_EQ(FormatInfoLine(3, nullptr, -1, 0, true),
+              R"({"line":"A3","offset":3,"alias":null,"direction":null,"level":0})");
 }
 
 // Fixed clocks pin each digit of an edge's time: the nanoseconds padded with zeros to nine
@@ -124,17 +147,21 @@ TEST(Fx2ctlOutput, AnEdgeSaysItsTimeToTheNanosecond) {
              "1970-01-01T00:00:01.000000005Z\trising\tA3"},
             {rising,
              {EDGE_CLOCK_LOCAL, false, nullptr},
-             "1970-01-01T09:00:01.000000005\trising\tA3"},
+             "1970-01-01T09:00:01.000000005+09:00\trising\tA3"},
+            // A number a program computes with, its clock named.
             {rising,
              {EDGE_CLOCK_MONOTONIC, true, nullptr},
-             R"({"time":"1.000000005","line":"A3","edge":"rising"})"},
+             R"({"time":1.000000005,"clock":"monotonic","line":"A3","edge":"rising"})"},
             {falling,
              {EDGE_CLOCK_UTC, true, nullptr},
-             R"({"time":"1970-01-02T00:00:00.000000005Z","line":"A3","edge":"falling"})"},
+             R"({"time":86400.000000005,"clock":"realtime","line":"A3","edge":"falling"})"},
+            {falling,
+             {EDGE_CLOCK_LOCAL, true, nullptr},
+             R"({"time":86400.000000005,"clock":"realtime","line":"A3","edge":"falling"})"},
             {falling,
              {EDGE_CLOCK_MONOTONIC, false, "%S %U %L %e %E %l %% %"},
-             "12345.678901234 1970-01-02T00:00:00.000000005Z 1970-01-02T09:00:00.000000005 2 "
-             "falling A3 % %"},
+             "12345.678901234 1970-01-02T00:00:00.000000005Z 1970-01-02T09:00:00.000000005+09:00 "
+             "2 falling A3 % %"},
         };
         for (const auto& c : cases) {
             EXPECT_EQ(FormatEdgeLine(c.edge, "A3", c.style), c.line);

@@ -1,6 +1,6 @@
-"""fx2ctl's line commands as installed, against the installed fx2-virtual-board: set's one read
-and one write of the port on the wire, names from the configuration folder, and mon's edges
-driven from the launcher's terminal arriving in order with their kinds."""
+"""fx2ctl's line commands as installed, against the installed fx2-virtual-board: set's one change
+of the port's pins on the wire, names from the configuration folder, and mon's edges driven from
+the launcher's terminal arriving in order with their kinds."""
 
 import re
 import shutil
@@ -21,17 +21,18 @@ class LineCommands(unittest.TestCase):
         self.env = line_names_env(self.config, "relay1 = B0\nbutton = A3\n")
         self.fx2ctl = installed_program("fx2ctl")
 
-    def test_set_reads_and_writes_the_port_once_and_get_reads_it_back(self):
+    def test_set_changes_the_ports_pins_in_one_request_and_get_reads_it_back(self):
         run = LaunchedCommand([], ["sh", "-c", f"{self.fx2ctl} set relay1=on B7=high && "
                                                f"{self.fx2ctl} get relay1 B6"], env=self.env)
         self.assertEqual(run.finish(), 0, run.stderr.lines())
         self.assertEqual(run.output(), ["relay1=1 B6=0"])
-        sent = [(r.code, r.index, r.value) for r in run.requests()]
-        self.assertEqual(sent, [(board_log.MODE_REQUEST, 0, 0x0954),
-                                (board_log.READ_PORT_REQUEST, 1, 0),
-                                (board_log.WRITE_PORT_REQUEST, 1, 0x81),
-                                (board_log.MODE_REQUEST, 0, 0x0954),
-                                (board_log.READ_PORT_REQUEST, 1, 0)])
+        sent = [(r.code, r.index, r.value, r.sent) for r in run.requests()]
+        self.assertEqual(sent, [(board_log.MODE_REQUEST, 0, 0x0954, b""),
+                                (board_log.FEATURES_REQUEST, 0, 0, b""),
+                                (board_log.CHANGE_PINS_REQUEST, 1, 0, bytes([0x81, 0, 0])),
+                                (board_log.MODE_REQUEST, 0, 0x0954, b""),
+                                (board_log.READ_PORT_REQUEST, 1, 0, b"")])
+        self.assertEqual(run.requests()[2].port_b, 0x81)
 
     def test_edges_typed_into_the_terminal_arrive_in_order_with_their_kind(self):
         run = LaunchedCommand(["--port-a", "00"],

@@ -21,8 +21,8 @@ foreach(entry IN LISTS entries)
   endif()
   # As dpkg-gensymbols names them: NAME@NODE, the version node as NODE@NODE.
   list(APPEND versioned "${name}@${node}")
-  # The version node the version script names is a symbol of its own.
-  if(NOT name STREQUAL "FX2CONTROL_1")
+  # Each version node the version script names is a symbol of its own.
+  if(NOT name MATCHES "^FX2CONTROL_[0-9]+$")
     list(APPEND exported ${name})
   endif()
 endforeach()

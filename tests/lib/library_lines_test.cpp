@@ -1,5 +1,7 @@
-// Lines through the C API: their names and the names file, get, set and toggle as one read and
-// one write of each port on the wire, and what is refused before anything is sent.
+// Lines through the C API: their names and the names file, get, set and toggle on the wire of a
+// board of version 2 and of a three-request board, what is refused before anything is sent, and
+// a line that is an input.
+#include <errno.h>
 #include <fx2control.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "tests/support/emulated_board.h"
 #include "tests/support/library_board.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/three_request_board.h"
 #include "tests/support/wire_requests.h"
 
 namespace {
@@ -32,7 +35,8 @@ constexpr unsigned D7 = FX2_LINE(FX2_PORT_D, 7);
 struct Names {
     fx2_line_names* names = nullptr;
     int status = FX2_OK;
-    explicit Names(const char* path) : status(fx2_line_names_load(path, &names)) {}
+    int error = 0;  // errno as the load left it
+    explicit Names(const char* path) : status(fx2_line_names_load(path, &names)), error(errno) {}
     ~Names() { fx2_line_names_free(names); }
     Names(const Names&) = delete;
     Names& operator=(const Names&) = delete;
@@ -92,6 +96,7 @@ TEST(LibraryLines, ANamesFileNamesLinesWithCommentsAndBlankLines) {
                                            "\n"
                                            "  Lamp_2=b1   # on the front\r\n"
                                            "start-button\t=\tA3\n"
+                                           "pump = B0\n"
                                            "x9 = E7");
     const Names names(file.c_str());
     ASSERT_EQ(names.status, FX2_OK) << fx2_last_reason();
@@ -103,6 +108,13 @@ TEST(LibraryLines, ANamesFileNamesLinesWithCommentsAndBlankLines) {
     EXPECT_EQ(names.Find("lamp_2"), std::nullopt);  // a name's letter case counts
     EXPECT_EQ(names.Find("relay2"), std::nullopt);
     EXPECT_THAT(fx2_last_reason(), HasSubstr("or a name of " + file));
+    // And back from a line to its names, in the file's order.
+    EXPECT_STREQ(fx2_line_alias(names.names, B1, 0), "Lamp_2");
+    EXPECT_EQ(fx2_line_alias(names.names, B1, 1), nullptr);
+    EXPECT_STREQ(fx2_line_alias(names.names, B0, 0), "relay1");
+    EXPECT_STREQ(fx2_line_alias(names.names, B0, 1), "pump");
+    EXPECT_EQ(fx2_line_alias(names.names, B7, 0), nullptr);
+    EXPECT_EQ(fx2_line_alias(nullptr, B0, 0), nullptr);
     unsigned line = 0;
     EXPECT_EQ(fx2_line_find(nullptr, "relay1", &line), FX2_ERROR_INVALID_ARGUMENT);
     EXPECT_EQ(fx2_line_find(nullptr, "D7", &line), FX2_OK);
@@ -142,9 +154,12 @@ TEST(LibraryLines, EveryBadLineOfANamesFileIsNamedWithItsNumber) {
         EXPECT_EQ(names.names, nullptr);
         EXPECT_THAT(fx2_last_reason(), ::testing::StartsWith(file + c.reason))
             << ::testing::PrintToString(c.text);
+        EXPECT_EQ(names.error, 0) << "a bad line is no failure of the system's";
     }
+    // A file the system will not let be read says why in errno too, as the system does.
     const Names missing((scratch.path / "none.conf").c_str());
     EXPECT_EQ(missing.status, FX2_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(missing.error, ENOENT);
     EXPECT_THAT(fx2_last_reason(), HasSubstr("none.conf: No such file or directory"));
 }
 
@@ -218,40 +233,156 @@ TEST(LibraryLines, WithoutAPathTheNamesComeFromTheConfigurationFolderIfThereAreA
     }
 }
 
-TEST(LibraryLines, GetReadsEachPortOnceInTheOrderTheLinesNameThem) {
+// The two kinds of board the library meets: one running fx2-control's firmware, which offers
+// version 2's requests, and one that answers the window's three alone.
+struct BoardKind {
+    const char* name;
+    EmulatedBoardOptions (*options)(EmulatedBoardOptions);
+};
+const BoardKind kVersion2 = {"version 2", [](EmulatedBoardOptions o) { return o; }};
+const BoardKind kThreeRequests = {"three requests", ThreeRequestBoard};
+
+EmulatedBoardOptions PortAPins(std::uint8_t pins) {
     EmulatedBoardOptions options;
-    options.portAPins = 0x08;
-    EmulatedBoardForTest emulated(options);
-    const Opened opened;
-    ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
-    ASSERT_EQ(fx2_set_mode(opened.board, FX2_MODE_WORD_DEFAULT), FX2_OK);
-    ASSERT_EQ(fx2_write_port(opened.board, FX2_PORT_B, 0x81), FX2_OK);
-    const Lines lines = {B7, A3, B1, FX2_LINE(FX2_PORT_A, 2), B7};
-    unsigned levels[5] = {9, 9, 9, 9, 9};
-    ASSERT_EQ(fx2_get_lines(opened.board, lines.data(), lines.size(), levels), FX2_OK);
-    EXPECT_THAT(levels, ::testing::ElementsAre(1u, 1u, 0u, 0u, 1u));
-    EXPECT_EQ(emulated.Requests(),
-              (std::vector<SetupPacket>{Mode(0x0954), Write(1, 0x81), Read(1), Read(0)}));
+    options.portAPins = pins;
+    return options;
 }
 
-TEST(LibraryLines, SetAndToggleReadAndWriteEachPortOnceKeepingTheOtherPins) {
-    EmulatedBoardForTest emulated;
-    const Opened opened;
-    ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
-    ASSERT_EQ(fx2_set_mode(opened.board, FX2_MODE_WORD_DEFAULT), FX2_OK);
-    ASSERT_EQ(fx2_write_port(opened.board, FX2_PORT_B, 0xF0), FX2_OK);
-    ASSERT_EQ(fx2_write_port(opened.board, FX2_PORT_D, 0x0F), FX2_OK);
-    const std::size_t before = emulated.Requests().size();
+WireRequest Sent(const SetupPacket& setup, std::vector<std::uint8_t> data = {}) {
+    return {setup, std::move(data)};
+}
 
-    const Lines lines = {B0, D7, B7};
-    const unsigned levels[] = {1, 1, 0};
-    ASSERT_EQ(fx2_set_lines(opened.board, lines.data(), levels, lines.size()), FX2_OK);
-    ASSERT_EQ(fx2_toggle_lines(opened.board, std::vector<unsigned>{D7, B1}.data(), 2), FX2_OK);
+TEST(LibraryLines, GetReadsOnePortOnceAndSeveralInOneRequestWhereTheBoardOffersIt) {
+    const Lines several = {B7, A3, B1, FX2_LINE(FX2_PORT_A, 2), B7};
+    const Lines onePort = {B7, B1, B7};
+    const struct {
+        const BoardKind& kind;
+        const Lines& lines;
+        std::vector<WireRequest> wire;
+    } cases[] = {
+        {kVersion2, several, {Sent(Features()), Sent(ReadState())}},
+        {kThreeRequests, several, {Sent(Features()), Sent(Read(1)), Sent(Read(0))}},
+        // One port's read is the window's own request: no need to ask what the board offers.
+        {kVersion2, onePort, {Sent(Read(1))}},
+        {kThreeRequests, onePort, {Sent(Read(1))}},
+    };
+    for (const auto& c : cases) {
+        EmulatedBoardForTest emulated(c.kind.options(PortAPins(0x08)));
+        const Opened opened;
+        ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
+        ASSERT_EQ(fx2_set_mode(opened.board, FX2_MODE_WORD_DEFAULT), FX2_OK);
+        ASSERT_EQ(fx2_write_port(opened.board, FX2_PORT_B, 0x81), FX2_OK);
+        std::vector<unsigned> levels(c.lines.size(), 9);
+        ASSERT_EQ(fx2_get_lines(opened.board, c.lines.data(), c.lines.size(), levels.data()),
+                  FX2_OK)
+            << fx2_last_reason();
+        const std::vector<unsigned> expected = c.lines.size() == 5
+                                                   ? std::vector<unsigned>{1, 1, 0, 0, 1}
+                                                   : std::vector<unsigned>{1, 0, 1};
+        EXPECT_EQ(levels, expected) << c.kind.name;
+        EXPECT_EQ(emulated.Wire(2), c.wire) << c.kind.name;
+    }
+}
 
-    const auto sent = emulated.Requests();
-    EXPECT_EQ(std::vector<SetupPacket>(sent.begin() + static_cast<long>(before), sent.end()),
-              (std::vector<SetupPacket>{Read(1), Write(1, 0x71), Read(3), Write(3, 0x8F), Read(3),
-                                        Write(3, 0x0F), Read(1), Write(1, 0x73)}));
+// On a board of version 2 each port touched is one request that the board carries out in one
+// step, never a read and a write from here; on a three-request board the library reads and
+// writes, the other pins kept either way.
+TEST(LibraryLines, SetAndToggleChangeEachPortOnceKeepingItsOtherPins) {
+    const struct {
+        const BoardKind& kind;
+        std::vector<WireRequest> wire;
+    } cases[] = {
+        {kVersion2,
+         {Sent(Features()), Sent(ChangePins(1), {0x01, 0x80, 0x00}),
+          Sent(ChangePins(3), {0x80, 0x00, 0x00}), Sent(ChangePins(3), {0x00, 0x00, 0x80}),
+          Sent(ChangePins(1), {0x00, 0x00, 0x02})}},
+        {kThreeRequests,
+         {Sent(Features()), Sent(Read(1)), Sent(Write(1, 0x71)), Sent(Read(3)),
+          Sent(Write(3, 0x8F)), Sent(Read(3)), Sent(Write(3, 0x0F)), Sent(Read(1)),
+          Sent(Write(1, 0x73))}},
+    };
+    for (const auto& c : cases) {
+        EmulatedBoardForTest emulated(c.kind.options({}));
+        const Opened opened;
+        ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
+        ASSERT_EQ(fx2_set_mode(opened.board, FX2_MODE_WORD_DEFAULT), FX2_OK);
+        ASSERT_EQ(fx2_write_port(opened.board, FX2_PORT_B, 0xF0), FX2_OK);
+        ASSERT_EQ(fx2_write_port(opened.board, FX2_PORT_D, 0x0F), FX2_OK);
+
+        const Lines lines = {B0, D7, B7};
+        const unsigned levels[] = {1, 1, 0};
+        ASSERT_EQ(fx2_set_lines(opened.board, lines.data(), levels, lines.size()), FX2_OK)
+            << fx2_last_reason();
+        ASSERT_EQ(fx2_toggle_lines(opened.board, std::vector<unsigned>{D7, B1}.data(), 2), FX2_OK)
+            << fx2_last_reason();
+
+        EXPECT_EQ(emulated.Wire(3), c.wire) << c.kind.name;
+        EXPECT_EQ(emulated.Board().Ports().latches[FX2_PORT_B], 0x73) << c.kind.name;
+        EXPECT_EQ(emulated.Board().Ports().latches[FX2_PORT_D], 0x0F) << c.kind.name;
+    }
+}
+
+// A line the library knows to be an input is refused with the same sentence whoever asks;
+// knowing nothing, it reads the state where the board has one, and on a three-request board,
+// where it cannot know, the write goes out.
+TEST(LibraryLines, WritingALineKnownToBeAnInputIsRefusedWithItsReason) {
+    const unsigned one = 1;
+    const struct {
+        const BoardKind& kind;
+        bool modeSent;  // the window's 0x0954: A an input, B to E outputs
+        unsigned line;
+        bool toggle;
+        int status;
+        const char* reason;
+        std::vector<WireRequest> wire;  // after the mode word
+    } cases[] = {
+        {kVersion2,
+         true,
+         A3,
+         false,
+         FX2_ERROR_INVALID_ARGUMENT,
+         "line A3 is an input: setting it would change no pin (make it an output first)",
+         {}},
+        {kVersion2,
+         true,
+         A3,
+         true,
+         FX2_ERROR_INVALID_ARGUMENT,
+         "line A3 is an input: toggling it would change no pin",
+         {}},
+        // Just powered up, every pin is an input: the state says so.
+        {kVersion2,
+         false,
+         B0,
+         false,
+         FX2_ERROR_INVALID_ARGUMENT,
+         "line B0 is an input",
+         {Sent(Features()), Sent(ReadState())}},
+        {kThreeRequests, true, A3, false, FX2_ERROR_INVALID_ARGUMENT, "line A3 is an input", {}},
+        // Port B an input reads its open pins, 1s, and they go back as the latch.
+        {kThreeRequests,
+         false,
+         B0,
+         false,
+         FX2_OK,
+         "",
+         {Sent(Features()), Sent(Read(1)), Sent(Write(1, 0xFF))}},
+    };
+    for (const auto& c : cases) {
+        EmulatedBoardForTest emulated(c.kind.options({}));
+        const Opened opened;
+        ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
+        if (c.modeSent) {
+            ASSERT_EQ(fx2_set_mode(opened.board, FX2_MODE_WORD_DEFAULT), FX2_OK);
+        }
+        const int status = c.toggle ? fx2_toggle_lines(opened.board, &c.line, 1)
+                                    : fx2_set_lines(opened.board, &c.line, &one, 1);
+        EXPECT_EQ(status, c.status) << c.kind.name << " " << c.reason;
+        if (status != FX2_OK) {
+            EXPECT_THAT(fx2_last_reason(), ::testing::StartsWith(c.reason));
+        }
+        EXPECT_EQ(emulated.Wire(c.modeSent ? 1 : 0), c.wire) << c.kind.name << c.reason;
+    }
 }
 
 TEST(LibraryLines, WhatCannotBeSentIsRefusedBeforeAnythingIs) {
@@ -262,6 +393,7 @@ TEST(LibraryLines, WhatCannotBeSentIsRefusedBeforeAnythingIs) {
     static const unsigned twice[] = {B0, B1, B0};
     static const unsigned beyond[] = {B0, FX2_LINE_COUNT};
     static const unsigned levels[] = {1, 2, 0};
+    static const unsigned directions[] = {FX2_DIRECTION_OUTPUT, FX2_DIRECTION_INPUT, 1};
     unsigned read[3] = {};
     fx2_monitor* monitor = nullptr;
     const struct {
@@ -280,6 +412,16 @@ TEST(LibraryLines, WhatCannotBeSentIsRefusedBeforeAnythingIs) {
          "fx2_monitor_start got line B0 twice"},
         {[&] { return fx2_monitor_start(board, twice, 1, 0, 0, 0, &monitor); }, "got edges 0"},
         {[&] { return fx2_monitor_start(board, twice, 1, 4, 0, 0, &monitor); }, "got edges 4"},
+        {[&] { return fx2_set_line_directions(board, twice, directions, 3); },
+         "fx2_set_line_directions got line B0 twice"},
+        {[&] { return fx2_set_line_directions(board, twice, levels, 2); },
+         "got the direction 2 for B1: FX2_DIRECTION_INPUT or FX2_DIRECTION_OUTPUT"},
+        {[&] { return fx2_set_line_directions(board, twice, nullptr, 1); },
+         "got NULL for the directions"},
+        {[&] { return fx2_get_line_directions(board, beyond, 2, read); },
+         "fx2_get_line_directions got line 40"},
+        {[&] { return fx2_get_line_directions(board, twice, 1, nullptr); },
+         "got NULL for the directions"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.call(), FX2_ERROR_INVALID_ARGUMENT) << c.reason;
@@ -291,25 +433,35 @@ TEST(LibraryLines, WhatCannotBeSentIsRefusedBeforeAnythingIs) {
 
 TEST(LibraryLines, AFailedRequestNamesItsPortAndAShortReplyIsOne) {
     const Lines lines = {B0};
+    const Lines twoPorts = {B0, A3};
     const unsigned level = 1;
-    unsigned read = 9;
+    unsigned read[2] = {9, 9};
+    const auto set = [&](fx2_board* board) {
+        return fx2_set_lines(board, lines.data(), &level, 1);
+    };
     const struct {
+        const BoardKind& kind;
         std::optional<unsigned> BoardFaults::*fault;
-        unsigned request;  // after the mode word
+        unsigned request;  // the mode word is the first
         std::function<int(fx2_board*)> call;
         int status;
         const char* reason;
     } cases[] = {
-        {&BoardFaults::stallOn, 3,
-         [&](fx2_board* board) { return fx2_set_lines(board, lines.data(), &level, 1); },
-         FX2_ERROR_REFUSED, "writing 0x01 to port B: the board refused it"},
-        {&BoardFaults::shortReplyOn, 2,
-         [&](fx2_board* board) { return fx2_set_lines(board, lines.data(), &level, 1); },
+        {kVersion2, &BoardFaults::stallOn, 3, set, FX2_ERROR_REFUSED,
+         "changing pins of port B: the board refused it"},
+        {kVersion2, &BoardFaults::shortReplyOn, 2, set, FX2_ERROR_IO,
+         "asking the board what it offers: the board answered with 1 of the 4 bytes"},
+        {kThreeRequests, &BoardFaults::stallOn, 4, set, FX2_ERROR_REFUSED,
+         "writing 0x01 to port B: the board refused it"},
+        {kThreeRequests, &BoardFaults::shortReplyOn, 3, set, FX2_ERROR_IO,
+         "reading port B: the board answered with 1 of the 2 bytes"},
+        {kVersion2, &BoardFaults::shortReplyOn, 2,
+         [&](fx2_board* board) { return fx2_get_lines(board, lines.data(), 1, read); },
          FX2_ERROR_IO, "reading port B: the board answered with 1 of the 2 bytes"},
-        {&BoardFaults::shortReplyOn, 2,
-         [&](fx2_board* board) { return fx2_get_lines(board, lines.data(), 1, &read); },
-         FX2_ERROR_IO, "reading port B: the board answered with 1 of the 2 bytes"},
-        {&BoardFaults::shortReplyOn, 2,
+        {kVersion2, &BoardFaults::shortReplyOn, 3,
+         [&](fx2_board* board) { return fx2_get_lines(board, twoPorts.data(), 2, read); },
+         FX2_ERROR_IO, "reading the board's state: the board answered with 1 of the 17 bytes"},
+        {kVersion2, &BoardFaults::shortReplyOn, 2,
          [&](fx2_board* board) {
              fx2_monitor* monitor = nullptr;
              return fx2_monitor_start(board, lines.data(), 1, FX2_EDGES_BOTH, 0, 0, &monitor);
@@ -319,13 +471,13 @@ TEST(LibraryLines, AFailedRequestNamesItsPortAndAShortReplyIsOne) {
     for (const auto& c : cases) {
         EmulatedBoardOptions options;
         options.faults.*c.fault = c.request;
-        EmulatedBoardForTest emulated(options);
+        EmulatedBoardForTest emulated(c.kind.options(options));
         const Opened opened;
         ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
         ASSERT_EQ(fx2_set_mode(opened.board, FX2_MODE_WORD_DEFAULT), FX2_OK);
         EXPECT_EQ(c.call(opened.board), c.status) << c.reason;
         EXPECT_THAT(fx2_last_reason(), ::testing::StartsWith(c.reason));
-        EXPECT_EQ(read, 9u);
+        EXPECT_THAT(read, ::testing::Each(9u));
         EXPECT_EQ(emulated.Requests().size(), c.request) << emulated.Log();
     }
 }

@@ -1,6 +1,6 @@
 // The monitor through the C API on an emulated board whose pins change by read count: edges in
-// order with their kinds and times, one read of each port a round, debouncing, its descriptor,
-// and how it ends.
+// order with their kinds and times, a round in one request where the board allows it, the
+// levels it started from, debouncing, its descriptor, and how it ends.
 #include <fx2control.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "tests/support/emulated_board.h"
 #include "tests/support/library_board.h"
 #include "tests/support/pins_by_read.h"
+#include "tests/support/three_request_board.h"
 #include "tests/support/wire_requests.h"
 
 namespace {
@@ -97,23 +98,46 @@ TEST(LibraryMonitor, EdgesComeInTheOrderOfTheLinesWithTheirKindsAndTimes) {
     }
 }
 
-TEST(LibraryMonitor, EachRoundReadsEachPortOnceInTheOrderTheLinesNameThem) {
-    EmulatedBoardForTest emulated;
-    const Opened opened;
-    ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
-    Monitor monitor(opened.board, {B0, A3, FX2_LINE(FX2_PORT_B, 5)}, FX2_EDGES_BOTH, 0);
-    ASSERT_EQ(monitor.status, FX2_OK) << fx2_last_reason();
-    // No wait: each call makes the one round that is due, which finds nothing.
-    fx2_edge edge{};
-    for (int round = 0; round < 3; ++round) {
-        EXPECT_EQ(fx2_monitor_read(monitor.monitor, &edge, 0), 0);
+// A round is one request: the read of the one port, or the board's state where the board
+// offers it; a three-request board has each port read in the order the lines name them.
+TEST(LibraryMonitor, EachRoundIsOneRequestWhereTheBoardAllowsIt) {
+    const std::vector<unsigned> onePort = {A3, A0};
+    const std::vector<unsigned> twoPorts = {B0, A3, FX2_LINE(FX2_PORT_B, 5)};
+    const struct {
+        bool threeRequests;
+        const std::vector<unsigned>& lines;
+        std::vector<SetupPacket> asked;  // once, before the first round
+        std::vector<SetupPacket> round;
+    } cases[] = {
+        {false, twoPorts, {Features()}, {ReadState()}},
+        {true, twoPorts, {Features()}, {Read(1), Read(0)}},
+        {false, onePort, {}, {Read(0)}},
+    };
+    for (const auto& c : cases) {
+        EmulatedBoardOptions options;
+        options.portAPins = 0x08;
+        EmulatedBoardForTest emulated(c.threeRequests ? ThreeRequestBoard(options) : options);
+        const Opened opened;
+        ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
+        Monitor monitor(opened.board, c.lines, FX2_EDGES_BOTH, 0);
+        ASSERT_EQ(monitor.status, FX2_OK) << fx2_last_reason();
+        // No wait: each call makes the one round that is due, which finds nothing.
+        fx2_edge edge{};
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_EQ(fx2_monitor_read(monitor.monitor, &edge, 0), 0);
+        }
+        std::vector<SetupPacket> expected = c.asked;
+        for (int i = 0; i < 4; ++i) {
+            expected.insert(expected.end(), c.round.begin(), c.round.end());
+        }
+        EXPECT_EQ(emulated.Requests(), expected) << c.threeRequests << c.lines.size();
+        // A3 was high from the start (B0 and B5 are inputs of the board just powered up: 1s).
+        std::vector<unsigned> levels(c.lines.size(), 9);
+        ASSERT_EQ(fx2_monitor_start_levels(monitor.monitor, levels.data(), levels.size()), FX2_OK);
+        const std::vector<unsigned> started =
+            c.lines.size() == 2 ? std::vector<unsigned>{1, 0} : std::vector<unsigned>{1, 1, 1};
+        EXPECT_EQ(levels, started);
     }
-    const std::vector<SetupPacket> round = {Read(1), Read(0)};
-    std::vector<SetupPacket> expected;
-    for (int i = 0; i < 4; ++i) {
-        expected.insert(expected.end(), round.begin(), round.end());
-    }
-    EXPECT_EQ(emulated.Requests(), expected);
 }
 
 // A bounce of one read is shorter than any debounce period and is dropped; a level held until
@@ -187,6 +211,30 @@ TEST(LibraryMonitor, ItsDescriptorIsReadableWhileAReadIsDue) {
     EXPECT_EQ(fx2_monitor_fd(nullptr), -1);
 }
 
+// Two edges found by one round: the second waits to be taken, and the descriptor says so until
+// it is, though the next round is not due.
+TEST(LibraryMonitor, ItsDescriptorIsReadableWhileAnEdgeWaits) {
+    constexpr std::uint64_t kInterval = 200 * kMs;
+    const auto script =
+        std::make_shared<PinScript>(std::vector<Step>{{0x00, 1}, {0x09, 0}, {0x09, 0}});
+    EmulatedBoardForTest emulated(BoardWithPinScript(script));
+    const Opened opened;
+    ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
+    Monitor monitor(opened.board, {A3, A0}, FX2_EDGES_BOTH, kInterval);
+    ASSERT_EQ(monitor.status, FX2_OK) << fx2_last_reason();
+    pollfd due{fx2_monitor_fd(monitor.monitor), POLLIN, 0};
+    EXPECT_EQ(monitor.Next().line, A3);
+    const std::uint64_t found = MonotonicNow();
+    EXPECT_EQ(poll(&due, 1, 0), 1);
+    fx2_edge edge{};
+    EXPECT_EQ(fx2_monitor_read(monitor.monitor, &edge, 0), 1);
+    EXPECT_EQ(edge.line, A0);
+    // Taken, and the next round still an interval away (unless the machine was slower).
+    if (MonotonicNow() - found < kInterval / 2) {
+        EXPECT_EQ(poll(&due, 1, 0), 0);
+    }
+}
+
 TEST(LibraryMonitor, AFailedReadSpendsIt) {
     EmulatedBoardOptions options;
     options.faults.unplugAfter = 3;
@@ -236,6 +284,11 @@ TEST(LibraryMonitor, AStoppedMonitorIsRefusedAndNeverTakenForANewerOne) {
     EXPECT_EQ(fx2_monitor_read(stopped, &edge, 0), FX2_ERROR_INVALID_ARGUMENT);
     EXPECT_THAT(fx2_last_reason(), HasSubstr("is stopped"));
     EXPECT_EQ(fx2_monitor_fd(stopped), -1);
+    unsigned level = 9;
+    EXPECT_EQ(fx2_monitor_start_levels(stopped, &level, 1), FX2_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(fx2_monitor_start_levels(newer.monitor, &level, 2), FX2_ERROR_INVALID_ARGUMENT);
+    EXPECT_THAT(fx2_last_reason(), HasSubstr("a count of 2 for a monitor of 1 line(s)"));
+    EXPECT_EQ(level, 9u);
     fx2_monitor_stop(stopped);
     EXPECT_EQ(fx2_monitor_read(reinterpret_cast<fx2_monitor*>(0x1230), &edge, 0),
               FX2_ERROR_INVALID_ARGUMENT);

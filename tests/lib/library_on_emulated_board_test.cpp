@@ -103,6 +103,37 @@ TEST(Library, ABoardWithASerialNumberIsListedWithIt) {
     fx2_free_board_list(boards);
 }
 
+// An open board says which it is: where it is plugged in and its strings, read on its own
+// handle with standard requests alone.
+TEST(Library, AnOpenBoardSaysWhichBoardItIs) {
+    EmulatedBoardForTest emulated(Board(0x11, 1));
+    EmulatedBoardOptions numbered = Board(0x22, 3);
+    numbered.serialNumber = "FX2-0042";
+    const EmulatedBoard& described = emulated.PlugAnother(numbered);
+    Opened opened("1-3");
+    ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
+    fx2_board_info* info = nullptr;
+    ASSERT_EQ(fx2_describe_board(opened.board, &info), FX2_OK) << fx2_last_reason();
+    EXPECT_EQ(info->index, 1u);
+    EXPECT_STREQ(info->path, "1-3");
+    EXPECT_EQ(info->vid, 0x04b4);
+    EXPECT_EQ(info->pid, 0x8613);
+    EXPECT_STREQ(info->product, "fx2-control board");
+    EXPECT_STREQ(info->serial, "FX2-0042");
+    fx2_free_board_list(info);
+    for (const SetupPacket& setup : described.Requests()) {
+        EXPECT_NE(setup.requestType, BOARD_REQUEST_TYPE);
+    }
+
+    fx2_board* closed = opened.board;
+    fx2_close(opened.board);
+    opened.board = nullptr;
+    info = reinterpret_cast<fx2_board_info*>(0x10);
+    EXPECT_EQ(fx2_describe_board(closed, &info), FX2_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(info, nullptr);
+    EXPECT_THAT(fx2_last_reason(), StartsWith("describing the board: the board is not open"));
+}
+
 TEST(Library, ABoardIsChosenByIndexOrPathOrTheVariable) {
     EmulatedBoardForTest emulated(Board(0x11, 1));
     emulated.PlugAnother(Board(0x22, 2));
@@ -381,12 +412,15 @@ TEST(Library, ValuesAreReadAsTheWindowReadsItsFields) {
 }
 
 TEST(Library, ErrorsAndVersionAreNamed) {
-    for (const int code :
-         std::initializer_list<int>{FX2_OK, FX2_ERROR_INVALID_ARGUMENT, FX2_ERROR_NO_BOARD,
-                                    FX2_ERROR_ACCESS, FX2_ERROR_REFUSED, FX2_ERROR_TIMEOUT,
-                                    FX2_ERROR_GONE, FX2_ERROR_IO, FX2_ERROR_NO_RESOURCES, -99, 1}) {
+    for (const int code : std::initializer_list<int>{
+             FX2_OK, FX2_ERROR_INVALID_ARGUMENT, FX2_ERROR_NO_BOARD, FX2_ERROR_ACCESS,
+             FX2_ERROR_REFUSED, FX2_ERROR_TIMEOUT, FX2_ERROR_GONE, FX2_ERROR_IO,
+             FX2_ERROR_NO_RESOURCES, FX2_ERROR_BUSY, FX2_ERROR_NOT_OFFERED, -99, 1}) {
         ASSERT_NE(fx2_strerror(code), nullptr);
         EXPECT_STRNE(fx2_strerror(code), "") << code;
+        // Each code the header names has a meaning of its own.
+        EXPECT_EQ(std::string(fx2_strerror(code)) == "unknown error", code == -99 || code == 1)
+            << code;
     }
     EXPECT_STREQ(fx2_strerror(FX2_ERROR_TIMEOUT), "the board did not answer in time");
     EXPECT_EQ(std::string(fx2_version()), std::to_string(FX2_VERSION_MAJOR) + "." +

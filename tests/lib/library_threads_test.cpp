@@ -5,6 +5,8 @@
 #include <fx2control.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +21,7 @@
 #include "tests/support/board_options.h"
 #include "tests/support/emulated_board.h"
 #include "tests/support/library_board.h"
+#include "tests/support/three_request_board.h"
 
 namespace {
 
@@ -127,6 +130,69 @@ TEST(LibraryThreads, AMonitorSeesTheEdgesAnotherThreadMakes) {
     fx2_close(board);
     EXPECT_EQ(failures.load(), 0u);
     EXPECT_EQ(seen.load(), kFlips);
+}
+
+// Runs the calling thread on the first processor this process may use, under policy: two
+// threads made to share one processor take turns as the scheduler says, not as their speed does.
+bool ShareOneProcessor(int policy) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        return false;
+    }
+    std::size_t first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed)) {
+        ++first;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    const sched_param priority{};
+    return pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0 &&
+           pthread_setschedparam(pthread_self(), policy, &priority) == 0;
+}
+
+// Two threads flipping their own pin of one port through one board: on a three-request board
+// the library reads and writes the port, and must hold the board from the read to the write, or
+// one thread writes back a value read before the other's write and undoes it. Every write the
+// board receives then changes exactly one pin.
+//
+// Left to themselves the two would hardly ever meet in that gap: the thread that lets go of the
+// board takes it again within nanoseconds. So they share one processor, the first under the
+// idle policy: the moment it lets the board go, the waking second thread runs before it, and
+// the second pauses after each flip so that the first gets the board at all.
+TEST(LibraryThreads, TwoThreadsChangingOnePortOfAThreeRequestBoardLoseNothing) {
+    constexpr unsigned kFlips = 200;
+    EmulatedBoardForTest emulated(ThreeRequestBoard(BoardIn(1)));
+    fx2_board* board = nullptr;
+    ASSERT_EQ(fx2_open(nullptr, &board), FX2_OK);
+    ASSERT_EQ(fx2_set_mode(board, FX2_MODE_WORD_DEFAULT), FX2_OK);
+    std::atomic<unsigned> failures{0};
+    const auto flip = [&](unsigned line, int policy, std::chrono::microseconds pause) {
+        failures += !ShareOneProcessor(policy);
+        for (unsigned i = 0; i < kFlips; ++i) {
+            failures += fx2_toggle_lines(board, &line, 1) != FX2_OK;
+            std::this_thread::sleep_for(pause);
+        }
+    };
+    std::thread first(flip, FX2_LINE(FX2_PORT_B, 0), SCHED_IDLE, std::chrono::microseconds(0));
+    std::thread second(flip, FX2_LINE(FX2_PORT_B, 1), SCHED_OTHER, std::chrono::microseconds(200));
+    first.join();
+    second.join();
+    fx2_close(board);
+    EXPECT_EQ(failures.load(), 0u);
+    unsigned latch = 0;
+    unsigned undone = 0;
+    for (const BoardEvent& event : emulated.Board().Events()) {
+        if (event.kind == BoardEventKind::Request &&
+            event.setup.request == BOARD_WRITE_PORT_REQUEST) {
+            const unsigned changed = latch ^ event.setup.value;
+            undone += changed != 0x01 && changed != 0x02;
+            latch = event.setup.value;
+        }
+    }
+    EXPECT_EQ(undone, 0u) << "writes that undid the other thread's change";
+    EXPECT_EQ(emulated.Board().Ports().latches[FX2_PORT_B], 0x00);
 }
 
 }  // namespace

@@ -77,10 +77,11 @@ class ScriptRun:
         return board_log.requests(self.lines, board=board)
 
     def wire(self, board=None):
-        """(request, index, value) of each of the board's own requests it received (listing the
-        boards reads their strings with standard requests, which are left out)."""
-        return [(r.code, r.index, r.value) for r in self.requests(board)
-                if r.code in (MODE, WRITE, READ)]
+        """(request, index, value) of each of the board's own requests it received, with the
+        data stage to the board ("81 00 00") in place of the value where there is one (listing
+        the boards reads their strings with standard requests, which are left out)."""
+        return [(r.code, r.index, r.sent.hex(" ").upper() if r.sent else r.value)
+                for r in self.requests(board) if r.is_vendor]
 
 
 def run_on_board(script, *options, env=None, timeout=RUN_TIMEOUT):
@@ -198,5 +199,9 @@ OPEN_DEVICE_FILES = """
 READ = board_log.READ_PORT_REQUEST
 WRITE = board_log.WRITE_PORT_REQUEST
 MODE = board_log.MODE_REQUEST
+FEATURES = board_log.FEATURES_REQUEST
+CHANGE = board_log.CHANGE_PINS_REQUEST
+DIRECTIONS = board_log.SET_DIRECTIONS_REQUEST
+STATE = board_log.READ_STATE_REQUEST
 STALL = board_log.STALL
 NO_ANSWER = board_log.NO_ANSWER

@@ -14,8 +14,8 @@ def test_two_boards_listed_and_driven_by_index_and_by_path():
                               repr(second)]))
         """, "--boards", "2"))
     assert run.result() == [[[0, "1-1", "fx2-control board"], [1, "1-2", "fx2-control board"]],
-                            0x11, 0x22, "<fx2control.Board board='1-1' open>",
-                            "<fx2control.Board board=1 open>"]
+                            0x11, 0x22, "<fx2control.Board at 1-1 open>",
+                            "<fx2control.Board at 1-2 open>"]
     assert run.wire(board=1) == [(MODE, 0, 0x0954), (WRITE, 1, 0x11), (READ, 1, 0)]
     assert run.wire(board=2) == [(MODE, 0, 0x0954), (WRITE, 1, 0x22), (READ, 1, 0)]
 

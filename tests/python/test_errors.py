@@ -1,5 +1,8 @@
 """What a script catches: the library's failures as fx2control.Error and its subclasses, with the
-driver's sentence, and bad arguments as ValueError or TypeError before anything is sent."""
+driver's sentence and the errno an OSError carries, and bad arguments as ValueError or TypeError
+before anything is sent."""
+
+import errno
 
 import pytest
 
@@ -11,28 +14,30 @@ try:
     {statement}
 except fx2control.Error as error:
     print(json.dumps({{"class": type(error).__name__, "code": error.code, "reason": error.reason,
-                      "str": str(error), "mro": [c.__name__ for c in type(error).__mro__]}}))
+                      "str": str(error), "mro": [c.__name__ for c in type(error).__mro__],
+                      "errno": error.errno}}))
 """
 
 
-@pytest.mark.parametrize("options, statement, raised, code, builtin, says", [
-    (["--no-board"], "fx2control.open()", "NoBoard", -2, None, "no board attached"),
-    (["--deny-permission"], "fx2control.open()", "AccessDenied", -3, "PermissionError",
-     "permission"),
-    (["--fault", "1:stall"], "fx2control.open()", "Refused", -4, None,
+@pytest.mark.parametrize("options, statement, raised, code, error_number, builtin, says", [
+    (["--no-board"], "fx2control.open()", "NoBoard", -2, errno.ENODEV, None, "no board attached"),
+    (["--deny-permission"], "fx2control.open()", "AccessDenied", -3, errno.EACCES,
+     "PermissionError", "permission"),
+    (["--fault", "1:stall"], "fx2control.open()", "Refused", -4, errno.EPIPE, None,
      "sending the mode word 0x0954: the board refused it"),
-    (["--fault", "2:no-answer"], "fx2control.open().read('A')", "NoAnswer", -5,
+    (["--fault", "2:no-answer"], "fx2control.open().read('A')", "NoAnswer", -5, errno.ETIMEDOUT,
      "TimeoutError", "did not answer"),
-    (["--unplug-after", "1"], "fx2control.open().read('A')", "Gone", -6, None, "unplugged"),
+    (["--unplug-after", "1"], "fx2control.open().read('A')", "Gone", -6, errno.ENODEV, None,
+     "unplugged"),
     # A failure without a class of its own is the base class, with its code and sentence.
-    (["--fault", "2:short"], "fx2control.open().read('A')", "Error", -7, None,
+    (["--fault", "2:short"], "fx2control.open().read('A')", "Error", -7, errno.EIO, None,
      "the board answered with 1 of the 2 bytes"),
 ], ids=["no board", "access denied", "stall", "no answer", "unplugged", "short reply"])
 def test_each_failure_raises_its_class_with_the_drivers_reason(options, statement, raised, code,
-                                                               builtin, says):
+                                                               error_number, builtin, says):
     run = expect_success(run_on_board(CATCH.format(statement=statement), *options))
     caught = run.result()
-    assert (caught["class"], caught["code"]) == (raised, code)
+    assert (caught["class"], caught["code"], caught["errno"]) == (raised, code, error_number)
     assert says in caught["reason"]
     assert caught["str"] == caught["reason"]
     assert {"Error", "OSError"} <= set(caught["mro"])

@@ -4,7 +4,8 @@ import re
 import subprocess
 from pathlib import Path
 
-from conftest import MODE, PYTHON, READ, WRITE, ScriptRun, launcher, script_environment
+from conftest import (CHANGE, FEATURES, MODE, PYTHON, READ, STATE, WRITE, ScriptRun, launcher,
+                      script_environment)
 from harness import board_log
 
 README = Path(__file__).resolve().parents[2] / "README.md"
@@ -35,8 +36,8 @@ def run_example(code, tmp_path, *options):
     return run
 
 
-def test_there_are_four_examples():
-    assert len(readme_examples()) == 4
+def test_there_are_five_examples():
+    assert len(readme_examples()) == 5
 
 
 def test_toggling_b_in_a_loop(tmp_path):
@@ -66,16 +67,31 @@ def test_waiting_for_the_button_then_switching_the_relay(interactive, tmp_path):
     script = interactive(readme_examples()[3], "--port-a", "08",
                          env=script_environment(XDG_CONFIG_HOME=str(tmp_path)))
     script.wait_for("{'relay1': 1, 'lamp': 0, 'button': 1}")
-    # The monitor's first read (the level at its start) comes after get's read of port A.
+    # The monitor's first read of port A (the level at its start) comes after get's read of
+    # the whole board.
     script.wait_until(lambda lines: [r.index for r in board_log.requests(lines)
-                                     if r.code == READ].count(0) >= 2, "the monitor's first read")
+                                     if r.code == READ].count(0) >= 1, "the monitor's first read")
     script.type("a 00")
     run = script.finish()
     assert run.returncode == 0, run.stderr
     assert run.printed == ["{'relay1': 1, 'lamp': 0, 'button': 1}", "button falling"]
     wire = run.wire()
-    assert wire[:4] == [(MODE, 0, 0x0954), (READ, 1, 0), (WRITE, 1, 0x01), (READ, 1, 0)]
-    assert wire[-2:] == [(READ, 1, 0), (WRITE, 1, 0x00)]
+    assert wire[:4] == [(MODE, 0, 0x0954), (FEATURES, 0, 0), (CHANGE, 1, "01 02 00"),
+                        (STATE, 0, 0)]
+    assert wire[-1] == (CHANGE, 1, "00 00 01")
+
+
+def test_waiting_for_the_button_in_asyncio(interactive, tmp_path):
+    (tmp_path / "fx2-control").mkdir()
+    (tmp_path / "fx2-control" / "lines.conf").write_text(pins_names())
+    script = interactive(readme_examples()[4], "--port-a", "08",
+                         env=script_environment(XDG_CONFIG_HOME=str(tmp_path)))
+    script.wait_until(lambda lines: any(r.code == READ for r in board_log.requests(lines)),
+                      "the monitor's first read")
+    script.type("a 00")
+    run = script.finish()
+    assert run.returncode == 0, run.stderr
+    assert run.printed == ["button falling"]
 
 
 def test_the_examples_type_check_against_the_installed_stub(tmp_path):

@@ -20,8 +20,9 @@ def test_each_call_sends_its_one_request():
         b.close()
         print(repr(b))
         """, "--port-a", "5A"))
-    assert run.printed == ["None", "90 90 31 200", "0x0", "<fx2control.Board board=None open>",
-                           "<fx2control.Board board=None closed>"]
+    # repr says which board it is, by where it is plugged in, also once closed.
+    assert run.printed == ["None", "90 90 31 200", "0x0", "<fx2control.Board at 1-1 open>",
+                           "<fx2control.Board at 1-1 closed>"]
     assert run.wire() == [(MODE, 0, 0x0954),
                           (WRITE, 1, 0x1F), (WRITE, 3, 200), (WRITE, 4, 0),
                           (READ, 0, 0), (READ, 0, 0), (READ, 1, 0), (READ, 3, 0),

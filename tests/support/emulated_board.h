@@ -6,12 +6,14 @@
 
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "emulator/usb/emulated_board.h"
 #include "emulator/usb/usb_testbed.h"
+#include "tests/support/wire_requests.h"
 
 class EmulatedBoardForTest {
 public:
@@ -35,6 +37,11 @@ public:
 
     // The setup packets the board received, in order.
     std::vector<SetupPacket> Requests() const { return board_->Requests(); }
+    // The requests from the first-th on (from 0), each with the data it carried to the board.
+    std::vector<WireRequest> Wire(std::size_t first = 0) const {
+        const std::vector<WireRequest> wire = WireOf(board_->Events());
+        return {wire.begin() + static_cast<long>(std::min(first, wire.size())), wire.end()};
+    }
     // One line for each event, as a failure message shows them.
     std::string Log() const {
         std::string text;

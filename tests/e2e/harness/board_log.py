@@ -40,12 +40,17 @@ NO_ANSWER = "NO ANSWER"
 MODE_REQUEST = PROTOCOL["BOARD_MODE_REQUEST"]
 WRITE_PORT_REQUEST = PROTOCOL["BOARD_WRITE_PORT_REQUEST"]
 READ_PORT_REQUEST = PROTOCOL["BOARD_READ_PORT_REQUEST"]
+FEATURES_REQUEST = PROTOCOL["BOARD_FEATURES_REQUEST"]
+CHANGE_PINS_REQUEST = PROTOCOL["BOARD_CHANGE_PINS_REQUEST"]
+SET_DIRECTIONS_REQUEST = PROTOCOL["BOARD_SET_DIRECTIONS_REQUEST"]
+READ_STATE_REQUEST = PROTOCOL["BOARD_READ_STATE_REQUEST"]
 
 
 @dataclass(frozen=True)
 class BoardRequest:
     board: int  # 1 for the only board
     number: int
+    request_type: int
     code: int
     value: int
     index: int
@@ -54,6 +59,11 @@ class BoardRequest:
     port_b: int
     port_d: int
     sent: bytes = b""  # the first bytes of a data stage to the board
+
+    @property
+    def is_vendor(self):
+        """One of the board's own requests, not a standard one such as GET_DESCRIPTOR."""
+        return self.request_type & 0x60 == 0x40
 
 
 def requests(lines, board=None):
@@ -64,7 +74,8 @@ def requests(lines, board=None):
         if match and (board is None or int(match["board"] or 1) == board):
             found.append(BoardRequest(
                 board=int(match["board"] or 1),
-                number=int(match["number"]), code=int(match["code"], 16),
+                number=int(match["number"]), request_type=int(match["type"], 16),
+                code=int(match["code"], 16),
                 value=int(match["value"], 16), index=int(match["index"], 16),
                 outcome=match["outcome"], port_a=int(match["a"], 16),
                 port_b=int(match["b"], 16), port_d=int(match["d"], 16),
