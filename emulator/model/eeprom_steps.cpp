@@ -86,11 +86,6 @@ std::vector<EepromProtocolStep> WidePartSteps() {
         {"write its first", Write(0x0000, 1), kDone, {0x5A}},
         {"a read past the part's last byte rolls over to its first", Read(0x3FFE, 3),
          Bytes{0xAA, 0xBB, 0x5A}},
-        {"a write whose data stage brings 3 of its 4 bytes stalls",
-         Write(0x0020, 4),
-         kStall,
-         {1, 2, 3}},
-        {"and writes none of them", Read(0x0020, 4), Bytes{0xFF, 0xFF, 0xFF, 0xFF}},
         {"a read of 65 bytes stalls", Read(0, 65), kStall},
         {"a read of none stalls", Read(0, 0), kStall},
         {"a write of none stalls", Write(0, 0), kStall},
@@ -104,6 +99,13 @@ std::vector<EepromProtocolStep> WidePartSteps() {
         {"info with wLength 7 stalls", Ask(kInfo, 7), kStall},
         {"info with wIndex 1 stalls", Ask(kInfo, 8, 0, 1), kStall},
         {"a read to an interface (0xC1) stalls", {0xC1, kEeprom, 0, 0, 1}, kStall},
+        // Last: a firmware that takes the short packet for the whole goes on taking packets that
+        // never come, and answers nothing after it.
+        {"a write whose data stage brings 3 of its 4 bytes stalls",
+         Write(0x0020, 4),
+         kStall,
+         {1, 2, 3}},
+        {"and writes none of them", Read(0x0020, 4), Bytes{0xFF, 0xFF, 0xFF, 0xFF}},
     };
 }
 
