@@ -1,6 +1,8 @@
 #include "descriptors.h"
 
 #include "fx2_registers.h"
+#include "protocol/settings_block.h"
+#include "settings.h"
 
 /* The IDs a blank chip shows, so that the program finds a loaded board with its default list. */
 static const uint8_t device[] = {
@@ -12,8 +14,9 @@ static const uint8_t device[] = {
     0x13, 0x86, /* 04b4:8613 */
     0x01, 0x00,
     1,    2, /* release 0.01; manufacturer string 1, product 2 */
-    0,    1, /* no serial number; one configuration */
+    0,    1, /* no serial number (but from a settings block); one configuration */
 };
+#define DEVICE_SERIAL_NUMBER_FIELD 16
 
 /* One interface without endpoints of its own: everything happens on endpoint 0, at either
  * speed, so the other-speed configuration is the same but for its type. */
@@ -21,14 +24,16 @@ static const uint8_t configuration[] = {
     9,    DESCRIPTOR_CONFIGURATION,
     18,   0,
     1,    CONFIGURATION_VALUE,
-    0,    0x80,
-    50, /* bus, 100 mA */
+    0,    0x80, /* no string (but a settings block's name) */
+    50,         /* bus, 100 mA */
     9,    4,
     0,    0,
     0,    0xFF,
     0xFF, 0xFF,
     0,
 };
+
+#define CONFIGURATION_STRING_FIELD 6
 
 static const uint8_t qualifier[] = {
     10, DESCRIPTOR_DEVICE_QUALIFIER, 0x00, 0x02, 0xFF, 0xFF, 0xFF, 64, 1, 0,
@@ -79,7 +84,14 @@ uint8_t descriptors_load(uint8_t type, uint8_t index) {
     uint8_t length;
     switch (type) {
         case DESCRIPTOR_DEVICE:
-            return index == 0 ? copy(device, sizeof device) : 0;
+            if (index != 0) {
+                return 0;
+            }
+            length = copy(device, sizeof device);
+            if (settings_serial() != 0) {
+                EP0BUF[DEVICE_SERIAL_NUMBER_FIELD] = SETTINGS_SERIAL_STRING_INDEX;
+            }
+            return length;
         case DESCRIPTOR_DEVICE_QUALIFIER:
             return index == 0 ? copy(qualifier, sizeof qualifier) : 0;
         case DESCRIPTOR_CONFIGURATION:
@@ -89,10 +101,22 @@ uint8_t descriptors_load(uint8_t type, uint8_t index) {
             }
             length = copy(configuration, sizeof configuration);
             EP0BUF[1] = type;
+            if (settings_name() != 0) {
+                EP0BUF[CONFIGURATION_STRING_FIELD] = SETTINGS_NAME_STRING_INDEX;
+            }
             return length;
         case DESCRIPTOR_STRING:
             return load_string(index);
         default:
             return 0;
     }
+}
+
+uint16_t descriptors_pointer(uint8_t type, uint8_t index) {
+    if (type != DESCRIPTOR_STRING) {
+        return 0;
+    }
+    return index == SETTINGS_SERIAL_STRING_INDEX ? settings_serial()
+           : index == SETTINGS_NAME_STRING_INDEX ? settings_name()
+                                                 : 0;
 }

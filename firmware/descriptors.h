@@ -14,7 +14,10 @@
 
 #define CONFIGURATION_VALUE 1
 
-/* Puts the descriptor into EP0BUF and returns its length; 0 if the board has no such one. */
+/* Puts the descriptor into EP0BUF and returns its length; 0 if the board has no such one there. */
 uint8_t descriptors_load(uint8_t type, uint8_t index);
+/* Where a descriptor lies that the chip sends itself, in as many packets as it takes (the
+ * settings block's strings, up to 254 bytes); 0 if it is not one of those. */
+uint16_t descriptors_pointer(uint8_t type, uint8_t index);
 
 #endif

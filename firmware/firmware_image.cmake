@@ -7,20 +7,22 @@ set(FX2_FIRMWARE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # The memory map comes from protocol/state_layout.h, which the host's simulator reads as well.
 set(FX2_STATE_LAYOUT ${PROJECT_SOURCE_DIR}/protocol/state_layout.h)
 file(STRINGS ${FX2_STATE_LAYOUT} fx2_state_layout
-     REGEX "^#define STATE_(ADDRESS|RAM_END) ")
+     REGEX "^#define STATE_(ADDRESS|RAM_END|STRINGS_ADDRESS) ")
 foreach(line IN LISTS fx2_state_layout)
   string(REGEX MATCH "^#define (STATE_[A-Z_]+) (0x[0-9A-Fa-f]+)" matched "${line}")
   set(FX2_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
 endforeach()
-if(NOT FX2_STATE_ADDRESS OR NOT FX2_STATE_RAM_END)
-  message(FATAL_ERROR "state_layout.h: STATE_ADDRESS or STATE_RAM_END not found")
+if(NOT FX2_STATE_ADDRESS OR NOT FX2_STATE_RAM_END OR NOT FX2_STATE_STRINGS_ADDRESS)
+  message(FATAL_ERROR "state_layout.h: STATE_ADDRESS, STATE_RAM_END or STATE_STRINGS_ADDRESS not found")
 endif()
 
 # Everything stays in the on-chip RAM of the 8 KB parts, which ends at STATE_RAM_END - 1 (0x1FFF):
-# code from 0x0000 up to FX2_FIRMWARE_CODE_SIZE, then sdcc's data, then the state block up to
-# the end. --code-size is the image-size check: the linker refuses an image with more code.
+# code from 0x0000 up to FX2_FIRMWARE_CODE_SIZE, then sdcc's data, then the settings' strings and
+# the state block up to the end. --code-size is the image-size check: the linker refuses an
+# image with more code.
 set(FX2_FIRMWARE_CODE_SIZE 0x1800)
-math(EXPR fx2_xram_size "${FX2_STATE_ADDRESS} - ${FX2_FIRMWARE_CODE_SIZE}" OUTPUT_FORMAT HEXADECIMAL)
+math(EXPR fx2_xram_size "${FX2_STATE_STRINGS_ADDRESS} - ${FX2_FIRMWARE_CODE_SIZE}"
+     OUTPUT_FORMAT HEXADECIMAL)
 if(fx2_xram_size LESS_EQUAL 0)
   message(FATAL_ERROR "the firmware's code reaches into its state block")
 endif()
@@ -30,12 +32,15 @@ set(FX2_SDCC_FLAGS -mmcs51 --std-c11 --opt-code-size -I${PROJECT_SOURCE_DIR})
 set(FX2_SDCC_LINK_FLAGS --code-size ${FX2_FIRMWARE_CODE_SIZE} --xram-loc ${FX2_FIRMWARE_CODE_SIZE}
                         --xram-size ${fx2_xram_size} --iram-size 256)
 
-set(FX2_FIRMWARE_SOURCES main.c ports.c descriptors.c setup_requests.c renumeration.c)
+set(FX2_FIRMWARE_SOURCES main.c ports.c descriptors.c setup_requests.c renumeration.c i2c.c eeprom.c
+                         eeprom_requests.c settings.c)
 # The interrupt-driven variant (a test build): its own main and the USB interrupt's jump table in
 # place of main.c, the rest shared. The jump table starts a page of its own: the chip keeps the
 # high byte of the jump at 0x0043 and puts the source's offset into the low one.
 set(FX2_FIRMWARE_INTERRUPT_SOURCES interrupt_main.c usb_autovectors.c)
 set(FX2_FIRMWARE_INTERRUPT_LINK_FLAGS -Wl-bUSB_AUTOVECTORS=0x1700)
+# The second-stage loader: its own main in place of main.c, the rest shared.
+set(FX2_LOADER_SOURCES loader_main.c)
 # The test build (FX2_TEST_BUILD) answers test requests beside the board's own: test_requests.h.
 set(FX2_FIRMWARE_TEST_SOURCES test_requests.c)
 set(FX2_FIRMWARE_TEST_FLAGS -DFX2_TEST_BUILD)
@@ -44,7 +49,11 @@ set(FX2_FIRMWARE_HEADERS
     ${FX2_FIRMWARE_DIR}/ports.h ${FX2_FIRMWARE_DIR}/descriptors.h
     ${FX2_FIRMWARE_DIR}/setup_requests.h ${FX2_FIRMWARE_DIR}/test_requests.h
     ${FX2_FIRMWARE_DIR}/renumeration.h ${FX2_FIRMWARE_DIR}/usb_autovectors.h
-    ${PROJECT_SOURCE_DIR}/protocol/board_protocol.h ${PROJECT_SOURCE_DIR}/protocol/mode_word.h)
+    ${FX2_FIRMWARE_DIR}/i2c.h ${FX2_FIRMWARE_DIR}/eeprom.h ${FX2_FIRMWARE_DIR}/eeprom_requests.h
+    ${FX2_FIRMWARE_DIR}/settings.h
+    ${PROJECT_SOURCE_DIR}/protocol/board_protocol.h ${PROJECT_SOURCE_DIR}/protocol/mode_word.h
+    ${PROJECT_SOURCE_DIR}/protocol/eeprom_protocol.h ${PROJECT_SOURCE_DIR}/protocol/boot_image.h
+    ${PROJECT_SOURCE_DIR}/protocol/settings_block.h)
 
 # Compiles source (a C file of the firmware, or an altered copy of one) into object, with any
 # further sdcc flags after them (FX2_FIRMWARE_TEST_FLAGS for the test build). Headers are taken

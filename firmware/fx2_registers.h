@@ -87,6 +87,23 @@ __sfr __at(0xA8) IE;
 #define SUDPTRH XREG(0xE6B3)
 #define SUDPTRL XREG(0xE6B4)
 
+/* The I2C controller. A write of I2CS sets START (the next write of I2DAT sends a START and the
+ * address), STOP (sent after the byte under way) or LASTRD (the byte a read of I2DAT starts is
+ * the last, the controller does not acknowledge it); the other bits are the controller's. DONE
+ * says the byte is through (with its acknowledge in ACK) and clears when I2DAT is read or
+ * written; a read of I2DAT starts the next byte of a read. ID1:ID0 tell what the boot ROM found
+ * at power-up. */
+#define I2CS XREG(0xE678)
+#define I2CS_START 0x80
+#define I2CS_STOP 0x40
+#define I2CS_LASTRD 0x20
+#define I2CS_ID_MASK 0x18
+#define I2CS_ID_SHIFT 3
+#define I2CS_BERR 0x04
+#define I2CS_ACK 0x02
+#define I2CS_DONE 0x01
+#define I2DAT XREG(0xE679)
+
 #define SETUPDAT ((volatile __xdata uint8_t*)0xE6B8)
 #define EP0BUF ((volatile __xdata uint8_t*)0xE740)
 #define EP0BUF_SIZE 64

@@ -4,11 +4,13 @@
 #include "fx2_registers.h"
 #include "ports.h"
 #include "renumeration.h"
+#include "settings.h"
 #include "usb_autovectors.h"
 
 void main(void) {
     ports_init();
     SUDPTRCTL = SUDPTRCTL_SDPAUTO;
+    settings_load();
     renumerate();
     INTSETUP = INTSETUP_AV2EN;
     USBIE = USBIRQ_SUDAV | USBIRQ_URES;

@@ -123,6 +123,14 @@ void ports_init(void) {
     ports_set_mode(0);
 }
 
+void ports_power_on(const __xdata uint8_t* latches, const __xdata uint8_t* outputs) {
+    uint8_t port;
+    for (port = 0; port < PORT_COUNT; ++port) {
+        state.latch[port] = latches[port];
+        enable(port, outputs[port]);
+    }
+}
+
 void ports_write(uint8_t port, uint8_t value) {
     state.latch[port] = value;
     put_latch(port);

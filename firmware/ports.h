@@ -11,6 +11,9 @@
 
 /* Power-up state: latches 0, every pin an input, the mode word 0. */
 void ports_init(void);
+/* The power-on levels of a settings block, for ports A to E: each port's latch, then its output
+ * enables, so that no output drives anything but its stored level. */
+void ports_power_on(const __xdata uint8_t* latches, const __xdata uint8_t* outputs);
 /* Acts on every field of the word (protocol/mode_word.h), each port's pins all outputs or all
  * inputs, and keeps it. */
 void ports_set_mode(uint16_t word);

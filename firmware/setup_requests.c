@@ -1,6 +1,7 @@
 #include "setup_requests.h"
 
 #include "descriptors.h"
+#include "eeprom_requests.h"
 #include "fx2_registers.h"
 #include "ports.h"
 #ifdef FX2_TEST_BUILD
@@ -53,8 +54,9 @@ static void reply_word(uint8_t low, uint8_t high) {
     reply(2);
 }
 
-/* What version 2 offers: every request of it but the EEPROM's. */
-#define OFFERS (BOARD_OFFERS_CHANGE_PINS | BOARD_OFFERS_DIRECTIONS | BOARD_OFFERS_STATE)
+/* What version 2 offers: every request of it, the EEPROM's among them. */
+#define OFFERS \
+    (BOARD_OFFERS_CHANGE_PINS | BOARD_OFFERS_DIRECTIONS | BOARD_OFFERS_STATE | BOARD_OFFERS_EEPROM)
 
 /* Version 2's requests go in the direction of their data, keep wValue 0 and name a port by
  * wIndex exactly, or none by wIndex 0. */
@@ -133,7 +135,18 @@ static void answer_status(void) {
 }
 
 static void answer_descriptor(void) {
-    uint8_t count = descriptors_load((uint8_t)(value >> 8), (uint8_t)value);
+    uint16_t pointed = descriptors_pointer((uint8_t)(value >> 8), (uint8_t)value);
+    uint8_t count;
+    if (pointed != 0) {
+        /* The chip sends it, no more than wLength, once SUDPTRL is written. */
+        if (length != 0) {
+            SUDPTRH = (uint8_t)(pointed >> 8);
+            SUDPTRL = (uint8_t)pointed;
+        }
+        acknowledge();
+        return;
+    }
+    count = descriptors_load((uint8_t)(value >> 8), (uint8_t)value);
     if (count == 0) {
         stall();
     } else {
@@ -165,6 +178,18 @@ static void answer_standard(void) {
 
 void setup_requests_bus_reset(void) { configuration = 0; }
 
+void setup_requests_poll(void) {
+    uint8_t pending = USBIRQ;
+    if (pending & USBIRQ_URES) {
+        USBIRQ = USBIRQ_URES;
+        setup_requests_bus_reset();
+    }
+    if (pending & USBIRQ_SUDAV) {
+        USBIRQ = USBIRQ_SUDAV;
+        setup_requests_answer();
+    }
+}
+
 void setup_requests_answer(void) {
     request_type = SETUPDAT[0];
     request = SETUPDAT[1];
@@ -176,6 +201,9 @@ void setup_requests_answer(void) {
         return;
     }
 #endif
+    if (eeprom_requests_answer()) {
+        return;
+    }
     if (request_type == BOARD_REQUEST_TYPE || request_type == BOARD_REQUEST_TYPE_OUT) {
         answer_vendor();
     } else if ((request_type & 0x60) == 0) {

@@ -23,7 +23,8 @@
 #define BOARD_REQUEST_RECIPIENT 0
 #define BOARD_REQUEST_TYPE 0xC0
 
-/* bRequest. 1 is not used; 4 and up are version 2's, below. */
+/* bRequest. 1 is not used; 4 to 7 are version 2's, below; 8 and 0xA2 to 0xA9 the EEPROM's
+ * (eeprom_protocol.h). */
 #define BOARD_MODE_REQUEST 0       /* wValue: the mode word (mode_word.h); wIndex: 0 */
 #define BOARD_WRITE_PORT_REQUEST 2 /* wValue: the byte to put out; wIndex: the port */
 #define BOARD_READ_PORT_REQUEST 3  /* wValue: 0; wIndex: the port */
@@ -64,7 +65,8 @@
 #define BOARD_PROTOCOL_VERSION 2
 
 /* IN, wValue 0, wIndex 0: BOARD_FEATURES_LENGTH bytes, the protocol's version, 0, then the
- * BOARD_OFFERS_ bits low byte first. */
+ * BOARD_OFFERS_ bits low byte first. BOARD_OFFERS_EEPROM: the firmware answers the EEPROM
+ * requests of eeprom_protocol.h (whether a part is fitted, the info request tells). */
 #define BOARD_FEATURES_REQUEST 4
 #define BOARD_FEATURES_LENGTH 4
 #define BOARD_OFFERS_CHANGE_PINS 0x0001

@@ -15,4 +15,11 @@
 #define STATE_SIZE 12
 #define STATE_RAM_END 0x2000
 
+/* The string descriptors of the settings block (settings_block.h), the serial number's first,
+ * each in STATE_STRING_ROOM bytes below the state block: the chip sends them from there itself
+ * (its setup data pointer wants an even address), in as many packets as they take. The build
+ * keeps sdcc's data below them. */
+#define STATE_STRINGS_ADDRESS 0x1DF0
+#define STATE_STRING_ROOM 0x100
+
 #endif

@@ -210,7 +210,7 @@ int RunGadgetJob(const LauncherOptions& options) {
         guard.EndAfterwards(pid);
     }
     const std::vector<GadgetBoard*> boards = {&gadget};
-    const int status = RunSession({pid, signalFd, boards, &log});
+    const int status = RunSession({pid, signalFd, boards, &log, &behaviours.Cycles()});
     close(signalFd);
     close(hostHasIt);
     return status;

@@ -131,6 +131,7 @@ void DefineOptions(CLI::App& app, LauncherOptions& options) {
          "the standard ones from its own tables, and once the loader lets its CPU\n"
          "run (fxload does), the loaded firmware runs in a simulated chip, comes\n"
          "back on the bus and answers");
+    DefineEepromOptions(app, options.eeprom);
     value("--boards", "N",
           "attach N boards (1 to 16), at bus-port paths 1-1 to 1-N, each with\n"
           "its own state; with more than one, each log line starts \"board K: \"\n"
@@ -238,6 +239,10 @@ ParsedOptions ParseLauncherOptions(const std::vector<std::string>& arguments) {
             "--user goes with --gadget: without it the launcher runs COMMAND as its own user";
     } else if (parsed.options.gadget) {
         parsed.error = WhatGadgetCannotDo(parsed.options);
+    }
+    if (parsed.error.empty() && !parsed.options.help) {
+        parsed.error =
+            WhatEepromOptionsLack(parsed.options.eeprom, parsed.options.AttachedBoards());
     }
     return parsed;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "emulator/model/board_faults.h"
+#include "virtual_board/eeprom_options.h"
 
 // Each board is a device on the emulated bus and, in the program, a handful of open files.
 inline constexpr unsigned kMaxBoards = 16;
@@ -26,6 +27,8 @@ struct LauncherOptions {
     std::string firmware;
     // A blank chip that takes its firmware from a loader (0xA0 requests) and then runs it.
     bool blank = false;
+    // --eeprom and --eeprom-fault: the boards' parts.
+    EepromOptions eeprom;
     // The board on the system's own USB stack (gadgetfs or FunctionFS on dummy_hcd) instead of a
     // testbed.
     bool gadget = false;

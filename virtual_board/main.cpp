@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     guard.EndAfterwards(pid);
-    const int status = RunSession({pid, signalFd, numbered, &log});
+    const int status = RunSession({pid, signalFd, numbered, &log, &behaviours.Cycles()});
     close(signalFd);
     return status;
 }

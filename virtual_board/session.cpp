@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "emulator/model/pluggable_board.h"
 #include "process/child_process.h"
+#include "virtual_board/power_cycles.h"
 #include "virtual_board/request_log.h"
 #include "virtual_board/terminal_commands.h"
 #include "virtual_board/terminal_lines.h"
@@ -28,6 +30,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kLogPatience{2000};
 // How often to look for the program's end where the kernel gives no pidfd.
 constexpr int kExitPollMs = 100;
+// How often to look whether a board whose power went has left the bus, to power it up again.
+constexpr int kPowerCyclePollMs = 5;
 
 sigset_t SessionSignals() {
     sigset_t signals;
@@ -116,8 +120,27 @@ bool ReadTerminal(TerminalLines& lines, const std::vector<PluggableBoard*>& boar
     return true;
 }
 
-int PollTimeout(bool watchingExit, const std::optional<Clock::time_point>& killAt) {
+// Each board whose power went comes back once it has left the bus; the rest wait.
+void PowerUpAgain(std::set<unsigned>& waiting, const std::vector<PluggableBoard*>& boards) {
+    for (auto each = waiting.begin(); each != waiting.end();) {
+        PluggableBoard* board = *each >= 1 && *each <= boards.size() ? boards[*each - 1] : nullptr;
+        if (board != nullptr && board->Plugged()) {
+            ++each;
+            continue;
+        }
+        if (board != nullptr) {
+            board->Replug();
+        }
+        each = waiting.erase(each);
+    }
+}
+
+int PollTimeout(bool watchingExit, const std::optional<Clock::time_point>& killAt,
+                bool powerCycling) {
     int timeout = watchingExit ? -1 : kExitPollMs;
+    if (powerCycling) {
+        timeout = timeout < 0 ? kPowerCyclePollMs : std::min(timeout, kPowerCyclePollMs);
+    }
     if (killAt) {
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(*killAt - Clock::now()).count();
@@ -151,12 +174,15 @@ int RunSession(const SessionParts& parts) {
     std::optional<Clock::time_point> killAt;
     bool killed = false;
     int waitStatus = 0;
+    std::set<unsigned> powerCycling;
     for (;;) {
         pollfd waits[] = {{programFd, POLLIN, 0},
                           {parts.signalFd, POLLIN, 0},
                           {terminalOpen ? STDIN_FILENO : -1, POLLIN, 0},
-                          log.Wait()};
-        if (poll(waits, 4, PollTimeout(programFd >= 0 || !hasProgram, killAt)) < 0 &&
+                          log.Wait(),
+                          {parts.powerCycles != nullptr ? parts.powerCycles->Fd() : -1, POLLIN, 0}};
+        if (poll(waits, 5,
+                 PollTimeout(programFd >= 0 || !hasProgram, killAt, !powerCycling.empty())) < 0 &&
             errno != EINTR) {
             Say(std::string("poll failed: ") + strerrordesc_np(errno));
             break;
@@ -193,6 +219,10 @@ int RunSession(const SessionParts& parts) {
         if (waits[3].revents != 0) {
             log.OnReady();
         }
+        if (waits[4].revents != 0) {
+            powerCycling.merge(parts.powerCycles->Take());
+        }
+        PowerUpAgain(powerCycling, parts.boards);
     }
     if (programFd >= 0) {
         close(programFd);

@@ -9,6 +9,7 @@
 #include <vector>
 
 class PluggableBoard;
+class PowerCycles;
 class RequestLog;
 
 // How long a program has to end after a signal that should end it, before SIGKILL.
@@ -25,16 +26,18 @@ struct SessionParts {
     // From any board type's list, such as the testbed's EmulatedBoard.
     template <typename Board>
     SessionParts(pid_t programPid, int signals, const std::vector<Board*>& numbered,
-                 RequestLog* requestLog)
+                 RequestLog* requestLog, PowerCycles* cycles = nullptr)
         : program(programPid),
           signalFd(signals),
           boards(numbered.begin(), numbered.end()),
-          log(requestLog) {}
+          log(requestLog),
+          powerCycles(cycles) {}
 
     pid_t program = -1;                   // -1: none; the session then runs until a signal
     int signalFd = -1;                    // from OpenSessionSignals
     std::vector<PluggableBoard*> boards;  // board N at index N - 1; none with --no-board
     RequestLog* log = nullptr;
+    PowerCycles* powerCycles = nullptr;  // boards to power up again once their power went
 };
 
 // Returns the program's exit status as ExitStatusOf gives it; without a program, 0 once a

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "emulator/chip/string_descriptor.h"
+#include "emulator/chip/enumeration.h"
+#include "emulator/model/eeprom_master.h"
+#include "protocol/boot_image.h"
 
 namespace {
 
@@ -12,45 +14,88 @@ constexpr std::uint8_t kFromDevice = 0xC0;  // vendor request, data stage to the
 constexpr unsigned kCpucs = 0xE600;
 constexpr std::uint8_t kCpuReset = 0x01;
 
-constexpr std::uint8_t kGetDescriptor = 6;
-constexpr std::uint16_t kDeviceDescriptor = 0x0100;
-constexpr std::uint16_t kConfigurationDescriptor = 0x0200;
-constexpr std::uint16_t kStringDescriptor = 0x0300;
-constexpr std::uint16_t kUsEnglish = 0x0409;
-constexpr std::size_t kManufacturerIndex = 14;  // in the device descriptor
-constexpr std::size_t kProductIndex = 15;
-
 BoardAnswer Replied(std::vector<std::uint8_t> data) {
     return {RequestOutcome::Replied, std::move(data), false, {}, false};
 }
 
 BoardAnswer NoAnswer() { return {RequestOutcome::NoAnswer, {}, false, {}, false}; }
 
-// A GET_DESCRIPTOR request's data stage, or nothing if the firmware did not answer it.
-std::optional<std::vector<std::uint8_t>> Descriptor(SimulatedChip& chip, std::uint16_t value,
-                                                    std::uint16_t index, std::uint16_t length) {
-    const auto reply = chip.Setup({0x80, kGetDescriptor, value, index, length});
-    if (!reply || !reply->answered || reply->stalled || !reply->protocolError.empty()) {
-        return std::nullopt;
-    }
-    return reply->data;
-}
-
-// A string as the kernel reads it at enumeration: empty when the index is 0 or the firmware
-// gives none.
-std::string StringText(SimulatedChip& chip, std::uint8_t index) {
-    const auto descriptor =
-        index == 0 ? std::nullopt : Descriptor(chip, kStringDescriptor | index, kUsEnglish, 255);
-    return descriptor ? StringDescriptorText(*descriptor) : std::string();
-}
-
 }  // namespace
 
-BlankChip::BlankChip(std::string idleWaitLibrary, std::uint8_t portAPins)
+BlankChip::BlankChip(std::string idleWaitLibrary, std::uint8_t portAPins, EepromPart* eeprom)
     : idleWaitLibrary_(std::move(idleWaitLibrary)),
+      eeprom_(eeprom),
+      shown_(ChipCore::Descriptors()),
       ram_(kChipDataRamEnd),
       loaded_(kChipDataRamEnd) {
     ports_.portAPins = portAPins;
+    if (eeprom_ != nullptr) {
+        Boot();
+    }
+}
+
+void BlankChip::Boot() {
+    // The boot ROM finds the part as the firmware does (0x50, then 0x51), at 100 kHz.
+    EepromMaster bus(eeprom_);
+    eeprom_->PoweredUp();
+    const auto found = bus.Find();
+    const auto header = found ? bus.Read(*found, 0, BOOT_IMAGE_HEADER_LENGTH) : std::nullopt;
+    if (!header) {
+        return;
+    }
+    const auto word = [&header](std::size_t at) {
+        return static_cast<std::uint16_t>((*header)[at] | (*header)[at + 1] << 8);
+    };
+    if ((*header)[0] == BOOT_IMAGE_IDS) {
+        core_ = ChipCore(word(BOOT_IMAGE_VID), word(BOOT_IMAGE_PID), word(BOOT_IMAGE_DID));
+        shown_ = core_.Shown();
+        return;
+    }
+    if ((*header)[0] != BOOT_IMAGE_LOAD) {
+        return;
+    }
+    // The records into RAM, up to the last, which lets the CPU run by its write of CPUCS.
+    unsigned long at = BOOT_IMAGE_HEADER_LENGTH;
+    bool runs = false;
+    for (;;) {
+        const auto fields =
+            at + BOOT_RECORD_HEADER_LENGTH <= found->Span()
+                ? bus.Read(*found, static_cast<unsigned>(at), BOOT_RECORD_HEADER_LENGTH)
+                : std::nullopt;
+        if (!fields) {
+            return;  // the image runs off the part: the boot ROM never lets the CPU run
+        }
+        const auto length =
+            static_cast<unsigned>(((*fields)[0] & BOOT_RECORD_LENGTH_HIGH) << 8 | (*fields)[1]);
+        const auto address = static_cast<unsigned>((*fields)[2] << 8 | (*fields)[3]);
+        at += BOOT_RECORD_HEADER_LENGTH;
+        const auto data = length == 0 || at + length > found->Span()
+                              ? std::optional<std::vector<std::uint8_t>>{}
+                              : bus.Read(*found, static_cast<unsigned>(at), length);
+        at += length;
+        if (((*fields)[0] & BOOT_RECORD_LAST) != 0) {
+            runs = data && address == kCpucs && ((*data)[0] & kCpuReset) == 0;
+            break;
+        }
+        if (data && InChipRam(address, address + length)) {
+            std::copy(data->begin(), data->end(), ram_.begin() + address);
+            std::fill(loaded_.begin() + address, loaded_.begin() + address + length, true);
+        }
+    }
+    if (!runs) {
+        return;
+    }
+    running_ = std::make_unique<SimulatedChip>(LoadedImage(), idleWaitLibrary_,
+                                               SimulatedChip::StartUp::Whole, eeprom_,
+                                               (*header)[BOOT_IMAGE_CONFIG]);
+    running_->SetPortAPins(ports_.portAPins);
+    cpuHeld_ = false;
+    if (running_->Ready() && running_->TookEndpointZero()) {
+        firmwareHasEndpointZero_ = true;
+        if (auto descriptors = FirmwareDescriptors()) {
+            shown_ = std::move(*descriptors);
+        }
+    }
 }
 
 void BlankChip::SetPortAPins(std::uint8_t pins) {
@@ -66,7 +111,10 @@ BoardAnswer BlankChip::AnswerWrite(const SetupPacket& setup, std::span<const std
         return AnswerLoad(setup, data);
     }
     if (!firmwareHasEndpointZero_) {
-        return core_.Answer(setup);
+        // The core answers the standard requests itself and hands the others to a CPU that runs.
+        const bool standard = (setup.requestType & 0x60) == 0;
+        return !standard && running_ && !handedOver_ ? AnswerAsFirmware(setup, data)
+                                                     : core_.Answer(setup);
     }
     // The firmware's requests wait (the core NAKs them) while its CPU is held.
     return running_ && !handedOver_ ? AnswerAsFirmware(setup, data) : NoAnswer();
@@ -125,7 +173,7 @@ BoardAnswer BlankChip::SetCpuReset(bool held) {
     running_ = std::move(held_);
     if (!running_) {
         running_ = std::make_unique<SimulatedChip>(LoadedImage(), idleWaitLibrary_,
-                                                   SimulatedChip::StartUp::HandOver);
+                                                   SimulatedChip::StartUp::HandOver, eeprom_);
     } else {
         running_->Release(SimulatedChip::StartUp::HandOver);
     }
@@ -144,6 +192,10 @@ BoardAnswer BlankChip::AnswerAsFirmware(const SetupPacket& setup,
         ports_.modeWord = reply->state.modeWord;
         ports_.directions = reply->state.directions;
     }
+    if (eeprom_ != nullptr && eeprom_->PowerLost()) {
+        // The power went while the firmware wrote its EEPROM: the request is never answered.
+        return BoardAnswer::Stopped(kPowerLostReason);
+    }
     if (reply && !reply->answered) {
         return NoAnswer();
     }
@@ -157,7 +209,7 @@ BoardAnswer BlankChip::AnswerAsFirmware(const SetupPacket& setup,
 // bytes then go into it as they come, and letting the CPU run costs only the run.
 SimulatedChip& BlankChip::HeldChip() {
     if (!held_) {
-        held_ = std::make_unique<SimulatedChip>(idleWaitLibrary_);
+        held_ = std::make_unique<SimulatedChip>(idleWaitLibrary_, eeprom_);
         for (const FirmwareImage::Segment& segment : LoadedImage().segments) {
             held_->Load(segment.address, segment.bytes);
         }
@@ -191,21 +243,13 @@ std::optional<BoardDescriptors> BlankChip::Reenumerate() {
         return std::nullopt;
     }
     firmwareHasEndpointZero_ = true;
-    BoardDescriptors descriptors;
-    const auto device = Descriptor(*running_, kDeviceDescriptor, 0, 18);
-    const auto header = Descriptor(*running_, kConfigurationDescriptor, 0, 9);
-    if (!device || device->size() != 18 || !header || header->size() != 9) {
-        return std::nullopt;
-    }
-    const auto configuration =
-        Descriptor(*running_, kConfigurationDescriptor, 0,
-                   static_cast<std::uint16_t>((*header)[2] | (*header)[3] << 8));
-    if (!configuration) {
-        return std::nullopt;
-    }
-    descriptors.device = *device;
-    descriptors.configuration = *configuration;
-    descriptors.manufacturer = StringText(*running_, (*device)[kManufacturerIndex]);
-    descriptors.product = StringText(*running_, (*device)[kProductIndex]);
-    return descriptors;
+    return FirmwareDescriptors();
+}
+
+std::optional<BoardDescriptors> BlankChip::FirmwareDescriptors() {
+    return EnumerateFirmware(*running_);
+}
+
+std::vector<std::string> BlankChip::ProtocolErrors() const {
+    return running_ ? running_->ProtocolErrors() : std::vector<std::string>{};
 }

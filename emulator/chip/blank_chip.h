@@ -5,7 +5,13 @@
 // 0xA0 whatever the firmware does, so a loaded board can be loaded again. When the loader lets
 // the CPU run, the loaded image runs in the simulated chip; once that firmware has taken
 // endpoint 0 over (RENUM and a disconnect), it answers every other request, with descriptors of
-// its own.
+// its own; before that, the core hands it every request but the standard ones, as it does a
+// second-stage loader's.
+//
+// With an EEPROM on its I2C bus, the chip's boot ROM reads it at power-up (boot_image.h): a C0
+// image gives the core its IDs, a C2 image is loaded into RAM and run (the config byte's DISCON
+// and 400KHZ bits applied), and the board shows itself with what that firmware gives; any other
+// first byte leaves the chip blank.
 #pragma once
 
 #include <cstdint>
@@ -22,21 +28,29 @@
 
 class BlankChip : public BoardBehaviour {
 public:
-    BlankChip(std::string idleWaitLibrary, std::uint8_t portAPins);
+    // eeprom: the part on the chip's I2C bus, null for none; it must outlive the chip.
+    BlankChip(std::string idleWaitLibrary, std::uint8_t portAPins, EepromPart* eeprom = nullptr);
 
     BoardAnswer Answer(const SetupPacket& setup) override { return AnswerWrite(setup, {}); }
     // The write that lets the CPU run answers that the board re-enumerates.
     BoardAnswer AnswerWrite(const SetupPacket& setup, std::span<const std::uint8_t> data) override;
     void SetPortAPins(std::uint8_t pins) override;
     BoardPorts Ports() const override { return ports_; }
-    std::optional<BoardDescriptors> Descriptors() const override { return ChipCore::Descriptors(); }
+    std::optional<BoardDescriptors> Descriptors() const override { return shown_; }
 
     // After the loader has let the CPU run: runs the loaded image on and, if the firmware takes
     // the bus over, enumerates it. Nothing if the chip shows itself as it was (nothing loaded,
     // or a firmware that never re-enumerates), and for every later call.
     std::optional<BoardDescriptors> Reenumerate() override;
+    // The rules of the chip the firmware running in it has broken so far (none while the CPU is
+    // held, or before a firmware ran).
+    std::vector<std::string> ProtocolErrors() const;
 
 private:
+    // The boot ROM's look at the EEPROM at power-up.
+    void Boot();
+    // What the running firmware shows a host that enumerates it; nothing if it answers none.
+    std::optional<BoardDescriptors> FirmwareDescriptors();
     BoardAnswer AnswerLoad(const SetupPacket& setup, std::span<const std::uint8_t> dataOut);
     BoardAnswer AnswerAsFirmware(const SetupPacket& setup, std::span<const std::uint8_t> dataOut);
     BoardAnswer SetCpuReset(bool held);
@@ -44,7 +58,9 @@ private:
     SimulatedChip& HeldChip();
 
     const std::string idleWaitLibrary_;
+    EepromPart* const eeprom_;
     ChipCore core_;
+    BoardDescriptors shown_;         // at power-up
     std::vector<std::uint8_t> ram_;  // as the loader wrote it (addressed as on the chip)
     std::vector<bool> loaded_;       // which bytes of ram_ the loader wrote
     bool cpuHeld_ = true;

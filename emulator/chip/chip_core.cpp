@@ -112,9 +112,21 @@ BoardAnswer Reply(std::vector<std::uint8_t> bytes) {
     return answer;
 }
 
+}  // namespace
+
+ChipCore::ChipCore(std::uint16_t vendorId, std::uint16_t productId, std::uint16_t release) {
+    const std::uint16_t fields[] = {vendorId, productId, release};
+    for (std::size_t i = 0; i < 3; ++i) {
+        shown_.device[8 + 2 * i] = static_cast<std::uint8_t>(fields[i] & 0xFF);
+        shown_.device[9 + 2 * i] = static_cast<std::uint8_t>(fields[i] >> 8);
+    }
+}
+
+BoardDescriptors ChipCore::Shown() const { return shown_; }
+
 // As much of the descriptor as the host asked for.
-BoardAnswer Descriptor(const SetupPacket& setup) {
-    const BoardDescriptors descriptors = ChipCore::Descriptors();
+BoardAnswer ChipCore::Descriptor(const SetupPacket& setup) const {
+    const BoardDescriptors& descriptors = shown_;
     std::vector<std::uint8_t> bytes;
     if (setup.value == kDeviceDescriptor << 8) {
         bytes = descriptors.device;
@@ -126,8 +138,6 @@ BoardAnswer Descriptor(const SetupPacket& setup) {
     bytes.resize(std::min<std::size_t>(bytes.size(), setup.length));
     return Reply(std::move(bytes));
 }
-
-}  // namespace
 
 BoardDescriptors ChipCore::Descriptors() {
     BoardDescriptors descriptors;

@@ -11,13 +11,23 @@
 
 class ChipCore {
 public:
+    ChipCore() = default;
+    // The core of a chip whose EEPROM holds a C0 image (boot_image.h): it enumerates with these
+    // IDs in place of its own.
+    ChipCore(std::uint16_t vendorId, std::uint16_t productId, std::uint16_t release);
+
     // The device and configuration descriptors the core enumerates with; no strings.
     static BoardDescriptors Descriptors();
+    // This core's: its own, or those of the C0 image.
+    BoardDescriptors Shown() const;
 
     // GET_DESCRIPTOR for the device and its configuration, GET_STATUS, SET_CONFIGURATION,
     // GET_CONFIGURATION and SET_INTERFACE; a stall for every other request.
     BoardAnswer Answer(const SetupPacket& setup);
 
 private:
+    BoardAnswer Descriptor(const SetupPacket& setup) const;
+
     std::uint8_t configuration_ = 0;
+    BoardDescriptors shown_ = Descriptors();
 };

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <sstream>
 
+#include "emulator/chip/i2c_controller.h"
 #include "emulator/chip/ucsim_console.h"
 #include "emulator/chip/usb_engine_registers.h"
+#include "protocol/boot_image.h"
 
 using namespace usb_engine;
 
@@ -20,7 +22,7 @@ constexpr std::uint8_t kLoaderLastSetup[8] = {0x40, 0xA0, 0x00, 0xE6, 0x00, 0x00
 
 // Instructions each run may take (the start-up's: kEngineStartUpBudget, its first part
 // kEngineHandOverCycles instructions, as many cycles at the least).
-constexpr unsigned kRequestBudget = 20'000;
+constexpr unsigned kRequestBudget = kEngineRequestBudget;
 constexpr unsigned kResetBudget = 5'000;
 
 // Trace lines (printed by s51 in hexadecimal with a 0x prefix).
@@ -37,6 +39,9 @@ constexpr unsigned kBufferReadTag = 0x8;
 constexpr unsigned kInt2EntryTag = 0x9;
 constexpr std::uint8_t kRetiOpcode = 0x32;
 constexpr unsigned kInt2ReturnTag = 0xA;
+constexpr unsigned kI2cTag = 0xB;
+constexpr unsigned kI2cCyclesTag = 0xC;
+constexpr unsigned kOutArmedTag = 0xD;
 
 // How often the USB interrupt may be entered in one run: a firmware past it is caught in a loop
 // of its handler (its stack would overflow next).
@@ -104,13 +109,18 @@ std::string PrintFlags(unsigned tag) { return "let /X " + UcsimHex(tag << 24) + 
 // engine takes them; an OUT stage is armed, with BUSY set until the data comes.
 // The IN data goes to the host at once: EP0IN is raised. late: HSNAK was cleared before (the
 // status stage waited for the data), so arming ends the request.
+// packets: the OUT stage comes in more than one packet, and the run stops at each arming for
+// the host to hand the next one over (EngineOutPacketCommands).
 std::string ArmingScript(unsigned bytesToRead, bool armsOutStage, bool late = false,
-                         unsigned budget = kRequestBudget) {
+                         unsigned budget = kRequestBudget, bool packets = false) {
     return TraceWrite(kEp0Bcl, "ul") +
            (bytesToRead > 0 ? ";" + UcsimDump(kEp0Buffer, bytesToRead) : "") +
            (armsOutStage ? ";let uc=uc|2,ta=1"
                          : ";let tj=1,ue=te=te|" + UcsimHex(kEp0In) + ";" + Int2Check(true)) +
-           ";" + (late ? PrintFlags(kStopTag) : UcsimStep(budget));
+           ";" +
+           (late      ? PrintFlags(kStopTag)
+            : packets ? "let /X " + UcsimHex(kOutArmedTag << 24)
+                      : UcsimStep(budget));
 }
 
 // SUDPTRL written: the core sends the descriptor there itself; late as for ArmingScript.
@@ -136,6 +146,15 @@ std::string OutDataScript(std::span<const std::uint8_t> data, unsigned budget = 
 // s51 counts clock ticks, 12 a machine cycle of the classic 8051 it runs.
 std::string PrintCycles() {
     return "let /X " + UcsimHex(kCyclesTag << 24) + "+((sim_ticks/12)&" +
+           UcsimHex(kEngineCyclesModulo - 1) + ")";
+}
+
+// An I2C access stops the run, for the host to play the controller (i2c_controller.h). What the
+// access wrote (or read) is in the register once the instruction is through.
+std::string I2cStop(I2cAccess access, const char* registerVariable) {
+    return "let /X " + UcsimHex(kI2cTag << 24) + "+" +
+           UcsimHex(static_cast<unsigned>(access) << 22) + "+(((uk>>3)&3)<<20)+((ut&15)<<16)+" +
+           registerVariable + ";let /X " + UcsimHex(kI2cCyclesTag << 24) + "+((sim_ticks/12)&" +
            UcsimHex(kEngineCyclesModulo - 1) + ")";
 }
 
@@ -241,11 +260,25 @@ std::vector<EngineBreakpoint> EngineBreakpoints(unsigned budget) {
     };
     // 25 on: every write of a port's data register or output enables, with the value written as
     // the register holds it.
+    // (With the cycle count: when the lines take their levels.)
     for (const unsigned address : kEnginePortRegisters) {
         breakpoints.push_back(
             {"sfr w " + UcsimHex(address),
-             TraceWrite(address, ("ps[" + UcsimHex(address - 0x80) + "]").c_str()) + step});
+             TraceWrite(address, ("ps[" + UcsimHex(address - 0x80) + "]").c_str()) + ";" +
+                 PrintCycles() + step});
     }
+    // Then the I2C controller's: its accesses, and the change of I2CS to come, which the first
+    // read of I2CS at or after its cycle makes (the comparison modulo the cycle count's range).
+    const std::vector<EngineBreakpoint> i2c = {
+        {"xram w " + UcsimHex(kI2csAddress), I2cStop(I2cAccess::WriteI2cs, "ub")},
+        {"xram w " + UcsimHex(kI2datAddress), I2cStop(I2cAccess::WriteI2dat, "ud")},
+        {"xram r " + UcsimHex(kI2datAddress), I2cStop(I2cAccess::ReadI2dat, "ud")},
+        {"xram r " + UcsimHex(kI2csAddress) + " 1 if (ia&&((((sim_ticks/12)-iw)&" +
+             UcsimHex(kEngineCyclesModulo - 1) + ")<" + UcsimHex(kEngineCyclesModulo / 2) + "))",
+         "let ub=iv,ia=0" + step},
+    };
+    static_assert(kEngineI2cBreakpoints == 4);
+    breakpoints.insert(breakpoints.end(), i2c.begin(), i2c.end());
     return breakpoints;
 }
 
@@ -307,6 +340,12 @@ std::string EnginePrepareCommands() {
         "var tj",
         "var tw",
         "var tx sfr " + UcsimHex(kSfrSp),
+        "var ub usb " + UcsimHex(kI2csAddress - kCpucs),
+        "var ud usb " + UcsimHex(kI2datAddress - kCpucs),
+        "var ut usb " + UcsimHex(kI2ctlAddress - kCpucs),
+        "var ia",
+        "var iw",
+        "var iv",
         // The SFRs' own memory, without breakpoints: s51's port SFRs read as latch AND pins,
         // and a script's write through "sfr" would trip the breakpoint there at the next
         // instruction and run that one's script on top. EXIF, as the engine sets and clears
@@ -360,7 +399,7 @@ std::string EngineReturnBreakpoints(unsigned address, std::span<const std::uint8
     return commands;
 }
 
-std::string EngineReleaseCommands() {
+std::string EngineReleaseCommands(std::uint8_t i2cs) {
     const std::uint8_t afterLoad[] = {
         0x02,  // CPUCS: 12 MHz, clock output on
         0xEE,  // IFCONFIG: the GPIF, its state on PE0-2 (GSTATE), IFCLK driven at 48 MHz
@@ -384,13 +423,37 @@ std::string EngineReleaseCommands() {
         "fill usb " + UcsimHex(kEp0Buffer - kCpucs) + " " +
             UcsimHex(kEp0Buffer + kEp0BufferSize - 1 - kCpucs) + " 0xa5",
         set(kUsbCs, std::array<std::uint8_t, 1>{kEngineUsbCsAfterLoad}),
+        set(kI2csAddress, std::array<std::uint8_t, 1>{i2cs}),
         "let ui=ti=" + UcsimHex(kEngineUsbIrqAfterLoad) + ",ue=te=" + UcsimHex(kEpIrqAfterLoad) +
-            ",td=1,tu=" + UcsimHex(kEngineUsbCsAfterLoad) + ",tv=0,tn=0,tk=0,tj=0,tw=0",
+            ",td=1,tu=" + UcsimHex(kEngineUsbCsAfterLoad) + ",tv=0,tn=0,tk=0,tj=0,tw=0,ia=0",
         UcsimStep(kEngineHandOverCycles),
     });
 }
 
-std::string EngineStartUpCommands(const FirmwareImage& image, ReturnBreakpoints& placed) {
+std::uint8_t EngineUsbCsAfterBoot(std::uint8_t config) {
+    return static_cast<std::uint8_t>(
+        kRenum | ((config & BOOT_CONFIG_DISCON) != 0 ? kDiscon : kEngineUsbCsAfterLoad));
+}
+
+std::string EngineBootCommands(std::uint8_t i2cs, std::uint8_t config) {
+    const std::uint8_t usbcs = EngineUsbCsAfterBoot(config);
+    const auto set = [](unsigned address, std::uint8_t byte) {
+        return "set m usb " + UcsimHex(address - kCpucs) + " " + std::to_string(byte);
+    };
+    return UcsimLines({
+        "fill usb 0 " + UcsimHex(kRegistersEnd - kCpucs - 1) + " 0",
+        set(kCpucs, 0x02),  // 12 MHz, clock output on: the reset value
+        set(kIfconfig, 0x80),
+        set(kUsbCs, usbcs),
+        set(kI2csAddress, i2cs),
+        set(kI2ctlAddress, static_cast<std::uint8_t>(config & BOOT_CONFIG_400KHZ)),
+        "let ui=ti=0,ue=te=0,td=1,tu=" + UcsimHex(usbcs) + ",tv=0,tn=0,tk=0,tj=0,tw=0,ia=0",
+        UcsimStep(kEngineHandOverCycles),
+    });
+}
+
+std::string EngineStartUpCommands(const FirmwareImage& image, ReturnBreakpoints& placed,
+                                  std::uint8_t i2cs, std::optional<std::uint8_t> bootConfig) {
     FirmwareImage program;  // into the RAM that holds program and data
     std::string dataRam;    // the rest, into the data RAM at 0xE000
     for (const FirmwareImage::Segment& segment : image.segments) {
@@ -405,7 +468,7 @@ std::string EngineStartUpCommands(const FirmwareImage& image, ReturnBreakpoints&
         returns += EngineReturnBreakpoints(segment.address, segment.bytes, placed);
     }
     return EnginePrepareCommands() + "download\n" + program.ToIntelHex() + dataRam + returns +
-           EngineReleaseCommands();
+           (bootConfig ? EngineBootCommands(i2cs, *bootConfig) : EngineReleaseCommands(i2cs));
 }
 
 std::string EngineStartUpRestCommands(unsigned instructions) {
@@ -432,8 +495,13 @@ unsigned EngineInStageBytes(const SetupPacket& setup) {
 std::string EngineRequestCommands(const SetupPacket& setup, std::span<const std::uint8_t> dataOut,
                                   std::string& armingScript) {
     const bool hasOutStage = !setup.ToHost() && setup.length > 0;
+    // Each arming stops, for the host to hand its packet over: the data stage's first, the next
+    // one of a longer one, none once the data stage is over (a firmware that arms EP0 again
+    // then waits for nothing, as on a bus).
+    const bool packets = hasOutStage;
     std::string commands;
-    const std::string arming = ArmingScript(EngineInStageBytes(setup), hasOutStage);
+    const std::string arming =
+        ArmingScript(EngineInStageBytes(setup), hasOutStage, false, kRequestBudget, packets);
     if (arming != armingScript) {
         commands += "commands " + std::to_string(kArmingBreakpoint) + " " + arming + "\n" +
                     "commands " + std::to_string(kLateArmingBreakpoint) + " " +
@@ -465,6 +533,73 @@ std::string EngineRequestCommands(const SetupPacket& setup, std::span<const std:
 }
 
 std::string EngineRunOnCommands() { return UcsimStep(kRequestBudget) + "\n"; }
+
+bool ParseEngineOutArmedStop(const std::string& output) {
+    std::optional<unsigned> last;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (const auto value = TraceLine(line)) {
+            last = *value >> 24;
+        }
+    }
+    return last == kOutArmedTag;
+}
+
+std::string EngineOutPacketCommands(std::span<const std::uint8_t> packet, bool comes) {
+    return "commands " + std::to_string(kOutDataBreakpoint) + " " +
+           (comes ? OutDataScript(packet) : "let ta=0;" + UcsimStep(kRequestBudget)) + "\n" +
+           UcsimStep(kRequestBudget) + "\n";
+}
+
+std::optional<I2cEvent> ParseEngineI2cStop(const std::string& output) {
+    std::optional<unsigned> access;
+    std::optional<unsigned> cycles;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto value = TraceLine(line);
+        if (!value) {
+            continue;
+        }
+        const unsigned tag = *value >> 24;
+        if (tag == kI2cTag) {
+            access = *value & 0xFFFFFF;
+            cycles.reset();
+        } else if (tag == kI2cCyclesTag && access) {
+            cycles = *value & (kEngineCyclesModulo - 1);
+        } else {
+            access.reset();  // a later trace: the run went on after the access
+            cycles.reset();
+        }
+    }
+    if (!access || !cycles) {
+        return std::nullopt;
+    }
+    I2cEvent event;
+    event.access = static_cast<I2cAccess>(*access >> 22 & 3);
+    event.clock = static_cast<std::uint8_t>(*access >> 20 & 3);
+    event.i2ctl = static_cast<std::uint8_t>(*access >> 16 & 0xF);
+    event.value = static_cast<std::uint8_t>(*access & 0xFF);
+    event.cycles = *cycles;
+    return event;
+}
+
+std::string EngineI2cCommands(const I2cOutcome& outcome, unsigned instructions, bool handOver) {
+    std::string commands;
+    if (handOver) {
+        // The change's breakpoint is the engine's last.
+        commands += "commands " + std::to_string(kFirstReturnBreakpoint - 1) + " let ub=iv,ia=0" +
+                    (instructions > 0 ? ";" + UcsimStep(instructions) : std::string()) + "\n";
+    }
+    commands += "set m usb " + UcsimHex(kI2csAddress - kCpucs) + " " +
+                std::to_string(outcome.i2cs) + " " + std::to_string(outcome.i2dat) + "\n";
+    commands += outcome.later ? "let ia=1,iw=" + std::to_string(outcome.laterAt) +
+                                    ",iv=" + std::to_string(*outcome.later) + "\n"
+                              : std::string("let ia=0\n");
+    if (instructions > 0) {
+        commands += UcsimStep(instructions) + "\n";
+    }
+    return commands;
+}
 
 std::string EngineBusResetCommands() {
     // tr stays set until the next run: a command sent behind a run may be taken while it runs.

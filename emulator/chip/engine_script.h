@@ -32,6 +32,14 @@
 //   tx                 SP, for conditions (which take no brackets)
 //   ux                 EXIF, reached through the "ps" address space (the SFRs' own memory),
 //                      without breakpoints
+//   ub ud ut           I2CS, I2DAT, I2CTL through the "usb" address space
+//   ia iw iv           a change of I2CS is to come (i2c_controller.h): at cycle iw, to iv
+//
+// The I2C controller is played from the host (i2c_controller.h): each write of I2CS or I2DAT and
+// each read of I2DAT stops the run with its trace lines ("0xBKCTTVV": K the access, C CPUCS's
+// clock, T I2CTL, VV the value; "0xCCCCCCC", the cycles), and the run goes on once the host has
+// set the registers (EngineI2cCommands). A read of I2CS at or after cycle iw sets I2CS to iv in
+// s51 itself, so the firmware's waits for DONE and STOP cost no stop each.
 //
 // A breakpoint's condition is weighed before the write it catches takes effect, so a register
 // read there shows the value before it: a condition on the value written reads ACC, which every
@@ -74,7 +82,8 @@ struct EngineEvent {
     std::vector<std::uint8_t> armed;  // EP0BCL: the EP0BUF bytes read as it was written
     unsigned flags = 0;               // USBCS: USBIRQ << 8 | EPIRQ at the write
     std::uint8_t cpucs = 0;           // USBCS: CPUCS (the CPU's clock) at the write
-    // USBCS: machine cycles of the classic 8051 since reset, modulo kEngineCyclesModulo.
+    // USBCS and the ports' registers: machine cycles of the classic 8051 since reset, modulo
+    // kEngineCyclesModulo.
     unsigned cycles = 0;
 };
 
@@ -118,15 +127,39 @@ inline constexpr unsigned kEngineHandOverCycles = 6'000;
 // The chip with its CPU held: the memory map and the engine's breakpoints (their scripts
 // running on for the hand-over's length), before a loader writes the RAM.
 std::string EnginePrepareCommands();
+// Whether a run stopped where the firmware armed EP0 for a packet of a data stage to the board
+// (each arming stops so: the script of the next BUSY read carries one packet only).
+bool ParseEngineOutArmedStop(const std::string& output);
+// The next packet handed over, to come in at the firmware's next look at BUSY, and the run on;
+// comes false: the data stage is over, and no packet comes however long the firmware waits.
+std::string EngineOutPacketCommands(std::span<const std::uint8_t> packet, bool comes);
+// The I2C access a run stopped at (the last one its output shows), if it stopped at one.
+struct I2cEvent;
+std::optional<I2cEvent> ParseEngineI2cStop(const std::string& output);
+struct I2cOutcome;
+// The registers as the controller left them, the change to come, and then the run on for this
+// many instructions (none: the run stays stopped). In the hand-over (handOver), the change's
+// script runs on for no more than that either, so that the hand-over's run stays as long as it
+// is meant to.
+std::string EngineI2cCommands(const I2cOutcome& outcome, unsigned instructions, bool handOver);
 // A loader's write of the chip's RAM (kChipRamEnd and below, or the data RAM at 0xE000).
 std::string EngineLoadCommands(unsigned address, std::span<const std::uint8_t> bytes);
-// The CPU let run: the registers as a loader leaves them, and the first part of the run from
-// reset: at least kEngineHandOverCycles (or on to the firmware's first look for a request, if it
-// leaves the bus before that).
-std::string EngineReleaseCommands();
-// All three at once, for an image loaded whole: prepared, the image, released.
+// The CPU let run: the registers as a loader leaves them (I2CS as i2cs), and the first part of
+// the run from reset: at least kEngineHandOverCycles (or on to the firmware's first look for a
+// request, if it leaves the bus before that).
+std::string EngineReleaseCommands(std::uint8_t i2cs);
+// Or as the boot ROM lets it run once it has loaded a C2 image from the EEPROM (boot_image.h):
+// the registers as at power-up, RENUM set (endpoint 0 is the firmware's), DISCON and I2CTL's
+// 400KHZ as the config byte says, no request of a loader's anywhere.
+std::string EngineBootCommands(std::uint8_t i2cs, std::uint8_t config);
+// All three at once, for an image loaded whole: prepared, the image, released (or booted, with
+// the config byte bootConfig).
 struct ReturnBreakpoints;
-std::string EngineStartUpCommands(const FirmwareImage& image, ReturnBreakpoints& placed);
+std::string EngineStartUpCommands(const FirmwareImage& image, ReturnBreakpoints& placed,
+                                  std::uint8_t i2cs,
+                                  std::optional<std::uint8_t> bootConfig = std::nullopt);
+// USBCS as the boot ROM leaves it after a C2 image with this config byte.
+std::uint8_t EngineUsbCsAfterBoot(std::uint8_t config);
 // The rest of the start-up: the run on to the firmware's first look for a request, or for at
 // most this many instructions.
 std::string EngineStartUpRestCommands(unsigned instructions);
@@ -145,7 +178,9 @@ std::string EngineRequestCommands(const SetupPacket& setup, std::span<const std:
                                   std::string& armingScript);
 // The breakpoints placed so far that find the USB interrupt's handler returning, numbered on
 // from the engine's own.
-inline constexpr unsigned kFirstReturnBreakpoint = 25 + std::size(kEnginePortRegisters);
+inline constexpr unsigned kEngineI2cBreakpoints = 4;
+inline constexpr unsigned kFirstReturnBreakpoint =
+    25 + std::size(kEnginePortRegisters) + kEngineI2cBreakpoints;
 struct ReturnBreakpoints {
     std::vector<bool> at;                          // by address
     unsigned nextNumber = kFirstReturnBreakpoint;  // s51's number for the next one
@@ -160,6 +195,8 @@ std::string EngineScriptBudgetCommands(const ReturnBreakpoints& placed);
 std::string EngineSuspendCommands();
 // The run of a request on after a stop the chip would not have made.
 std::string EngineRunOnCommands();
+// The instructions a request's run goes on for after a stop (or a script that runs on).
+inline constexpr unsigned kEngineRequestBudget = 20'000;
 // URES raised, and the run until the firmware has taken it (or for a while).
 std::string EngineBusResetCommands();
 // For a run that did not stop at the poll: prints the flags all the same.

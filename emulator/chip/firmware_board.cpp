@@ -1,9 +1,14 @@
 #include "emulator/chip/firmware_board.h"
 
+#include "emulator/chip/enumeration.h"
+
 FirmwareBoard::FirmwareBoard(const FirmwareImage& image, const std::string& idleWaitLibrary,
-                             std::uint8_t portAPins)
-    : chip_(image, idleWaitLibrary) {
+                             std::uint8_t portAPins, EepromPart* eeprom)
+    : eeprom_(eeprom), chip_(image, idleWaitLibrary, SimulatedChip::StartUp::Whole, eeprom) {
     SetPortAPins(portAPins);
+    if (eeprom_ != nullptr && chip_.Ready()) {
+        shown_ = EnumerateFirmware(chip_);
+    }
 }
 
 void FirmwareBoard::SetPortAPins(std::uint8_t pins) {
@@ -22,6 +27,10 @@ BoardAnswer FirmwareBoard::AnswerWrite(const SetupPacket& setup,
     ports_.latches = reply->state.latches;
     ports_.modeWord = reply->state.modeWord;
     ports_.directions = reply->state.directions;
+    if (eeprom_ != nullptr && eeprom_->PowerLost()) {
+        // The power went while the firmware wrote its EEPROM: the request is never answered.
+        return BoardAnswer::Stopped(kPowerLostReason);
+    }
     if (!reply->answered) {
         return {RequestOutcome::NoAnswer, {}, false, {}};
     }

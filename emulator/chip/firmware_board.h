@@ -11,8 +11,9 @@
 
 class FirmwareBoard : public BoardBehaviour {
 public:
+    // eeprom: the part on the chip's I2C bus, null for none; it must outlive the board.
     FirmwareBoard(const FirmwareImage& image, const std::string& idleWaitLibrary,
-                  std::uint8_t portAPins);
+                  std::uint8_t portAPins, EepromPart* eeprom = nullptr);
 
     // False if the image did not start in the simulator; the board then stops at its first
     // request.
@@ -31,8 +32,13 @@ public:
     const std::vector<std::string>& ProtocolErrors() const { return chip_.ProtocolErrors(); }
     void SetPortAPins(std::uint8_t pins) override;
     BoardPorts Ports() const override { return ports_; }
+    // With an EEPROM, what the firmware shows a host at power-up (the settings block may name
+    // it): its own descriptors and strings. Without one, the emulated board's usual ones.
+    std::optional<BoardDescriptors> Descriptors() const override { return shown_; }
 
 private:
+    EepromPart* const eeprom_;
     SimulatedChip chip_;
     BoardPorts ports_;
+    std::optional<BoardDescriptors> shown_;
 };

@@ -9,6 +9,7 @@
 #include "emulator/chip/ucsim_console.h"
 #include "emulator/chip/usb_engine_registers.h"
 #include "emulator/chip/usb_engine_rules.h"
+#include "protocol/eeprom_protocol.h"
 #include "protocol/state_layout.h"
 #include "text/hex_format.h"
 
@@ -20,6 +21,11 @@ constexpr unsigned kStateSize = STATE_SIZE;
 
 // How many writes of EP0CS that the chip ignores one request's run goes on after.
 constexpr unsigned kMostIgnoredEp0CsWrites = 8;
+
+// How many accesses of the I2C controller one run goes on after: a request's write of 1,023
+// bytes to the EEPROM takes about 9,000 (its pages, their bytes, the polls of their write
+// cycles); a firmware still at it after this many is stuck in a loop with the bus.
+constexpr unsigned kMostI2cStops = 200'000;
 
 bool EndsWithIgnoredWrite(const EngineTrace& trace) {
     if (!trace.waitsForHost || trace.events.empty()) {
@@ -56,12 +62,35 @@ FirmwareState StateOf(const std::vector<std::uint8_t>& block) {
     return state;
 }
 
+// What the boot ROM found on the bus at power-up, as I2CS's ID bits show it.
+std::uint8_t BootId(const EepromPart* eeprom) {
+    if (eeprom == nullptr) {
+        return BOARD_EEPROM_BOOT_NONE;
+    }
+    return eeprom->Kind().addressBytes == 2 ? BOARD_EEPROM_BOOT_TWO_BYTES
+                                            : BOARD_EEPROM_BOOT_ONE_BYTE;
+}
+
 }  // namespace
 
 SimulatedChip::SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary,
-                             StartUp startUp)
-    : ucsim_(idleWaitLibrary) {
-    Started(RunTraced(EngineStartUpCommands(image, returnBreakpoints_), kStartUpBound), startUp);
+                             StartUp startUp, EepromPart* eeprom,
+                             std::optional<std::uint8_t> bootConfig)
+    : ucsim_(idleWaitLibrary), i2c_(eeprom, BootId(eeprom)) {
+    if (eeprom != nullptr) {
+        eeprom->PoweredUp();
+    }
+    if (bootConfig) {
+        // No loader's request to end: the first disconnect hands nothing over. With DISCON clear
+        // the board is on the bus from the start, endpoint 0 the firmware's.
+        usbirq_ = 0;
+        usbcs_ = EngineUsbCsAfterBoot(*bootConfig);
+        reenumerated_ = (usbcs_ & kDiscon) == 0;
+        handOverJudged_ = true;
+    }
+    Started(RunTraced(EngineStartUpCommands(image, returnBreakpoints_, i2c_.AtStart(), bootConfig),
+                      kStartUpBound),
+            startUp);
 }
 
 bool SimulatedChip::Suspend() {
@@ -78,7 +107,11 @@ bool SimulatedChip::Suspend() {
     return ready_;
 }
 
-SimulatedChip::SimulatedChip(const std::string& idleWaitLibrary) : ucsim_(idleWaitLibrary) {
+SimulatedChip::SimulatedChip(const std::string& idleWaitLibrary, EepromPart* eeprom)
+    : ucsim_(idleWaitLibrary), i2c_(eeprom, BootId(eeprom)) {
+    if (eeprom != nullptr) {
+        eeprom->PoweredUp();
+    }
     held_ = ucsim_.Run(EnginePrepareCommands(), kStartUpBound).has_value();
 }
 
@@ -96,12 +129,21 @@ void SimulatedChip::Release(StartUp startUp) {
         return;
     }
     held_ = false;
-    Started(RunTraced(EngineReleaseCommands(), kStartUpBound), startUp);
+    Started(RunTraced(EngineReleaseCommands(i2c_.AtStart()), kStartUpBound), startUp);
+}
+
+void SimulatedChip::KeepPortWrites(const EngineTrace& trace) {
+    for (const EngineEvent& event : trace.events) {
+        if (event.kind == EngineEventKind::Write && event.address < 0x100) {
+            startUpPortWrites_.push_back(event);
+        }
+    }
 }
 
 void SimulatedChip::Started(const std::optional<EngineTrace>& first, StartUp startUp) {
     started_ = first.has_value();
     if (first) {
+        KeepPortWrites(*first);
         for (std::string& broken : JudgeStartUp(first->events)) {
             BreakBetweenRequests(std::move(broken));
         }
@@ -137,8 +179,11 @@ void SimulatedChip::FinishStartUp() {
     // does, and is ready once it is back on the bus and has had a request's budget after that.
     bool polled = atPollAfterHandOver_;
     bool ran = ucsim_.Run(EngineScriptBudgetCommands(returnBreakpoints_)).has_value();
-    for (unsigned cycles = 0;
-         ran && !polled && !TookEndpointZero() && cycles < kEngineStartUpBudget;) {
+    handOver_ = false;
+    // (A board booted onto the bus has endpoint 0 from the start: only a reconnect tells that its
+    // firmware has come through its start-up.)
+    for (unsigned cycles = 0; ran && !polled && !(TookEndpointZero() && reconnected_) &&
+                              cycles < kEngineStartUpBudget;) {
         const auto trace =
             RunTraced(EngineStartUpRestCommands(kEngineStartUpBudget - cycles), kStartUpBound);
         const auto counted = trace ? CyclesSinceReset() : std::nullopt;
@@ -149,6 +194,7 @@ void SimulatedChip::FinishStartUp() {
         for (std::string& broken : JudgeStartUp(trace->events)) {
             BreakBetweenRequests(std::move(broken));
         }
+        KeepPortWrites(*trace);
         polled = trace->waitsForHost;
         cycles = *counted;
     }
@@ -160,13 +206,69 @@ std::optional<unsigned> SimulatedChip::CyclesSinceReset() {
     return output ? ParseEngineCycles(*output) : std::nullopt;
 }
 
+std::optional<std::string> SimulatedChip::RunThroughStops(std::optional<std::string> output,
+                                                          std::chrono::milliseconds bound) {
+    std::string chunk = output ? *output : std::string();
+    for (unsigned stops = 0; output && stops < kMostI2cStops; ++stops) {
+        if (ParseEngineOutArmedStop(chunk)) {
+            const std::size_t from = outPackets_++ * kEp0BufferSize;
+            const std::size_t count =
+                from < outData_.size()
+                    ? std::min<std::size_t>(kEp0BufferSize, outData_.size() - from)
+                    : 0;
+            // A short packet ends the data stage (an empty one where the data ended early on a
+            // full one), and so does its last byte: nothing comes after either.
+            const bool comes =
+                from == 0 || (outData_.size() >= from &&
+                              (from < outData_.size() || outData_.size() < outLength_));
+            auto more = ucsim_.RunToStop(
+                EngineOutPacketCommands(std::span<const std::uint8_t>(outData_).subspan(
+                                            std::min(from, outData_.size()), count),
+                                        comes),
+                bound);
+            if (!more) {
+                return std::nullopt;
+            }
+            chunk = *more;
+            *output += chunk;
+            continue;
+        }
+        const auto event = ParseEngineI2cStop(chunk);
+        if (!event) {
+            break;
+        }
+        const I2cOutcome outcome = i2c_.Take(*event);
+        for (const std::string& broken : outcome.broken) {
+            BreakBetweenRequests(broken);
+        }
+        const unsigned instructions = !handOver_ ? kEngineRequestBudget
+                                      : event->cycles < kEngineHandOverCycles
+                                          ? kEngineHandOverCycles - event->cycles
+                                          : 0;
+        const std::string next = EngineI2cCommands(outcome, instructions, handOver_);
+        if (instructions == 0) {
+            // The hand-over is over: the run stays stopped here, the registers set for its rest.
+            return ucsim_.Run(next, bound) ? output : std::nullopt;
+        }
+        auto more = ucsim_.RunToStop(next, bound);
+        if (!more) {
+            return std::nullopt;
+        }
+        chunk = *more;
+        *output += chunk;
+    }
+    return output;
+}
+
 std::optional<EngineTrace> SimulatedChip::RunTraced(const std::string& commands,
                                                     std::chrono::milliseconds bound,
                                                     const std::string& then) {
-    auto output = ucsim_.RunUntilStopped(commands, then, bound);
-    if (!output) {
+    auto output = RunThroughStops(ucsim_.RunToStop(commands, bound), bound);
+    const auto rest = output ? ucsim_.Run(then, bound) : std::nullopt;
+    if (!rest) {
         return std::nullopt;
     }
+    *output += *rest;
     EngineTrace trace = ParseEngineTrace(std::move(*output), armedBytes_);
     if (!trace.flags) {
         // The firmware is not back at its poll, so the stop printed no flags: ask for them.
@@ -208,6 +310,7 @@ void SimulatedChip::TrackUsbcs(const EngineEvent& write) {
         return;
     }
     reenumerated_ = (write.value & kRenum) != 0;
+    reconnected_ = true;
     const unsigned cycles = (write.cycles - disconnectedAt_.cycles) % kEngineCyclesModulo;
     const unsigned held =
         ChipMicrosecondsAtLeast(cycles, FasterClock(disconnectedAt_.cpucs, write.cpucs));
@@ -260,10 +363,13 @@ void SimulatedChip::ReportBetweenRequests(ChipReply& reply) {
     unreportedError_.reset();
 }
 
-bool SimulatedChip::AcceptsSetup(ChipReply& reply) {
+bool SimulatedChip::AcceptsSetup(const SetupPacket& setup, ChipReply& reply) {
     // Rules broken since the last request, at start-up say, fail this one.
     ReportBetweenRequests(reply);
-    if (!reenumerated_ || (usbcs_ & kDiscon) != 0) {
+    // With RENUM clear the core answers the standard requests and hands the others on (a
+    // second-stage loader answers them so, keeping the core's descriptors on the bus).
+    const bool standard = (setup.requestType & 0x60) == 0;
+    if ((standard && !reenumerated_) || (usbcs_ & kDiscon) != 0) {
         Fail(reply, BrokenRule(UsbRule::Renumeration,
                                (usbcs_ & kDiscon) != 0
                                    ? "the board is disconnected (DISCON set)"
@@ -282,6 +388,10 @@ bool SimulatedChip::AcceptsSetup(ChipReply& reply) {
 std::string SimulatedChip::RequestCommands(const SetupPacket& setup,
                                            std::span<const std::uint8_t> dataOut) {
     armedBytes_ = EngineInStageBytes(setup);
+    outData_.assign(dataOut.begin(), dataOut.begin() + static_cast<long>(std::min<std::size_t>(
+                                                           dataOut.size(), setup.length)));
+    outPackets_ = 0;
+    outLength_ = setup.length;
     std::string commands = EngineRequestCommands(setup, dataOut, armingScript_);
     if (appliedPortAPins_ != portAPins_) {
         // ucsim's port 0 is the chip's port A.
@@ -320,7 +430,7 @@ std::optional<ChipReply> SimulatedChip::Setup(const SetupPacket& setup,
         return std::nullopt;
     }
     ChipReply reply;
-    if (!AcceptsSetup(reply)) {
+    if (!AcceptsSetup(setup, reply)) {
         return reply;
     }
     const auto trace = RunRequest(RequestCommands(setup, dataOut));

@@ -17,6 +17,7 @@
 
 #include "emulator/chip/engine_script.h"
 #include "emulator/chip/firmware_image.h"
+#include "emulator/chip/i2c_controller.h"
 #include "emulator/chip/ucsim_process.h"
 #include "emulator/model/setup_packet.h"
 
@@ -51,13 +52,17 @@ public:
     enum class StartUp { Whole, HandOver };
 
     // Runs the image from reset (the loader having let the CPU run). Ready() tells whether it
-    // got to its first look for a SETUP packet.
+    // got to its first look for a SETUP packet. eeprom: the part on the chip's I2C bus, null for
+    // none; it must outlive the chip, which found it at power-up as the boot ROM does.
+    // bootConfig: the image was booted from the EEPROM by the boot ROM, with this config byte
+    // (boot_image.h), not loaded by a loader: no loader's request waits for its status stage.
     SimulatedChip(const FirmwareImage& image, const std::string& idleWaitLibrary,
-                  StartUp startUp = StartUp::Whole);
+                  StartUp startUp = StartUp::Whole, EepromPart* eeprom = nullptr,
+                  std::optional<std::uint8_t> bootConfig = std::nullopt);
     // A chip whose CPU a loader holds in reset: s51 is started and the chip laid out at once,
     // so that letting the CPU run (Release) costs only the run itself, as on the chip, where the
     // loader's write of CPUCS is answered in microseconds.
-    explicit SimulatedChip(const std::string& idleWaitLibrary);
+    explicit SimulatedChip(const std::string& idleWaitLibrary, EepromPart* eeprom = nullptr);
     // While the CPU is held: a loader's write of RAM. False if the simulation failed.
     bool Load(unsigned address, std::span<const std::uint8_t> bytes);
     // Lets the CPU of a chip made held run from reset, as the constructor with an image does.
@@ -101,6 +106,9 @@ public:
     std::optional<std::uint8_t> Sfr(std::uint8_t address);
     // Whether the firmware has written nothing where the 8 KB parts have no RAM.
     std::optional<bool> KeptToSmallRam();
+    // The writes of the ports' registers in the start-up from reset, with their cycles: when
+    // the lines took the levels they start with.
+    const std::vector<EngineEvent>& StartUpPortWrites() const { return startUpPortWrites_; }
     // Every rule broken so far, start-up included, as protocolError names them.
     const std::vector<std::string>& ProtocolErrors() const { return protocolErrors_; }
 
@@ -120,27 +128,45 @@ private:
     // reply (or the running one's, once it ends) carries the first such.
     void BreakBetweenRequests(std::string error);
     void ReportBetweenRequests(ChipReply& reply);
-    // Whether the firmware may be handed a SETUP packet now; reply carries the rules broken.
-    bool AcceptsSetup(ChipReply& reply);
+    // Whether the firmware may be handed this SETUP packet now; reply carries the rules broken.
+    bool AcceptsSetup(const SetupPacket& setup, ChipReply& reply);
     std::string RequestCommands(const SetupPacket& setup, std::span<const std::uint8_t> dataOut);
     std::optional<std::vector<std::uint8_t>> PointedDescriptor(const SetupPacket& setup,
                                                                ChipReply& reply);
     std::optional<EngineTrace> RunRequest(const std::string& commands);
     void Fail(ChipReply& reply, std::string error);
 
+    // The stops of a run that the chip itself would not make (the I2C controller's accesses, the
+    // packets of a long data stage to the board), taken until the run stops for anything else.
+    std::optional<std::string> RunThroughStops(std::optional<std::string> output,
+                                               std::chrono::milliseconds bound);
+
     UcsimProcess ucsim_;
+    I2cController i2c_;
+    // Until the loader's write of CPUCS has been answered, a run goes on after an I2C stop only
+    // to the hand-over's end.
+    bool handOver_ = true;
     bool ready_ = false;
     std::uint8_t portAPins_ = 0;
     std::optional<std::uint8_t> appliedPortAPins_;
-    unsigned armedBytes_ = 0;   // how many EP0BUF bytes the arming of this run's IN stage reads
-    std::string armingScript_;  // what the EP0BCL breakpoint does, as last set
+    unsigned armedBytes_ = 0;  // how many EP0BUF bytes the arming of this run's IN stage reads
+    // The data stage to the board of the request under way, and how many of its packets the
+    // firmware has armed EP0 for.
+    std::vector<std::uint8_t> outData_;
+    std::size_t outPackets_ = 0;
+    std::size_t outLength_ = 0;  // its wLength
+    std::string armingScript_;   // what the EP0BCL breakpoint does, as last set
     // The engine's registers as the firmware last left them (the first run from reset tracks
     // them from the loader's).
     std::uint8_t usbirq_ = kEngineUsbIrqAfterLoad;
     std::uint8_t usbcs_ = kEngineUsbCsAfterLoad;
     bool reenumerated_ = false;
+    bool reconnected_ = false;    // DISCON released since the CPU started
     EngineEvent disconnectedAt_;  // the write that last set DISCON
     std::vector<std::string> protocolErrors_;
+    std::vector<EngineEvent> startUpPortWrites_;
+    // The start-up's runs: its port writes are kept.
+    void KeepPortWrites(const EngineTrace& trace);
     std::optional<std::string> unreportedError_;
     bool held_ = false;  // made held, laid out, and not yet released
     ReturnBreakpoints returnBreakpoints_;

@@ -139,9 +139,8 @@ std::optional<std::string> UcsimProcess::Run(const std::string& commands,
     return ReadUntil(kDoneLine, std::chrono::steady_clock::now() + timeout, "");
 }
 
-std::optional<std::string> UcsimProcess::RunUntilStopped(const std::string& commands,
-                                                         const std::string& then,
-                                                         std::chrono::milliseconds timeout) {
+std::optional<std::string> UcsimProcess::RunToStop(const std::string& commands,
+                                                   std::chrono::milliseconds timeout) {
     if (pid_ <= 0) {
         return std::nullopt;
     }
@@ -149,7 +148,13 @@ std::optional<std::string> UcsimProcess::RunUntilStopped(const std::string& comm
         Ended("");
         return std::nullopt;
     }
-    auto output = ReadUntil(kStopLine, std::chrono::steady_clock::now() + timeout, "");
+    return ReadUntil(kStopLine, std::chrono::steady_clock::now() + timeout, "");
+}
+
+std::optional<std::string> UcsimProcess::RunUntilStopped(const std::string& commands,
+                                                         const std::string& then,
+                                                         std::chrono::milliseconds timeout) {
+    auto output = RunToStop(commands, timeout);
     if (!output) {
         return std::nullopt;
     }

@@ -34,6 +34,10 @@ public:
     std::optional<std::string> Run(const std::string& commands,
                                    std::chrono::milliseconds timeout = kRequestBound);
 
+    // Runs commands that end in a run of the CPU and returns what s51 printed up to the line that
+    // says the run has stopped; the rest of that report comes with the next call.
+    std::optional<std::string> RunToStop(const std::string& commands,
+                                         std::chrono::milliseconds timeout = kRequestBound);
     // Runs commands that end in a run of the CPU, waits until that run has stopped, and only
     // then runs `then` (each line ending in a newline), as Run does; everything printed.
     std::optional<std::string> RunUntilStopped(const std::string& commands, const std::string& then,

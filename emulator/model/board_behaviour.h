@@ -55,7 +55,14 @@ struct BoardDescriptors {
     std::string manufacturer;
     std::string product;
     std::string serialNumber;
+    // The configuration's string (iConfiguration), which the kernel shows as the device's
+    // `configuration`: our firmware's name from its settings block.
+    std::string configurationString{};
 };
+
+// Why a board stopped when its EEPROM's scheduled power loss came (BoardAnswer::Stopped).
+inline constexpr const char* kPowerLostReason =
+    "the power was cut while the board wrote its EEPROM (the scheduled power loss)";
 
 class BoardBehaviour {
 public:

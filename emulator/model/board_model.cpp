@@ -9,7 +9,13 @@ std::uint8_t High(std::uint16_t word) { return static_cast<std::uint8_t>(word >>
 
 }  // namespace
 
-BoardModel::BoardModel(std::uint8_t portAPins) { ports_.portAPins = portAPins; }
+BoardModel::BoardModel(std::uint8_t portAPins, EepromPart* part) : eeprom_(part) {
+    ports_.portAPins = portAPins;
+    if (const auto& settings = eeprom_.Settings()) {
+        ports_.latches = settings->latches;
+        ports_.directions = settings->directions;
+    }
+}
 
 // Pin by pin: an output drives its latch bit. Only port A's pins are wired to the outside world.
 std::uint8_t BoardModel::Level(std::size_t port) const {
@@ -19,10 +25,18 @@ std::uint8_t BoardModel::Level(std::size_t port) const {
 }
 
 BoardAnswer BoardModel::AnswerWrite(const SetupPacket& setup, std::span<const std::uint8_t> data) {
-    return BoardAnswer::Of(Reply(setup, data));
+    BoardAnswer answer = BoardAnswer::Of(Reply(setup, data));
+    if (eeprom_.PowerLost()) {
+        // The power went while the board wrote its part: the request is never answered.
+        return BoardAnswer::Stopped(kPowerLostReason);
+    }
+    return answer;
 }
 
 BoardReply BoardModel::Reply(const SetupPacket& setup, std::span<const std::uint8_t> data) {
+    if (IsEepromRequest(setup.request)) {
+        return eeprom_.Answer(setup, data);
+    }
     const auto accepted = AcceptBoardRequest(setup, data);
     if (!accepted) {
         return std::nullopt;

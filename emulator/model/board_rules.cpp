@@ -98,7 +98,7 @@ const std::vector<BoardProtocolStep> kSteps = {
     {"read port 7 stalls", Request(kRead, 0, 7), kStall, kSettled},
     // No such request.
     {"request 1 stalls", Request(1, 0, 0), kStall, kSettled},
-    {"request 8 stalls", Request(8, 0, 1), kStall, kSettled},
+    {"request 9 stalls", Request(9, 0, 1), kStall, kSettled},
     {"request 0xFF stalls", Request(0xFF, 0, 0), kStall, kSettled},
     // Not a vendor request to the device with its data stage to the host.
     {"write port with its data stage to the board (0x40) stalls",

@@ -3,7 +3,8 @@
 // conformance run that tests any implementation of the board (such as the firmware) against it.
 //
 // Rules; a request that breaks any of them stalls, and a stalled request changes nothing:
-//  1. bRequest must be one of kBoardRequests; any other (1 and 8 up included) stalls.
+//  1. bRequest must be one of kBoardRequests or an EEPROM request (board_eeprom.h, whose own
+//     rules it follows); any other (1 and 9 up included, but for the EEPROM's) stalls.
 //  2. bmRequestType must be the request's own: BOARD_REQUEST_TYPE (data stage to the host,
 //     vendor request, the device) for the window's three and for the version-2 requests that
 //     read, BOARD_REQUEST_TYPE_OUT for those that change the board. Any other direction, type
@@ -35,7 +36,7 @@ inline constexpr std::uint16_t kBoardPortIndexMask = BOARD_PORT_INDEX_MASK;
 inline constexpr std::size_t kBoardPortCount = BOARD_PORT_COUNT;  // A to E
 // What the emulated board offers in its features reply: every version-2 request it answers.
 inline constexpr std::uint16_t kBoardOffers =
-    BOARD_OFFERS_CHANGE_PINS | BOARD_OFFERS_DIRECTIONS | BOARD_OFFERS_STATE;
+    BOARD_OFFERS_CHANGE_PINS | BOARD_OFFERS_DIRECTIONS | BOARD_OFFERS_STATE | BOARD_OFFERS_EEPROM;
 
 enum class BoardRequestEffect {
     StoreModeWord,   // mode word := wValue, and every pin of a port as its field says;

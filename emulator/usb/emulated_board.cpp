@@ -104,7 +104,8 @@ void EmulatedBoard::AddDevice(const BoardDescriptors* descriptors) {
                    device.busNumber,
                    device.address,
                    {static_cast<std::uint8_t>(options_.hubPort)}});
-    testbed_.AddUsbDevice(device, shown->manufacturer, shown->product, shown->serialNumber);
+    testbed_.AddUsbDevice(device, shown->manufacturer, shown->product, shown->serialNumber,
+                          shown->configurationString);
     interfacePaths_.clear();
     for (const SysfsUeventFile& file : SysfsUeventFiles(device)) {
         if (file.devPath != device.devPath) {

@@ -225,7 +225,8 @@ std::string DeviceRecord(const SysfsUsbDevice& device, const Parsed& parsed) {
               Attribute("bcdDevice", Hex(Word(d, 12), 4)) +
               Attribute("bmAttributes", TwoColumns(configured ? Hex(c[7], 0) : "0")) +
               Attribute("busnum", std::to_string(device.busNumber)) +
-              // iConfiguration's string; the board's configurations have none.
+              // iConfiguration's string: none, but where a firmware's settings name the board
+              // (written over this afterwards, as a string of the device's).
               "A: configuration=\n" +
               Attribute("dev", std::to_string(kUsbDeviceMajor) + ":" + std::to_string(minor)) +
               Attribute("devnum", std::to_string(device.address)) +

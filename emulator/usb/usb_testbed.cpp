@@ -106,7 +106,8 @@ bool UsbTestbed::AddDevices(const std::string& description) {
 }
 
 bool UsbTestbed::AddUsbDevice(const SysfsUsbDevice& device, const std::string& manufacturer,
-                              const std::string& product, const std::string& serialNumber) {
+                              const std::string& product, const std::string& serialNumber,
+                              const std::string& configuration) {
     const std::string record = SysfsRecord(device);
     if (record.empty() || !AddDevices(record)) {
         return false;
@@ -115,7 +116,7 @@ bool UsbTestbed::AddUsbDevice(const SysfsUsbDevice& device, const std::string& m
     // As the kernel reads them at enumeration and shows them: UTF-8, a newline after.
     for (const auto& [name, text] :
          {std::pair{"manufacturer", &manufacturer}, std::pair{"product", &product},
-          std::pair{"serial", &serialNumber}}) {
+          std::pair{"serial", &serialNumber}, std::pair{"configuration", &configuration}}) {
         if (!text->empty()) {
             SetAttribute(sysPath, name, *text + "\n");
         }

@@ -34,9 +34,11 @@ public:
     // for a missing board.
     bool AddDevices(const std::string& description);  // umockdev's record format
     // A USB device with its interfaces as the kernel shows them (usb_sysfs.h), and the strings
-    // it names itself with (empty: none), each an attribute file of its own.
+    // it names itself with (empty: none), each an attribute file of its own; configuration: its
+    // configuration's string (iConfiguration), empty where it has none.
     bool AddUsbDevice(const SysfsUsbDevice& device, const std::string& manufacturer,
-                      const std::string& product, const std::string& serialNumber);
+                      const std::string& product, const std::string& serialNumber,
+                      const std::string& configuration = {});
     // Writes the attribute file NAME of the device as it is: text that comes from a device (its
     // strings) goes in this way, never into a description, whose lines and names it could make.
     void SetAttribute(const std::string& sysPath, const std::string& name,

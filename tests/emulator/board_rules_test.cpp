@@ -5,6 +5,7 @@
 #include <set>
 
 #include "emulator/model/board_model.h"
+#include "emulator/model/board_with_settings.h"
 #include "tests/support/board_conformance.h"
 
 namespace {
@@ -13,6 +14,14 @@ namespace {
 TEST(BoardRulesTest, ModelAnswersEveryStepOfTheTable) {
     BoardModel board;
     ExpectBoardConformance(board);
+}
+
+// The EEPROM's runs, which the firmware passes too, on the model with its part.
+TEST(BoardRulesTest, ModelAnswersTheEepromRuns) {
+    ExpectEepromConformance([](EepromPart* part) {
+        return std::make_unique<BoardWithSettings>(std::make_unique<BoardModel>(0, part), 0x04B4,
+                                                   0x8613);
+    });
 }
 
 TEST(BoardRulesTest, TableCoversEveryRequestAndPort) {

@@ -19,11 +19,45 @@
 
 namespace {
 
+// A firmware board whose broken rules are kept once it is gone.
+class ErrorsKept : public BoardBehaviour {
+public:
+    ErrorsKept(std::unique_ptr<FirmwareBoard> board, std::vector<std::string>& broken)
+        : board_(std::move(board)), broken_(broken) {}
+    ~ErrorsKept() override {
+        broken_.insert(broken_.end(), board_->ProtocolErrors().begin(),
+                       board_->ProtocolErrors().end());
+    }
+    BoardAnswer Answer(const SetupPacket& setup) override { return board_->Answer(setup); }
+    BoardAnswer AnswerWrite(const SetupPacket& setup, std::span<const std::uint8_t> data) override {
+        return board_->AnswerWrite(setup, data);
+    }
+    void SetPortAPins(std::uint8_t pins) override { board_->SetPortAPins(pins); }
+    BoardPorts Ports() const override { return board_->Ports(); }
+
+private:
+    std::unique_ptr<FirmwareBoard> board_;
+    std::vector<std::string>& broken_;
+};
+
 TEST(FirmwareConformanceTest, FirmwareAnswersEveryStepOfTheTable) {
     FirmwareBoard board(LoadFirmwareImage(), FindUcsimIdleWaitLibrary(), 0);
     ASSERT_TRUE(board.Ready()) << "the image did not start in s51";
     ExpectBoardConformance(board);
     EXPECT_THAT(board.ProtocolErrors(), ::testing::IsEmpty());
+}
+
+// The EEPROM's runs, with each part on the simulated chip's I2C bus: the firmware's I2C code
+// drives it through the chip's controller, by the controller's rules.
+TEST(FirmwareConformanceTest, FirmwareAnswersTheEepromRuns) {
+    const FirmwareImage image = LoadFirmwareImage();
+    std::vector<std::string> broken;
+    ExpectEepromConformance([&](EepromPart* part) -> std::unique_ptr<BoardBehaviour> {
+        auto board = std::make_unique<FirmwareBoard>(image, FindUcsimIdleWaitLibrary(), 0, part);
+        EXPECT_TRUE(board->Ready()) << "the image did not start in s51";
+        return std::make_unique<ErrorsKept>(std::move(board), broken);
+    });
+    EXPECT_THAT(broken, ::testing::IsEmpty());
 }
 
 // What the board code makes of a board: every result of its requests, then the board's state.

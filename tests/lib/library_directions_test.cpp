@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "protocol/board_protocol.h"
 #include "tests/support/emulated_board.h"
 #include "tests/support/library_board.h"
 #include "tests/support/short_transfer_timeout.h"
@@ -120,8 +121,9 @@ TEST(LibraryDirections, TheBoardIsAskedWhatItOffersOncePerOpen) {
         }
         for (int ask = 0; ask < 2; ++ask) {
             EXPECT_EQ(fx2_board_offers(opened.board, &offers), FX2_OK) << fx2_last_reason();
+            // The EEPROM's bit too, which the board offers and the header does not name.
             EXPECT_EQ(offers, static_cast<unsigned>(FX2_OFFERS_CHANGE_PINS | FX2_OFFERS_DIRECTIONS |
-                                                    FX2_OFFERS_STATE));
+                                                    FX2_OFFERS_STATE | BOARD_OFFERS_EEPROM));
         }
     }
     EXPECT_EQ(emulated.Requests(), (std::vector<SetupPacket>{Features(), Features(), Features()}));

@@ -27,6 +27,7 @@ endfunction()
 
 set(autoload share/fx2-control/61-fx2-control-firmware-autoload.rules)
 set(firmware share/fx2-control/fx2-control-firmware.ihx)
+set(loader share/fx2-control/fx2-control-loader.ihx)
 
 # The rule's fxload line names the firmware at expected_path, with fxload's absolute path (udev
 # runs nothing from PATH).
@@ -63,7 +64,7 @@ expect_files(${prefix}
   share/man/man1/fx2ctl.1.gz)
 
 if(FIRMWARE_BUILT)
-  expect_files(${prefix} ${firmware} ${autoload})
+  expect_files(${prefix} ${firmware} ${loader} ${autoload})
   # Off by default: beside the firmware, not where udev reads rules.
   if(EXISTS ${prefix}/lib/udev/rules.d/61-fx2-control-firmware-autoload.rules)
     message(FATAL_ERROR "the firmware auto-load rule is active without being asked for")

@@ -292,7 +292,7 @@ def test_ctrl_c_raises_keyboard_interrupt_and_ends_the_monitor(send, interval):
      except fx2control.Refused:
          print("Refused")
      """, ["--fault", "3:stall"], ["Refused"],
-     [(MODE, "54 09"), (FEATURES, "02 00 07 00"), (CHANGE, STALL)]),
+     [(MODE, "54 09"), (FEATURES, "02 00 0F 00"), (CHANGE, STALL)]),
 ], ids=["monitor, unplugged", "set, its change refused"])
 def test_a_failed_request_raises_its_class_and_nothing_follows_it(script, options, printed,
                                                                   outcomes):

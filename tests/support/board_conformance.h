@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
 #include "emulator/model/board_behaviour.h"
 #include "emulator/model/board_service.h"
+#include "emulator/model/eeprom_part.h"
+#include "emulator/model/eeprom_steps.h"
 #include "text/hex_format.h"
 
 // For a failure's message: "latches 77 A5 11 3C 22, port A's pins 5A, mode 0954, enables 00 FF
@@ -46,5 +50,24 @@ inline void ExpectBoardConformance(BoardBehaviour& board) {
                   ShowBoardReply(step.reply))
             << step.what;
         EXPECT_EQ(board.Ports(), step.after) << step.what;
+    }
+}
+
+// The EEPROM's conformance runs (emulator/model/eeprom_steps.h): for each, a part as the run
+// says (or none), a board made with it freshly powered up, and every step's answer.
+inline void ExpectEepromConformance(
+    const std::function<std::unique_ptr<BoardBehaviour>(EepromPart*)>& powerUp) {
+    for (const EepromConformanceRun& run : EepromConformanceRuns()) {
+        std::unique_ptr<EepromPart> part;
+        if (run.part) {
+            part = std::make_unique<EepromPart>(*run.part, run.contents);
+        }
+        const auto board = powerUp(part.get());
+        board->SetPortAPins(kConformancePortAPins);
+        for (const EepromProtocolStep& step : run.steps) {
+            EXPECT_EQ(ShowBoardReply(AnswerOf(*board, step.setup, step.data)),
+                      ShowBoardReply(step.reply))
+                << run.board << ": " << step.what;
+        }
     }
 }

@@ -23,7 +23,7 @@ def version_2_requests():
     with Board("--port-a", "5A") as board:
         board.device()
         printed = run([PYTHON, "-c", REQUESTS], check_status=0).stdout.splitlines()
-        check(printed == ["02 00 07 00", "5a 8f 00 00 00 00 83 00 00 00 00 f0 ff ff ff 54 09",
+        check(printed == ["02 00 0f 00", "5a 8f 00 00 00 00 83 00 00 00 00 f0 ff ff ff 54 09",
                           "refused 32"],
               "the features, the state after the pin changes or the short state read differ")
         check(any("CHANGE_PINS [81 00 02] -> (no data)" in line for line in board.requests()),

@@ -1,4 +1,4 @@
-#include "emulator/chip/string_descriptor.h"
+#include "emulator/model/string_descriptor.h"
 
 #include <algorithm>
 #include <vector>
