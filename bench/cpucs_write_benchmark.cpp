@@ -1,12 +1,14 @@
 // Prints how long a blank chip takes to answer the loader's write of CPUCS that lets the CPU
 // run, in wall time, over many loads of an image (median and worst): what a host's timeout on
 // that write has to cover. Each load is as fxload makes it: the CPU held, the image in writes
-// of up to 1,023 bytes, then the CPU let run.
-// Usage: cpucs_write_benchmark IMAGE.ihx [LOADS]
+// of up to 1,023 bytes, then the CPU let run. With PART, the chip has an EEPROM on its bus that
+// holds that file's bytes (its length the part's size), which a firmware may read as it starts.
+// Usage: cpucs_write_benchmark IMAGE.ihx [LOADS [PART]]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "emulator/chip/blank_chip.h"
 #include "emulator/chip/firmware_image.h"
 #include "emulator/chip/ucsim_process.h"
+#include "emulator/model/eeprom_part.h"
 
 namespace {
 
@@ -25,8 +28,9 @@ constexpr SetupPacket Load(std::uint16_t address, std::uint16_t length) {
 
 // The wall time of the releasing write, in milliseconds; negative if a write failed. stalled:
 // set if the releasing write was refused, as a firmware that leaves the bus at once makes it.
-double TimedLoad(const FirmwareImage& image, const std::string& idleWait, bool& stalled) {
-    BlankChip chip(idleWait, 0);
+double TimedLoad(const FirmwareImage& image, const std::string& idleWait, EepromPart* eeprom,
+                 bool& stalled) {
+    BlankChip chip(idleWait, 0, eeprom);
     const std::uint8_t hold[] = {1};
     if (chip.AnswerWrite(Load(0xE600, 1), hold).outcome != RequestOutcome::Replied) {
         return -1;
@@ -56,11 +60,24 @@ double TimedLoad(const FirmwareImage& image, const std::string& idleWait, bool& 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s IMAGE.ihx [LOADS]\n", argv[0]);
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: %s IMAGE.ihx [LOADS [PART]]\n", argv[0]);
         return 2;
     }
-    const int loads = argc == 3 ? std::atoi(argv[2]) : 50;
+    const int loads = argc >= 3 ? std::atoi(argv[2]) : 50;
+    std::vector<std::uint8_t> contents;
+    if (argc == 4) {
+        if (FILE* file = std::fopen(argv[3], "rb")) {
+            for (int byte = std::fgetc(file); byte != EOF; byte = std::fgetc(file)) {
+                contents.push_back(static_cast<std::uint8_t>(byte));
+            }
+            std::fclose(file);
+        }
+        if (!EepromKindOfSize(contents.size())) {
+            std::fprintf(stderr, "%s: not the size of a part\n", argv[3]);
+            return 2;
+        }
+    }
     const FirmwareImageOrError image = ReadFirmwareImage(argv[1]);
     if (const auto* error = std::get_if<std::string>(&image)) {
         std::fprintf(stderr, "%s: %s\n", argv[1], error->c_str());
@@ -71,7 +88,12 @@ int main(int argc, char** argv) {
     int stalls = 0;
     for (int i = 0; i < loads; ++i) {
         bool stalled = false;
-        const double milliseconds = TimedLoad(std::get<FirmwareImage>(image), idleWait, stalled);
+        std::optional<EepromPart> part;
+        if (!contents.empty()) {
+            part.emplace(*EepromKindOfSize(contents.size()), contents);
+        }
+        const double milliseconds =
+            TimedLoad(std::get<FirmwareImage>(image), idleWait, part ? &*part : nullptr, stalled);
         stalls += stalled ? 1 : 0;
         if (milliseconds < 0) {
             std::fprintf(stderr, "load %d: a write failed\n", i + 1);

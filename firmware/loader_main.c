@@ -13,7 +13,6 @@
 #define LOAD_REQUEST 0xA0
 
 void main(void) {
-    uint8_t pending;
     ports_init();
     eeprom_find();
     /* SUDAV of the loader's last request, the write of CPUCS that let this run: the core answered
@@ -23,14 +22,6 @@ void main(void) {
         USBIRQ = USBIRQ_SUDAV;
     }
     for (;;) {
-        pending = USBIRQ;
-        if (pending & USBIRQ_URES) {
-            USBIRQ = USBIRQ_URES;
-            setup_requests_bus_reset();
-        }
-        if (pending & USBIRQ_SUDAV) {
-            USBIRQ = USBIRQ_SUDAV;
-            setup_requests_answer();
-        }
+        setup_requests_poll();
     }
 }

@@ -10,7 +10,6 @@
 #include "setup_requests.h"
 
 void main(void) {
-    uint8_t pending;
     ports_init();
     SUDPTRCTL = SUDPTRCTL_SDPAUTO;
     /* Before anything else that takes time: the lines take their power-on levels as soon as the
@@ -19,14 +18,6 @@ void main(void) {
     renumerate();
     /* Everything the board does answers the host: polling is all the waiting there is. */
     for (;;) {
-        pending = USBIRQ;
-        if (pending & USBIRQ_URES) {
-            USBIRQ = USBIRQ_URES;
-            setup_requests_bus_reset();
-        }
-        if (pending & USBIRQ_SUDAV) {
-            USBIRQ = USBIRQ_SUDAV;
-            setup_requests_answer();
-        }
+        setup_requests_poll();
     }
 }

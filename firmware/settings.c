@@ -32,13 +32,16 @@ static uint8_t read(uint16_t at, __xdata uint8_t* into, uint8_t count) {
     return fits(at, count) && eeprom_read(at, into, count);
 }
 
+/* A byte at a time rather than a bit: the lines wait for this before they take their levels.
+ * For the polynomial 0x1021 the eight steps of a byte come to these shifts of its top 8 bits
+ * folded with the byte. */
+_Static_assert(SETTINGS_CRC_POLYNOMIAL == 0x1021, "the shifts below are this polynomial's");
 static void add_to_crc(const __xdata uint8_t* bytes, uint8_t count) {
-    uint8_t bit;
+    uint8_t x;
     while (count-- != 0) {
-        crc ^= (uint16_t)*bytes++ << 8;
-        for (bit = 0; bit < 8; ++bit) {
-            crc = crc & 0x8000 ? crc << 1 ^ SETTINGS_CRC_POLYNOMIAL : crc << 1;
-        }
+        x = (uint8_t)(crc >> 8) ^ *bytes++;
+        x ^= x >> 4;
+        crc = (crc << 8) ^ ((uint16_t)x << 12) ^ ((uint16_t)x << 5) ^ x;
     }
 }
 

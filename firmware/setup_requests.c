@@ -178,6 +178,18 @@ static void answer_standard(void) {
 
 void setup_requests_bus_reset(void) { configuration = 0; }
 
+void setup_requests_poll(void) {
+    uint8_t pending = USBIRQ;
+    if (pending & USBIRQ_URES) {
+        USBIRQ = USBIRQ_URES;
+        setup_requests_bus_reset();
+    }
+    if (pending & USBIRQ_SUDAV) {
+        USBIRQ = USBIRQ_SUDAV;
+        setup_requests_answer();
+    }
+}
+
 void setup_requests_answer(void) {
     request_type = SETUPDAT[0];
     request = SETUPDAT[1];

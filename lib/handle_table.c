@@ -1,5 +1,6 @@
 #include "lib/handle_table.h"
 
+#include <errno.h>
 #include <stdbool.h>
 #include <stdlib.h>
 
@@ -91,7 +92,11 @@ void* lib_lock(struct lib_handles* table, uintptr_t handle, struct lib_slot** fo
         *why = LIB_NOT_OPEN;
         return NULL;
     }
-    pthread_mutex_lock(&slot->lock);
+    if (pthread_mutex_trylock(&slot->lock) == EBUSY) {
+        atomic_fetch_add_explicit(&slot->waiting, 1, memory_order_relaxed);
+        pthread_mutex_lock(&slot->lock);
+        atomic_fetch_sub_explicit(&slot->waiting, 1, memory_order_relaxed);
+    }
     if (!Holds(slot, generation, memory_order_relaxed)) {
         pthread_mutex_unlock(&slot->lock);
         *why = LIB_CLOSED_MEANWHILE;
@@ -102,6 +107,12 @@ void* lib_lock(struct lib_handles* table, uintptr_t handle, struct lib_slot** fo
 }
 
 void lib_unlock(struct lib_slot* slot) { pthread_mutex_unlock(&slot->lock); }
+
+int lib_someone_waits(struct lib_handles* table, uintptr_t handle) {
+    uint32_t generation = 0;
+    struct lib_slot* slot = SlotOf(table, handle, &generation);
+    return slot != NULL && atomic_load_explicit(&slot->waiting, memory_order_relaxed) > 0;
+}
 
 void* lib_let_go(struct lib_handles* table, uintptr_t handle) {
     uint32_t generation = 0;

@@ -20,6 +20,9 @@ struct lib_slot {
     pthread_mutex_t lock;
     /* Odd while something is kept in the slot; each keeping and each letting go counts one up. */
     atomic_uint_least32_t generation;
+    /* Callers waiting for the lock just now: one who holds it again and again (a monitor reading
+     * without a pause) lets them in only when there are some. */
+    atomic_uint waiting;
     void* object;
     uint32_t next_free;
 };
@@ -50,6 +53,9 @@ uintptr_t lib_keep(struct lib_handles* table, void* object);
 void* lib_lock(struct lib_handles* table, uintptr_t handle, struct lib_slot** slot,
                enum lib_lookup* why);
 void lib_unlock(struct lib_slot* slot);
+
+/* Whether a call waits for the lock of the slot handle names, at this moment. */
+int lib_someone_waits(struct lib_handles* table, uintptr_t handle);
 
 /* Takes the object behind handle out of the table, after whoever has its slot locked is done,
  * and returns it; NULL when handle is not open. The handle finds nothing from now on. */

@@ -66,6 +66,9 @@ struct monitor {
     /* Readable from the time the next round is due (CLOCK_MONOTONIC, absolute) until it is armed
      * again for a later one: it is never read. */
     int timer;
+    /* Armed for a moment past, so readable until armed again: rounds always due (an interval of
+     * 0) need not arm it anew each time. */
+    bool timer_readable;
     uint64_t next_due;
     /* One round's edges at most: a round runs only once the last one's are taken. */
     struct fx2_edge ready[FX2_LINE_COUNT];
@@ -142,8 +145,12 @@ static void ArmTimer(struct monitor* monitor) {
     static const struct itimerspec kPast = {{0, 0}, {0, 1}};
     const bool now = monitor->ready_count > 0 || monitor->spent != 0 ||
                      monitor->next_due <= Now(CLOCK_MONOTONIC);
+    if (now && monitor->timer_readable) {
+        return;
+    }
     const struct itimerspec at = {{0, 0}, Timespec(monitor->next_due)};
-    timerfd_settime(monitor->timer, TFD_TIMER_ABSTIME, now ? &kPast : &at, NULL);
+    monitor->timer_readable =
+        timerfd_settime(monitor->timer, TFD_TIMER_ABSTIME, now ? &kPast : &at, NULL) == 0 && now;
 }
 
 /* The beat: the next round one interval after the last was due, or at once when that has passed
@@ -175,7 +182,9 @@ static int Read(struct monitor* monitor, struct fx2_edge* edge, int timeout_ms) 
         if (now >= monitor->next_due) {
             /* Rounds back to back would take the board again the moment they let it go, and
              * another thread's request on it would wait for as long as the monitor is read. */
-            sched_yield();
+            if (lib_board_awaited(monitor->board)) {
+                sched_yield();
+            }
             const int failed = Round(monitor);
             if (failed != FX2_OK) {
                 return Spend(monitor, failed);
@@ -217,6 +226,7 @@ static int Start(struct monitor* monitor) {
             why == EMFILE || why == ENFILE || why == ENOMEM ? FX2_ERROR_NO_RESOURCES : FX2_ERROR_IO,
             "cannot make the monitor's timer: %s", strerror(why));
     }
+    monitor->timer_readable = true;
     /* The levels at the start: the lines count them as they are, without an edge. */
     monitor->next_due = Now(CLOCK_MONOTONIC);
     struct round_read read;

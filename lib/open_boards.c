@@ -72,6 +72,8 @@ struct core_setup lib_mode_request(unsigned word) {
     return (struct core_setup){BOARD_REQUEST_TYPE, BOARD_MODE_REQUEST, (uint16_t)word, 0};
 }
 
+bool lib_board_awaited(fx2_board* handle) { return lib_someone_waits(&boards, (uintptr_t)handle); }
+
 struct core_setup lib_write_request(unsigned port, unsigned value) {
     return (struct core_setup){BOARD_REQUEST_TYPE, BOARD_WRITE_PORT_REQUEST, (uint16_t)value,
                                (uint16_t)(port & BOARD_PORT_INDEX_MASK)};

@@ -51,6 +51,8 @@ int lib_hold_board(fx2_board* handle, const struct core_setup* first, struct lib
  * board"). */
 int lib_hold_board_doing(fx2_board* handle, const char* doing, struct lib_held_board* held);
 void lib_release_board(struct lib_held_board* held);
+/* Whether another call waits for the board behind handle just now. */
+bool lib_board_awaited(fx2_board* handle);
 
 /* The setup of each of the board's requests. */
 struct core_setup lib_mode_request(unsigned word);

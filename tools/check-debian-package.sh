@@ -1,51 +1,60 @@
 #!/usr/bin/env bash
-# Builds the Debian packages (the deb preset), lints each, installs them all with apt as a user
-# would, runs the installed programs, the end-to-end open test and the library's example against
-# the installed files, removes the packages again and checks that they left no file behind.
-# Runs as the user; calls sudo for apt only. The install round trip is skipped where one of the
-# packages is installed already, so as not to remove someone's own install.
-#   tools/check-debian-package.sh
+# Builds the Debian source package and its binary packages from a copy of the tree as a clone
+# has it (dpkg-buildpackage), lints the .changes, runs the packages' autopkgtest tests
+# (debian/tests) on this machine, which installs the packages with apt, then removes them again
+# and checks that they left no file behind.
+# Runs as the user; calls sudo for apt and autopkgtest only. The install round trip is skipped
+# where one of the packages is installed already, so as not to remove someone's own install.
+#   tools/check-debian-package.sh        (the files it makes: build/debian-package/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sudo_if_needed=()
+as_user=()
 if [ "$(id -u)" -ne 0 ]; then
   sudo_if_needed=(sudo)
+  as_user=(--user "$(id -un)")
 fi
 
-log=build/deb-workflow.log
-mkdir -p build
-if ! cmake --workflow --preset deb >"$log" 2>&1; then
-  tail -n 40 "$log"
-  echo "check-debian-package: building the package failed (log: $log)" >&2
+out=$PWD/build/debian-package
+rm -rf "$out"
+mkdir -p "$out/fx2-control"
+# What git tracks or would track, as it is now in the working tree: no build folder, nothing
+# ignored, so that dpkg-source packs what a clean clone holds.
+git ls-files -z --cached --others --exclude-standard |
+  tar --null --files-from=- --ignore-failed-read --create --file=- 2>/dev/null |
+  tar --extract --file=- --directory="$out/fx2-control"
+
+if ! (cd "$out/fx2-control" && dpkg-buildpackage -us -uc) >"$out/build.log" 2>&1; then
+  tail -n 40 "$out/build.log"
+  echo "check-debian-package: building the packages failed (log: $out/build.log)" >&2
   exit 1
 fi
-expected=(libfx2control1 libfx2control-dev fx2-control fx2-virtual-board fx2-control-dkms)
-if [ -n "$(find build/deb -maxdepth 1 -name 'python3-fx2control_*.deb')" ]; then
-  expected+=(python3-fx2control)
-fi
+changes=("$out"/fx2-control_*.changes)
+
+names=(libfx2control1 libfx2control-dev fx2-control fx2-virtual-board python3-fx2control
+       fx2-control-dkms)
 debs=()
-names=()
-for name in "${expected[@]}"; do
-  found=(build/deb/"${name}"_*.deb)
+for name in "${names[@]}"; do
+  found=("$out/${name}"_*.deb)
   if [ ${#found[@]} -ne 1 ] || [ ! -f "${found[0]}" ]; then
-    echo "check-debian-package: expected one package $name in build/deb, found: ${found[*]}" >&2
+    echo "check-debian-package: expected one package $name in $out, found: ${found[*]}" >&2
     exit 1
   fi
   deb=${found[0]}
-  debs+=("./$deb")
-  names+=("$name")
-  echo "package: $deb, $(stat -c %s "$deb") bytes, installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
-  echo "  Depends: $(dpkg-deb -f "$deb" Depends)"
-  for field in Recommends Suggests; do
+  debs+=("$deb")
+  echo "package: ${deb#"$PWD/"}, $(stat -c %s "$deb") bytes, installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
+  for field in Depends Recommends Suggests; do
     value=$(dpkg-deb -f "$deb" "$field")
     [ -z "$value" ] || echo "  $field: $value"
   done
 done
 
-# Errors and warnings fail the check; notes are printed for the reader.
+# Errors and warnings fail the check; the pedantic, informational and experimental lines are
+# printed for the reader.
 echo "lintian:"
-lintian --fail-on error,warning --display-info "${debs[@]}" | sed 's/^/  /'
+lintian --fail-on error,warning --pedantic --display-info --display-experimental "${changes[@]}" 2>&1 |
+  sed '/^running with root privileges/d; s/^/  /'
 
 for name in "${names[@]}"; do
   if dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'ok installed'; then
@@ -70,37 +79,26 @@ installed_packages() {
 
 file_list >"$scratch/before"
 installed_packages >"$scratch/packages-before"
-DEBIAN_FRONTEND=noninteractive "${sudo_if_needed[@]}" apt-get install -y -qq "${debs[@]}" >"$scratch/apt.log" 2>&1 ||
-  { cat "$scratch/apt.log"; exit 1; }
+# The tests run in the built tree, as the user; null: on this very machine, which keeps what each
+# test installed. Status 2: a test was skipped (the DKMS build, where no kernel has headers).
+status=0
+"${sudo_if_needed[@]}" autopkgtest "${as_user[@]}" --output-dir "$out/autopkgtest" \
+  "$out/fx2-control" "${debs[@]}" -- null >"$out/autopkgtest.log" 2>&1 || status=$?
+# Its record, written as root, stays the user's to read and to remove with the build folder.
+"${sudo_if_needed[@]}" chown -R "$(id -u):$(id -g)" "$out/autopkgtest"
+sed 's/^/autopkgtest: /' "$out/autopkgtest/summary" 2>/dev/null || true
+if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
+  grep -v '^autopkgtest \[' "$out/autopkgtest/log" | tail -n 60
+  echo "check-debian-package: autopkgtest failed with status $status (log: $out/autopkgtest/log)" >&2
+fi
 installed_packages >"$scratch/packages-after"
 comm -13 "$scratch/packages-before" "$scratch/packages-after" >"$scratch/new-packages"
-echo "apt-get install: $(tr '\n' ' ' <"$scratch/new-packages")"
-dpkg -L "${names[@]}" >"$scratch/package-files"
-
-echo "installed: $(command -v fx2-control): $(env -u DISPLAY -u WAYLAND_DISPLAY fx2-control --version)"
-echo "installed: $(command -v fx2ctl): $(fx2ctl --version)"
-echo "installed: $(command -v fx2-virtual-board): $(fx2-virtual-board --version)"
-
-# The end-to-end test of opening and closing and the library's example, against the installed
-# files. Screenshots go beside the build's own.
-status=0
-(cd tests/e2e &&
-  FX2_STAGE_DIR=/usr FX2_E2E_SCREENSHOTS="$PWD/../../build/e2e-screenshots-package" \
-    PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -W ignore::DeprecationWarning -m unittest \
-    test_open_close test_desktop_identity) || status=$?
-(cd tests/lib && FX2_STAGE_DIR=/usr PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m unittest \
-  test_library_example) || status=$?
-# The Python module as installed: a read from python3 -c under the installed launcher, then its
-# tests of the module itself and of each call's request against /usr.
-if [[ " ${names[*]} " == *" python3-fx2control "* ]]; then
-  read_a=$(fx2-virtual-board --port-a 5A -- /usr/bin/python3 -c \
-    'import fx2control; print(hex(fx2control.open().read("A")))' | grep -v ' | mode=') || true
-  echo "installed: python3 -c \"fx2control.open().read('A')\" under fx2-virtual-board --port-a 5A: $read_a"
-  [ "$read_a" = 0x5a ] || status=1
-  (cd tests/python && FX2_STAGE_DIR=/usr FX2_PYTHON_DIR=lib/python3/dist-packages \
-    PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -q -p no:cacheprovider \
-    test_installed_module.py test_requests.py) || status=$?
-fi
+echo "installed by autopkgtest: $(tr '\n' ' ' <"$scratch/new-packages")"
+for name in "${names[@]}"; do
+  grep -qx "$name" "$scratch/new-packages" ||
+    { echo "check-debian-package: autopkgtest did not install $name" >&2; status=1; }
+done
+dpkg -L "${names[@]}" >"$scratch/package-files" 2>/dev/null || true
 
 DEBIAN_FRONTEND=noninteractive "${sudo_if_needed[@]}" apt-get remove -y -qq "${names[@]}" >"$scratch/apt.log" 2>&1 ||
   { cat "$scratch/apt.log"; exit 1; }
@@ -114,7 +112,11 @@ while read -r package; do
     *) dpkg -L "$package" 2>/dev/null ;;
   esac
 done <"$scratch/new-packages" | sort -u >"$scratch/dependency-files"
-comm -13 "$scratch/before" "$scratch/after" | comm -23 - "$scratch/dependency-files" >"$scratch/left"
+# Where a kernel has its headers, DKMS also makes the machine's module-signing key, which it keeps
+# for every module it builds, and depmod writes that kernel's module indices: neither is ours.
+comm -13 "$scratch/before" "$scratch/after" | comm -23 - "$scratch/dependency-files" |
+  grep -Ev '^/var/lib/dkms/mok\.(key|pub)$|^(/usr)?/lib/modules/[^/]+/modules\.[a-z.]+$' \
+    >"$scratch/left" || true
 comm -23 "$scratch/before" "$scratch/after" >"$scratch/gone"
 if [ -s "$scratch/left" ] || [ -s "$scratch/gone" ]; then
   echo "check-debian-package: installing and removing the packages changed the file system:" >&2
@@ -123,7 +125,4 @@ if [ -s "$scratch/left" ] || [ -s "$scratch/gone" ]; then
   exit 1
 fi
 echo "apt-get remove: no file left behind ($(wc -l <"$scratch/package-files") paths were installed)"
-if [ "$status" -ne 0 ]; then
-  echo "check-debian-package: a test failed against the installed packages" >&2
-fi
-exit "$status"
+[ "$status" -eq 0 ] || [ "$status" -eq 2 ]

@@ -28,8 +28,10 @@ packages=(
   # without a package index (Debian's venv, setuptools and wheel)
   python3-dev python3-pytest python3-mypy python3-usb python3-venv python3-setuptools python3-wheel
   # packaging checks: desktop files, manual pages, the udev rules run by udevadm, and the Debian
-  # package (dpkg-shlibdeps and file work out its Depends; lintian judges it)
+  # packages (dpkg-buildpackage on debhelper with its Python, pyproject and DKMS add-ons;
+  # lintian judges them, autopkgtest runs their tests)
   appstream desktop-file-utils groff-base udev dpkg-dev file lintian
+  build-essential debhelper dh-python pybuild-plugin-pyproject dh-dkms autopkgtest
   # the board's firmware: compiler, 8051 simulator (its tests and fx2-virtual-board --firmware),
   # the loader the udev rule runs; procps for the launcher test that finds the simulator;
   # usbutils for the test that reads a blank virtual board with lsusb

@@ -63,6 +63,9 @@ void BoardBehaviours::Apply(unsigned number, EmulatedBoardOptions& board) {
     if (!firmware_.empty()) {
         board.makeBehaviour = FirmwarePowerUp(std::move(firmware_[number - 1]), image_,
                                               idleWaitLibrary_, eeproms_.Part(number));
+        if (eeproms_.Part(number) != nullptr) {
+            board.product.clear();  // the firmware names itself, from its settings block
+        }
     } else if (blank_) {
         // Blank at every power-up: a loaded firmware lives in RAM. Its simulator starts only
         // when a loader lets the CPU run, and strips umockdev's environment then.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "emulator/chip/enumeration.h"
 #include "emulator/model/eeprom_master.h"
-#include "emulator/model/string_descriptor.h"
 #include "protocol/boot_image.h"
 
 namespace {
@@ -14,39 +14,11 @@ constexpr std::uint8_t kFromDevice = 0xC0;  // vendor request, data stage to the
 constexpr unsigned kCpucs = 0xE600;
 constexpr std::uint8_t kCpuReset = 0x01;
 
-constexpr std::uint8_t kGetDescriptor = 6;
-constexpr std::uint16_t kDeviceDescriptor = 0x0100;
-constexpr std::uint16_t kConfigurationDescriptor = 0x0200;
-constexpr std::uint16_t kStringDescriptor = 0x0300;
-constexpr std::uint16_t kUsEnglish = 0x0409;
-constexpr std::size_t kManufacturerIndex = 14;  // in the device descriptor
-constexpr std::size_t kProductIndex = 15;
-constexpr std::size_t kSerialNumberIndex = 16;
-constexpr std::size_t kConfigurationStringIndex = 6;  // in the configuration descriptor
-
 BoardAnswer Replied(std::vector<std::uint8_t> data) {
     return {RequestOutcome::Replied, std::move(data), false, {}, false};
 }
 
 BoardAnswer NoAnswer() { return {RequestOutcome::NoAnswer, {}, false, {}, false}; }
-
-// A GET_DESCRIPTOR request's data stage, or nothing if the firmware did not answer it.
-std::optional<std::vector<std::uint8_t>> Descriptor(SimulatedChip& chip, std::uint16_t value,
-                                                    std::uint16_t index, std::uint16_t length) {
-    const auto reply = chip.Setup({0x80, kGetDescriptor, value, index, length});
-    if (!reply || !reply->answered || reply->stalled || !reply->protocolError.empty()) {
-        return std::nullopt;
-    }
-    return reply->data;
-}
-
-// A string as the kernel reads it at enumeration: empty when the index is 0 or the firmware
-// gives none.
-std::string StringText(SimulatedChip& chip, std::uint8_t index) {
-    const auto descriptor =
-        index == 0 ? std::nullopt : Descriptor(chip, kStringDescriptor | index, kUsEnglish, 255);
-    return descriptor ? StringDescriptorText(*descriptor) : std::string();
-}
 
 }  // namespace
 
@@ -93,8 +65,9 @@ void BlankChip::Boot() {
         if (!fields) {
             return;  // the image runs off the part: the boot ROM never lets the CPU run
         }
-        const unsigned length = ((*fields)[0] & BOOT_RECORD_LENGTH_HIGH) << 8 | (*fields)[1];
-        const unsigned address = (*fields)[2] << 8 | (*fields)[3];
+        const auto length =
+            static_cast<unsigned>(((*fields)[0] & BOOT_RECORD_LENGTH_HIGH) << 8 | (*fields)[1]);
+        const auto address = static_cast<unsigned>((*fields)[2] << 8 | (*fields)[3]);
         at += BOOT_RECORD_HEADER_LENGTH;
         const auto data = length == 0 || at + length > found->Span()
                               ? std::optional<std::vector<std::uint8_t>>{}
@@ -274,26 +247,7 @@ std::optional<BoardDescriptors> BlankChip::Reenumerate() {
 }
 
 std::optional<BoardDescriptors> BlankChip::FirmwareDescriptors() {
-    BoardDescriptors descriptors;
-    const auto device = Descriptor(*running_, kDeviceDescriptor, 0, 18);
-    const auto header = Descriptor(*running_, kConfigurationDescriptor, 0, 9);
-    if (!device || device->size() != 18 || !header || header->size() != 9) {
-        return std::nullopt;
-    }
-    const auto configuration =
-        Descriptor(*running_, kConfigurationDescriptor, 0,
-                   static_cast<std::uint16_t>((*header)[2] | (*header)[3] << 8));
-    if (!configuration) {
-        return std::nullopt;
-    }
-    descriptors.device = *device;
-    descriptors.configuration = *configuration;
-    descriptors.manufacturer = StringText(*running_, (*device)[kManufacturerIndex]);
-    descriptors.product = StringText(*running_, (*device)[kProductIndex]);
-    descriptors.serialNumber = StringText(*running_, (*device)[kSerialNumberIndex]);
-    descriptors.configurationString =
-        StringText(*running_, (*configuration)[kConfigurationStringIndex]);
-    return descriptors;
+    return EnumerateFirmware(*running_);
 }
 
 std::vector<std::string> BlankChip::ProtocolErrors() const {

@@ -260,10 +260,12 @@ std::vector<EngineBreakpoint> EngineBreakpoints(unsigned budget) {
     };
     // 25 on: every write of a port's data register or output enables, with the value written as
     // the register holds it.
+    // (With the cycle count: when the lines take their levels.)
     for (const unsigned address : kEnginePortRegisters) {
         breakpoints.push_back(
             {"sfr w " + UcsimHex(address),
-             TraceWrite(address, ("ps[" + UcsimHex(address - 0x80) + "]").c_str()) + step});
+             TraceWrite(address, ("ps[" + UcsimHex(address - 0x80) + "]").c_str()) + ";" +
+                 PrintCycles() + step});
     }
     // Then the I2C controller's: its accesses, and the change of I2CS to come, which the first
     // read of I2CS at or after its cycle makes (the comparison modulo the cycle count's range).
@@ -493,7 +495,10 @@ unsigned EngineInStageBytes(const SetupPacket& setup) {
 std::string EngineRequestCommands(const SetupPacket& setup, std::span<const std::uint8_t> dataOut,
                                   std::string& armingScript) {
     const bool hasOutStage = !setup.ToHost() && setup.length > 0;
-    const bool packets = hasOutStage && setup.length > kEp0BufferSize;
+    // Each arming stops, for the host to hand its packet over: the data stage's first, the next
+    // one of a longer one, none once the data stage is over (a firmware that arms EP0 again
+    // then waits for nothing, as on a bus).
+    const bool packets = hasOutStage;
     std::string commands;
     const std::string arming =
         ArmingScript(EngineInStageBytes(setup), hasOutStage, false, kRequestBudget, packets);

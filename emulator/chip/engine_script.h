@@ -82,7 +82,8 @@ struct EngineEvent {
     std::vector<std::uint8_t> armed;  // EP0BCL: the EP0BUF bytes read as it was written
     unsigned flags = 0;               // USBCS: USBIRQ << 8 | EPIRQ at the write
     std::uint8_t cpucs = 0;           // USBCS: CPUCS (the CPU's clock) at the write
-    // USBCS: machine cycles of the classic 8051 since reset, modulo kEngineCyclesModulo.
+    // USBCS and the ports' registers: machine cycles of the classic 8051 since reset, modulo
+    // kEngineCyclesModulo.
     unsigned cycles = 0;
 };
 
@@ -126,9 +127,8 @@ inline constexpr unsigned kEngineHandOverCycles = 6'000;
 // The chip with its CPU held: the memory map and the engine's breakpoints (their scripts
 // running on for the hand-over's length), before a loader writes the RAM.
 std::string EnginePrepareCommands();
-// Whether a run stopped where the firmware armed EP0 for the next packet of a data stage to the
-// board longer than one packet (each arming stops so: the script of the next BUSY read carries
-// one packet only).
+// Whether a run stopped where the firmware armed EP0 for a packet of a data stage to the board
+// (each arming stops so: the script of the next BUSY read carries one packet only).
 bool ParseEngineOutArmedStop(const std::string& output);
 // The next packet handed over, to come in at the firmware's next look at BUSY, and the run on;
 // comes false: the data stage is over, and no packet comes however long the firmware waits.

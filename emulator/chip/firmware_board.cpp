@@ -1,9 +1,14 @@
 #include "emulator/chip/firmware_board.h"
 
+#include "emulator/chip/enumeration.h"
+
 FirmwareBoard::FirmwareBoard(const FirmwareImage& image, const std::string& idleWaitLibrary,
                              std::uint8_t portAPins, EepromPart* eeprom)
     : eeprom_(eeprom), chip_(image, idleWaitLibrary, SimulatedChip::StartUp::Whole, eeprom) {
     SetPortAPins(portAPins);
+    if (eeprom_ != nullptr && chip_.Ready()) {
+        shown_ = EnumerateFirmware(chip_);
+    }
 }
 
 void FirmwareBoard::SetPortAPins(std::uint8_t pins) {

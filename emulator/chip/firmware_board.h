@@ -32,9 +32,13 @@ public:
     const std::vector<std::string>& ProtocolErrors() const { return chip_.ProtocolErrors(); }
     void SetPortAPins(std::uint8_t pins) override;
     BoardPorts Ports() const override { return ports_; }
+    // With an EEPROM, what the firmware shows a host at power-up (the settings block may name
+    // it): its own descriptors and strings. Without one, the emulated board's usual ones.
+    std::optional<BoardDescriptors> Descriptors() const override { return shown_; }
 
 private:
     EepromPart* const eeprom_;
     SimulatedChip chip_;
     BoardPorts ports_;
+    std::optional<BoardDescriptors> shown_;
 };

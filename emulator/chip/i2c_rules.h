@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "emulator/chip/chip_rule.h"
+
 enum class I2cRule {
     Done,
     StopSent,
@@ -17,15 +19,7 @@ enum class I2cRule {
     Transfer,
 };
 
-struct I2cRuleText {
-    I2cRule id;
-    std::string_view name;  // as protocol errors name it
-    bool convention;        // stricter than the chip
-    std::string_view registers;
-    std::string_view rule;
-    std::string_view chipDoes;
-    std::string_view faultCaught;
-};
+using I2cRuleText = ChipRuleText<I2cRule>;
 
 inline constexpr I2cRuleText kI2cRules[] = {
     {I2cRule::Done, "i2c-done", false, "I2CS.DONE, I2DAT",
@@ -54,24 +48,11 @@ inline constexpr I2cRuleText kI2cRules[] = {
      "a byte sent without a START (no part listens) or into a read"},
 };
 
-constexpr std::string_view I2cRuleName(I2cRule rule) {
-    for (const I2cRuleText& text : kI2cRules) {
-        if (text.id == rule) {
-            return text.name;
-        }
-    }
-    return "?";
-}
-
 // "rule-name: what", as BrokenRule does for the USB engine's.
 inline std::string BrokenI2cRule(I2cRule rule, const std::string& what) {
-    for (const I2cRuleText& text : kI2cRules) {
-        if (text.id == rule) {
-            return std::string(text.name) + ": " + what +
-                   (text.convention ? " (a convention of this project's, stricter than the chip "
-                                      "where the part's next bit is 1)"
-                                    : "");
-        }
-    }
-    return "?: " + what;
+    const I2cRuleText& text = RuleText(kI2cRules, rule);
+    return std::string(text.name) + ": " + what +
+           (text.convention ? " (a convention of this project's, stricter than the chip where the "
+                              "part's next bit is 1)"
+                            : "");
 }

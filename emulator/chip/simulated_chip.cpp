@@ -132,9 +132,18 @@ void SimulatedChip::Release(StartUp startUp) {
     Started(RunTraced(EngineReleaseCommands(i2c_.AtStart()), kStartUpBound), startUp);
 }
 
+void SimulatedChip::KeepPortWrites(const EngineTrace& trace) {
+    for (const EngineEvent& event : trace.events) {
+        if (event.kind == EngineEventKind::Write && event.address < 0x100) {
+            startUpPortWrites_.push_back(event);
+        }
+    }
+}
+
 void SimulatedChip::Started(const std::optional<EngineTrace>& first, StartUp startUp) {
     started_ = first.has_value();
     if (first) {
+        KeepPortWrites(*first);
         for (std::string& broken : JudgeStartUp(first->events)) {
             BreakBetweenRequests(std::move(broken));
         }
@@ -185,6 +194,7 @@ void SimulatedChip::FinishStartUp() {
         for (std::string& broken : JudgeStartUp(trace->events)) {
             BreakBetweenRequests(std::move(broken));
         }
+        KeepPortWrites(*trace);
         polled = trace->waitsForHost;
         cycles = *counted;
     }

@@ -106,6 +106,9 @@ public:
     std::optional<std::uint8_t> Sfr(std::uint8_t address);
     // Whether the firmware has written nothing where the 8 KB parts have no RAM.
     std::optional<bool> KeptToSmallRam();
+    // The writes of the ports' registers in the start-up from reset, with their cycles: when
+    // the lines took the levels they start with.
+    const std::vector<EngineEvent>& StartUpPortWrites() const { return startUpPortWrites_; }
     // Every rule broken so far, start-up included, as protocolError names them.
     const std::vector<std::string>& ProtocolErrors() const { return protocolErrors_; }
 
@@ -161,6 +164,9 @@ private:
     bool reconnected_ = false;    // DISCON released since the CPU started
     EngineEvent disconnectedAt_;  // the write that last set DISCON
     std::vector<std::string> protocolErrors_;
+    std::vector<EngineEvent> startUpPortWrites_;
+    // The start-up's runs: its port writes are kept.
+    void KeepPortWrites(const EngineTrace& trace);
     std::optional<std::string> unreportedError_;
     bool held_ = false;  // made held, laid out, and not yet released
     ReturnBreakpoints returnBreakpoints_;

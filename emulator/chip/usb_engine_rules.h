@@ -11,6 +11,8 @@
 
 #include <string_view>
 
+#include "emulator/chip/chip_rule.h"
+
 enum class UsbRule {
     WriteOneToClear,
     SetupWhileSudav,
@@ -31,15 +33,7 @@ enum class UsbRule {
     SetupDataPointer,
 };
 
-struct UsbRuleText {
-    UsbRule id;
-    std::string_view name;  // as protocol errors name it
-    bool convention;        // stricter than the chip
-    std::string_view registers;
-    std::string_view rule;
-    std::string_view chipDoes;
-    std::string_view faultCaught;
-};
+using UsbRuleText = ChipRuleText<UsbRule>;
 
 inline constexpr UsbRuleText kUsbRules[] = {
     {UsbRule::WriteOneToClear, "write-1-to-clear", false, "USBIRQ, EPIRQ",
@@ -106,9 +100,11 @@ inline constexpr UsbRuleText kUsbRules[] = {
      "cleared, stale bytes in EP0BUF",
      "a firmware that relies on reset values (caught by the firmware tests' register checks)"},
     {UsbRule::Renumeration, "renumeration", false, "USBCS.RENUM, USBCS.DISCON",
-     "endpoint 0 reaches the firmware only once RENUM is set; the host sees the firmware's own "
-     "descriptors only after a disconnect",
-     "refuses to hand a SETUP packet to a firmware that has not set RENUM and pulsed DISCON",
+     "the standard requests reach the firmware only once RENUM is set (with it clear the core "
+     "answers them, and hands the vendor requests on: a second-stage loader's way); the host "
+     "sees the firmware's own descriptors only after a disconnect",
+     "refuses to hand a standard request to a firmware that has not set RENUM and pulsed DISCON, "
+     "and any request while DISCON is set",
      "RENUM never set, or no DISCON pulse: the host keeps talking to the chip's core"},
     {UsbRule::HandOver, "hand-over", false, "USBCS.DISCON after CPUCS",
      "the loader's last request, the write of 0 to CPUCS, lets the CPU run before its status "
@@ -155,20 +151,6 @@ inline constexpr UsbRuleText kUsbRules[] = {
      "data or the state block placed above 0x1FFF"},
 };
 
-constexpr bool IsConvention(UsbRule rule) {
-    for (const UsbRuleText& text : kUsbRules) {
-        if (text.id == rule) {
-            return text.convention;
-        }
-    }
-    return false;
-}
+constexpr bool IsConvention(UsbRule rule) { return RuleText(kUsbRules, rule).convention; }
 
-constexpr std::string_view RuleName(UsbRule rule) {
-    for (const UsbRuleText& text : kUsbRules) {
-        if (text.id == rule) {
-            return text.name;
-        }
-    }
-    return "?";
-}
+constexpr std::string_view RuleName(UsbRule rule) { return RuleText(kUsbRules, rule).name; }

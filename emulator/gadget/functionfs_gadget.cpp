@@ -129,6 +129,7 @@ void FunctionfsGadget::RemoveGadget() {
     }
     const std::string configuration = gadget_ + kConfiguration;
     unlink((configuration + "/ffs." + instance_).c_str());
+    rmdir((configuration + kStrings).c_str());
     rmdir(configuration.c_str());
     rmdir((gadget_ + "/functions/ffs." + instance_).c_str());
     rmdir((gadget_ + kStrings).c_str());
@@ -233,6 +234,18 @@ std::string FunctionfsGadget::Show(const BoardDescriptors& descriptors) const {
         }
         named = true;
         if (std::string error = Write(std::string(kStrings + 1) + "/" + name, *text);
+            !error.empty()) {
+            return error;
+        }
+    }
+    // The configuration's own string (iConfiguration): a settings block's name.
+    if (!descriptors.configurationString.empty()) {
+        const std::string strings = gadget_ + kConfiguration + kStrings;
+        if (mkdir(strings.c_str(), 0755) != 0) {
+            return Why("cannot make " + strings);
+        }
+        if (std::string error = Write(std::string(kConfiguration + 1) + kStrings + "/configuration",
+                                      descriptors.configurationString);
             !error.empty()) {
             return error;
         }

@@ -61,7 +61,7 @@ std::string GadgetBoard::Start() {
     if (wake_ < 0) {
         return std::string("cannot make an event file: ") + std::strerror(errno);
     }
-    std::string error = Connect(settings_.descriptors);
+    std::string error = Connect(lifecycle_.PowerUpDescriptors().value_or(settings_.descriptors));
     if (error.empty()) {
         thread_ = std::thread([this] { Run(); });
     }
@@ -372,7 +372,10 @@ void GadgetBoard::Replug() {
             return;
         }
         lifecycle_.PowerUpAgain();
-        if (const std::string error = Connect(settings_.descriptors); !error.empty()) {
+        // A board that names itself at power-up (from its EEPROM, say) may come back otherwise.
+        if (const std::string error =
+                Connect(lifecycle_.PowerUpDescriptors().value_or(settings_.descriptors));
+            !error.empty()) {
             lifecycle_.CouldNotPlug(error);
             return;
         }

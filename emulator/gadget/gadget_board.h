@@ -40,8 +40,10 @@ public:
         std::string controllerFile;  // gadgetfs's file of the controller, such as ".../dummy_udc"
         // Through FunctionFS instead, when set (made already, outliving the board).
         FunctionfsGadget* functionfs = nullptr;
-        PowerUp powerUp;               // what answers, its strings included
-        BoardDescriptors descriptors;  // what it shows at power-up
+        PowerUp powerUp;  // what answers, its strings included
+        // What it shows at power-up, unless the board has descriptors of its own then
+        // (BoardBehaviour::Descriptors: a blank chip's core, a board named by its EEPROM).
+        BoardDescriptors descriptors;
         std::uint8_t portAPins = 0;
         BoardFaults faults;
         // Where the controller lists the host's transfers in flight (host_transfers.h).

@@ -217,3 +217,8 @@ void BoardLifecycle::Leave(const std::string& why) {
     plugged_ = false;
     Record(StateEvent(BoardEventKind::Unplugged));
 }
+
+std::optional<BoardDescriptors> BoardLifecycle::PowerUpDescriptors() const {
+    const std::lock_guard board(boardMutex_);
+    return board_.Descriptors();
+}

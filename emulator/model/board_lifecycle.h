@@ -60,6 +60,8 @@ public:
     std::optional<BoardDescriptors> NewDescriptors();
     // The board as at power-up, with the pins the outside world last set: for a plug to come.
     void PowerUpAgain();
+    // The descriptors it shows at power-up of its own (BoardBehaviour::Descriptors), if any.
+    std::optional<BoardDescriptors> PowerUpDescriptors() const;
     // The pins the outside world set (PinsSet) reach the board, in order with its requests.
     void PutPinsOnBoard(std::uint8_t pins);
 

@@ -32,7 +32,8 @@ std::optional<unsigned long> BlockAddress(const EepromReader& read, unsigned lon
         if (!fields) {
             return std::nullopt;
         }
-        const unsigned length = ((*fields)[0] & BOOT_RECORD_LENGTH_HIGH) << 8 | (*fields)[1];
+        const auto length =
+            static_cast<unsigned>(((*fields)[0] & BOOT_RECORD_LENGTH_HIGH) << 8 | (*fields)[1]);
         at += BOOT_RECORD_HEADER_LENGTH + length;
         if (((*fields)[0] & BOOT_RECORD_LAST) != 0) {
             return at;
@@ -90,7 +91,8 @@ std::optional<BoardSettings> FindBoardSettings(const EepromReader& read, unsigne
         return std::nullopt;
     }
     const std::vector<std::uint8_t>& block = *head;
-    const unsigned length = block[SETTINGS_LENGTH] | block[SETTINGS_LENGTH + 1] << 8;
+    const auto length =
+        static_cast<unsigned>(block[SETTINGS_LENGTH] | block[SETTINGS_LENGTH + 1] << 8);
     const bool ours = block[SETTINGS_MAGIC] == SETTINGS_MAGIC_0 &&
                       block[SETTINGS_MAGIC + 1] == SETTINGS_MAGIC_1 &&
                       block[SETTINGS_MAGIC + 2] == SETTINGS_MAGIC_2 &&

@@ -19,6 +19,7 @@ public:
     BoardAnswer Answer(const SetupPacket& setup) override;
     BoardAnswer AnswerWrite(const SetupPacket& setup, std::span<const std::uint8_t> data) override;
     std::optional<BoardDescriptors> Reenumerate() override { return board_->Reenumerate(); }
+    std::optional<BoardDescriptors> Descriptors() const override { return board_->Descriptors(); }
     void SetPortAPins(std::uint8_t pins) override { board_->SetPortAPins(pins); }
     BoardPorts Ports() const override { return board_->Ports(); }
     bool AnswersAtOnce() const override { return board_->AnswersAtOnce(); }

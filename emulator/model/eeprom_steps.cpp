@@ -62,6 +62,10 @@ const Bytes kTwoPackets = Counting(100, 1, 3);  // a write longer than one packe
 
 std::vector<EepromProtocolStep> WidePartSteps() {
     return {
+        // The window's clock, where the I2C controller's times are 4 times as many cycles.
+        {"the mode word's 48 MHz clock, every port an input",
+         {BOARD_REQUEST_TYPE, 0, 0x0800, 0, 2},
+         Bytes{0x00, 0x08}},
         {"width: a part with two-byte addresses", Ask(kWidth, 1), Bytes{1}},
         {"info of a blank 16 KB part at 0x51", Ask(kInfo, BOARD_EEPROM_INFO_LENGTH),
          Info(0x51, 2, 14, 32, BOARD_EEPROM_BOOT_TWO_BYTES)},
@@ -72,8 +76,9 @@ std::vector<EepromProtocolStep> WidePartSteps() {
         {"read them back among their neighbours", Read(0x000E, 6),
          Bytes{0xFF, 0xFF, 0x11, 0x22, 0x33, 0xFF}},
         {"the wide request reads the same", Read(0x0010, 3, kWide), Bytes{0x11, 0x22, 0x33}},
-        {"write 40 bytes over the end of a page", Write(0x03F0, 40), kDone, kAcross},
-        {"read them back: each where it was sent", Read(0x03F0, 40), kAcross},
+        // 0x0440 ends a page of 32 and of 64 bytes, but none of 128.
+        {"write 40 bytes over the end of a page", Write(0x0430, 40), kDone, kAcross},
+        {"read them back: each where it was sent", Read(0x0430, 40), kAcross},
         {"write 100 bytes in two packets", Write(0x1000, 100), kDone, kTwoPackets},
         {"read the first 64 back", Read(0x1000, 64), Slice(kTwoPackets, 0, 64)},
         {"read the last 36 back", Read(0x1040, 36), Slice(kTwoPackets, 64, 36)},
@@ -81,11 +86,6 @@ std::vector<EepromProtocolStep> WidePartSteps() {
         {"write its first", Write(0x0000, 1), kDone, {0x5A}},
         {"a read past the part's last byte rolls over to its first", Read(0x3FFE, 3),
          Bytes{0xAA, 0xBB, 0x5A}},
-        {"a write whose data stage brings 3 of its 4 bytes stalls",
-         Write(0x0020, 4),
-         kStall,
-         {1, 2, 3}},
-        {"and writes none of them", Read(0x0020, 4), Bytes{0xFF, 0xFF, 0xFF, 0xFF}},
         {"a read of 65 bytes stalls", Read(0, 65), kStall},
         {"a read of none stalls", Read(0, 0), kStall},
         {"a write of none stalls", Write(0, 0), kStall},
@@ -99,6 +99,13 @@ std::vector<EepromProtocolStep> WidePartSteps() {
         {"info with wLength 7 stalls", Ask(kInfo, 7), kStall},
         {"info with wIndex 1 stalls", Ask(kInfo, 8, 0, 1), kStall},
         {"a read to an interface (0xC1) stalls", {0xC1, kEeprom, 0, 0, 1}, kStall},
+        // Last: a firmware that takes the short packet for the whole goes on taking packets that
+        // never come, and answers nothing after it.
+        {"a write whose data stage brings 3 of its 4 bytes stalls",
+         Write(0x0020, 4),
+         kStall,
+         {1, 2, 3}},
+        {"and writes none of them", Read(0x0020, 4), Bytes{0xFF, 0xFF, 0xFF, 0xFF}},
     };
 }
 
@@ -175,6 +182,24 @@ Bytes ImageWithSettings() {
     return image;
 }
 
+// The same image with one byte of its settings changed under the CRC.
+Bytes ImageWithSettingsOneByteOff() {
+    Bytes image = ImageWithSettings();
+    image[20 + SETTINGS_LATCHES + 1] ^= 0x10;  // port B's latch
+    return image;
+}
+
+std::vector<EepromProtocolStep> RefusedSettingsSteps() {
+    return {
+        {"the state at power-up: every pin an input", Ask(BOARD_READ_STATE_REQUEST, 17),
+         Bytes{0x5A, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"no serial number", String(SETTINGS_SERIAL_STRING_INDEX), kStall},
+        {"no name", String(SETTINGS_NAME_STRING_INDEX), kStall},
+        {"info: no settings taken", Ask(kInfo, 8),
+         Info(0x51, 2, 14, 32, BOARD_EEPROM_BOOT_TWO_BYTES)},
+    };
+}
+
 std::vector<EepromProtocolStep> SettingsSteps() {
     const BoardSettings settings = BenchSettings();
     return {
@@ -197,6 +222,8 @@ const std::vector<EepromConformanceRun> kRuns = {
     {"no part", std::nullopt, {}, NoPartSteps()},
     {"a 16 KB part with an image and its settings", EepromKindOfSize(16384), ImageWithSettings(),
      SettingsSteps()},
+    {"a 16 KB part whose settings are one byte off", EepromKindOfSize(16384),
+     ImageWithSettingsOneByteOff(), RefusedSettingsSteps()},
 };
 
 }  // namespace

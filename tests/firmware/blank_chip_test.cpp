@@ -8,13 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/firmware/blank_chip_loading.h"
 #include "tests/firmware/firmware_chip.h"
 #include "text/hex_format.h"
 
 namespace {
 
 constexpr SetupPacket Load(std::uint16_t address, std::uint16_t length) {
-    return {0x40, 0xA0, address, 0, length};
+    return LoadRequest(address, length);
 }
 constexpr SetupPacket ReadBack(std::uint16_t address, std::uint16_t length) {
     return {0xC0, 0xA0, address, 0, length};
@@ -25,30 +26,10 @@ constexpr SetupPacket Write(std::uint16_t port, std::uint16_t value) {
 }
 constexpr std::uint16_t kCpucs = 0xE600;
 
-std::string Show(const BoardAnswer& answer) {
-    if (answer.outcome == RequestOutcome::Stalled) {
-        return "stall";
-    }
-    return FormatHexBytes(answer.data, " ");
-}
+std::string Show(const BoardAnswer& answer) { return ShowAnswer(answer); }
 
-// As fxload does it: the CPU held, the image in pieces, the CPU let run.
 void LoadImage(BlankChip& chip, const FirmwareImage& image) {
-    const std::vector<std::uint8_t> hold = {1};
-    ASSERT_EQ(Show(chip.AnswerWrite(Load(kCpucs, 1), hold)), "");
-    for (const FirmwareImage::Segment& segment : image.segments) {
-        for (std::size_t offset = 0; offset < segment.bytes.size(); offset += 1023) {
-            const std::size_t count = std::min<std::size_t>(1023, segment.bytes.size() - offset);
-            const std::span<const std::uint8_t> piece(segment.bytes.data() + offset, count);
-            ASSERT_EQ(
-                Show(chip.AnswerWrite(Load(static_cast<std::uint16_t>(segment.address + offset),
-                                           static_cast<std::uint16_t>(count)),
-                                      piece)),
-                "");
-        }
-    }
-    const std::vector<std::uint8_t> run = {0};
-    const BoardAnswer released = chip.AnswerWrite(Load(kCpucs, 1), run);
+    const BoardAnswer released = LoadBlankChip(chip, image);
     ASSERT_EQ(Show(released), "");
     ASSERT_TRUE(released.reenumerates);
 }

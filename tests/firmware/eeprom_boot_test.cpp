@@ -3,48 +3,26 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "emulator/chip/blank_chip.h"
 #include "emulator/chip/chip_core.h"
+#include "emulator/chip/chip_time.h"
 #include "emulator/model/board_settings.h"
 #include "emulator/model/eeprom_part.h"
 #include "protocol/eeprom_protocol.h"
+#include "tests/firmware/blank_chip_loading.h"
 #include "tests/firmware/firmware_chip.h"
 #include "tests/support/boot_images.h"
 #include "text/hex_format.h"
 
 namespace {
 
-constexpr SetupPacket Load(std::uint16_t address, std::uint16_t length) {
-    return {0x40, 0xA0, address, 0, length};
-}
+std::string Show(const BoardAnswer& answer) { return ShowAnswer(answer); }
 
-std::string Show(const BoardAnswer& answer) {
-    if (answer.outcome == RequestOutcome::Stalled) {
-        return "stall";
-    }
-    if (answer.outcome == RequestOutcome::NoAnswer) {
-        return "no answer";
-    }
-    return FormatHexBytes(answer.data, " ");
-}
-
-// As fxload does it: the CPU held, the image in pieces, the CPU let run.
 void LoadImage(BlankChip& chip, const FirmwareImage& image) {
-    const std::vector<std::uint8_t> hold = {1};
-    ASSERT_EQ(Show(chip.AnswerWrite(Load(0xE600, 1), hold)), "");
-    for (const FirmwareImage::Segment& segment : image.segments) {
-        for (std::size_t offset = 0; offset < segment.bytes.size(); offset += 1023) {
-            const std::size_t count = std::min<std::size_t>(1023, segment.bytes.size() - offset);
-            const std::span<const std::uint8_t> piece(segment.bytes.data() + offset, count);
-            ASSERT_EQ(
-                Show(chip.AnswerWrite(Load(static_cast<std::uint16_t>(segment.address + offset),
-                                           static_cast<std::uint16_t>(count)),
-                                      piece)),
-                "");
-        }
-    }
-    const std::vector<std::uint8_t> run = {0};
-    ASSERT_EQ(Show(chip.AnswerWrite(Load(0xE600, 1), run)), "");
+    ASSERT_EQ(Show(LoadBlankChip(chip, image)), "");
 }
 
 FirmwareImage Loader() { return LoadFirmwareImageAt(FX2_LOADER_IMAGE); }
@@ -121,6 +99,35 @@ TEST(BootRomTest, BootsAC2ImageWithItsSettings) {
         EXPECT_EQ(Show(chip.Answer({0xC0, BOARD_EEPROM_INFO_REQUEST, 0, 0, 8})),
                   "51 02 0E 20 02 01 00 00");
         EXPECT_THAT(chip.ProtocolErrors(), ::testing::IsEmpty()) << int{config};
+    }
+}
+
+// The lines take their stored levels before the firmware's first wait (the loader's hand-over,
+// 10 ms, then the disconnect, 0.5 s): the part found, the image's records walked, the block read
+// and checked. Measured: 15 ms after the CPU's start at 400 kHz (the config byte's bit), 31 ms at
+// 100 kHz, by the cycles the simulated chip runs; the bounds leave room and catch a read moved
+// behind a wait.
+TEST(BootRomTest, DrivesTheStoredLevelsWithinMillisecondsOfTheStart) {
+    for (const auto& [config, mostMs] : {std::pair<std::uint8_t, unsigned>{0x41, 20},
+                                         std::pair<std::uint8_t, unsigned>{0x40, 40}}) {
+        EepromPart part(*EepromKindOfSize(16384),
+                        Blank16K(C2Image(LoadFirmwareImage(), config, BenchSettingsBlock())));
+        SimulatedChip chip(LoadFirmwareImage(), FindUcsimIdleWaitLibrary(),
+                           SimulatedChip::StartUp::Whole, &part, config);
+        const auto& writes = chip.StartUpPortWrites();
+        const auto driven = std::find_if(writes.begin(), writes.end(), [](const EngineEvent& w) {
+            return w.address == 0xB3 && w.value == 0xFF;  // OEB: port B's drivers on
+        });
+        ASSERT_NE(driven, writes.end()) << int{config};
+        const auto before = std::find_if(writes.begin(), driven, [](const EngineEvent& w) {
+            return w.address == 0x90 && (w.value & 0x81) == 0x81;  // IOB: its latch first
+        });
+        EXPECT_NE(before, driven) << "the latch before the drivers, at " << int{config};
+        const unsigned ms = ChipMicrosecondsAtLeast(driven->cycles, 0x02) / 1000;
+        std::printf("config %02X: port B driven %u cycles (%u ms at 12 MHz) after the CPU starts\n",
+                    config, driven->cycles, ms);
+        EXPECT_LE(ms, mostMs) << int{config};
+        EXPECT_TRUE(chip.TookEndpointZero());
     }
 }
 

@@ -61,11 +61,7 @@ endif()
 expect_files(${prefix}
   lib/udev/rules.d/60-fx2-control.rules
   share/man/man1/fx2-virtual-board.1.gz
-  share/man/man1/fx2ctl.1.gz
-  share/doc/fx2-control/copyright
-  share/doc/fx2-control/changelog.gz
-  share/doc/fx2-virtual-board/copyright
-  share/doc/fx2-virtual-board/changelog.gz)
+  share/man/man1/fx2ctl.1.gz)
 
 if(FIRMWARE_BUILT)
   expect_files(${prefix} ${firmware} ${loader} ${autoload})

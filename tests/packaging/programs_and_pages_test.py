@@ -1,6 +1,7 @@
 """What each installed program says about itself: --help, --version, a command line it does not
 understand, its manual page, and the files that name the version."""
 
+import email.utils
 import os
 import re
 import subprocess
@@ -74,17 +75,24 @@ class ManualPages(unittest.TestCase):
 
 
 class VersionEverywhere(unittest.TestCase):
-    """The version is set once, in CMake; the histories kept by hand must start with it."""
+    """The version is set once, in CMake; the histories kept by hand must start with it, and the
+    manual pages carry the date of the changelog's newest entry."""
 
-    def test_changelog_metainfo_and_pages_name_the_projects_version(self):
-        with open(os.path.join(SOURCE_DIR, "packaging", "changelog")) as changelog:
-            self.assertRegex(changelog.readline(), rf"^fx2-control \({re.escape(VERSION)}\) ")
+    def test_changelog_metainfo_and_pages_name_the_projects_version_and_date(self):
+        with open(os.path.join(SOURCE_DIR, "debian", "changelog")) as changelog:
+            first, signature = re.match(r"(.*)\n(?:.*\n)*? -- .*?>  (.*)\n", changelog.read()).groups()
+        self.assertRegex(first, rf"^fx2-control \({re.escape(VERSION)}\) ")
+        released = email.utils.parsedate_to_datetime(signature).date().isoformat()
         metainfo = ElementTree.parse(
             os.path.join(SOURCE_DIR, "packaging", "org.fx2control.Fx2Control.metainfo.xml"))
-        self.assertEqual(metainfo.find("releases/release").get("version"), VERSION)
-        for program in PROGRAMS:
-            self.assertRegex(man_page_source(program).splitlines()[0],
-                             rf'^\.TH \S+ 1 "[^"]*" "fx2-control {re.escape(VERSION)}"')
+        release = metainfo.find("releases/release")
+        self.assertEqual((release.get("version"), release.get("date")), (VERSION, released))
+        pages = [name for name in os.listdir(MAN_PAGE_DIR) if re.search(r"\.[0-9]$", name)]
+        self.assertEqual(len(pages), 4, pages)
+        for page in pages:
+            with self.subTest(page=page), open(os.path.join(MAN_PAGE_DIR, page)) as source:
+                self.assertRegex(source.readline(),
+                                 rf'^\.TH \S+ [0-9] "{released}" "fx2-control {re.escape(VERSION)}"')
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@ folder and every other rules folder is empty, /run is a scratch tmpfs, and nothi
 machine's udev. udevadm test prints the tags a device gets and the programs its RUN keys would
 start, without starting them."""
 
+import grp
 import os
 import re
 import shutil
@@ -67,7 +68,8 @@ class UdevRules(unittest.TestCase):
         shutil.rmtree(cls.scratch)
 
     def udev_sees(self, description, autoload_enabled):
-        """What udev makes of the device being added: its tags and the programs it would run."""
+        """What udev makes of the device being added: its tags, the mode and group (a number) its
+        node gets, and the programs it would run."""
         with tempfile.TemporaryDirectory(dir=self.scratch) as run_dir:
             etc_rules = os.path.join(run_dir, "etc-rules")
             empty = os.path.join(run_dir, "empty")
@@ -91,26 +93,34 @@ class UdevRules(unittest.TestCase):
         runs = re.findall(r"^run: '(.*)'$", result.stdout, re.MULTILINE)
         self.links = sorted(re.search(r"^DEVLINKS=(.*)$", result.stdout, re.MULTILINE).group(1)
                             .split() if "DEVLINKS=" in result.stdout else [])
-        return sorted(tag for tag in (tags.group(1) if tags else "").split(":") if tag), runs
+        # "1-1: /usr/lib/udev/rules.d/60-fx2-control.rules:7 MODE 0660", likewise GROUP 46.
+        node = {key: value for key, value in re.findall(r"\.rules:\d+ (MODE|GROUP) (\S+)$", output,
+                                                       re.MULTILINE)}
+        access = (node["MODE"], int(node["GROUP"])) if node else None
+        return (sorted(tag for tag in (tags.group(1) if tags else "").split(":") if tag), access,
+                runs)
 
     def test_rules_by_board_and_auto_load_setting(self):
         fxload = (f"-t fx2lp -I {self.prefix}/share/fx2-control/fx2-control-firmware.ihx "
                   f"-D {NODE}")
+        # The seat's user by the tag, a login over SSH or a service by the group.
+        board = (["uaccess"], ("0660", grp.getgrnam("plugdev").gr_gid))
+        nothing = ([], None)
         cases = [
-            # (what is plugged in, auto-load enabled, tags, programs run)
-            ("a blank board", device_description("04b4", "8613"), False, ["uaccess"], []),
-            ("a blank board", device_description("04b4", "8613"), True, ["uaccess"], [fxload]),
+            # (what is plugged in, auto-load enabled, tags and access, programs run)
+            ("a blank board", device_description("04b4", "8613"), False, board, []),
+            ("a blank board", device_description("04b4", "8613"), True, board, [fxload]),
             ("a board running our firmware",
-             device_description("04b4", "8613", FIRMWARE_PRODUCT), True, ["uaccess"], []),
+             device_description("04b4", "8613", FIRMWARE_PRODUCT), True, board, []),
             ("a board running firmware of its own",
-             device_description("04b4", "8613", "Logic analyser"), True, ["uaccess"], []),
-            ("another device", device_description("04b4", "8614"), True, [], []),
-            ("another vendor's device", device_description("1234", "8613"), True, [], []),
+             device_description("04b4", "8613", "Logic analyser"), True, board, []),
+            ("another device", device_description("04b4", "8614"), True, nothing, []),
+            ("another vendor's device", device_description("1234", "8613"), True, nothing, []),
         ]
-        for name, description, enabled, expected_tags, expected_runs in cases:
+        for name, description, enabled, expected_node, expected_runs in cases:
             with self.subTest(device=name, autoload=enabled):
-                tags, runs = self.udev_sees(description, enabled)
-                self.assertEqual(tags, expected_tags)
+                tags, access, runs = self.udev_sees(description, enabled)
+                self.assertEqual((tags, access), expected_node)
                 self.assertEqual(len(runs), len(expected_runs), runs)
                 for run, expected in zip(runs, expected_runs):
                     # fxload by its absolute path: udev runs nothing from PATH.
@@ -134,7 +144,7 @@ class UdevRules(unittest.TestCase):
         ]
         for name, description, links in cases:
             with self.subTest(device=name):
-                tags, _ = self.udev_sees(description, False)
+                self.udev_sees(description, False)
                 self.assertEqual(self.links, links)
 
 

@@ -22,11 +22,12 @@ def test_pip_builds_the_module_into_a_venv_with_its_metadata(tmp_path):
     subprocess.run([PYTHON, "-m", "venv", "--system-site-packages", str(venv)], check=True,
                    timeout=120)
     env = {name: value for name, value in os.environ.items() if name != "PYTHONPATH"}
-    # A staged install sits elsewhere than the prefix it was built for: pkg-config is told to
-    # take the prefix from where fx2control.pc is.
-    env.update(PKG_CONFIG="pkg-config --define-prefix",
-               PKG_CONFIG_PATH=str(stage() / "lib" / "pkgconfig"),
-               PIP_DISABLE_PIP_VERSION_CHECK="1", PIP_NO_INPUT="1")
+    env.update(PIP_DISABLE_PIP_VERSION_CHECK="1", PIP_NO_INPUT="1")
+    if stage() != Path("/usr"):
+        # A staged install sits elsewhere than the prefix it was built for: pkg-config is told
+        # to take the prefix from where fx2control.pc is. The packages' (autopkgtest) need not.
+        env.update(PKG_CONFIG="pkg-config --define-prefix",
+                   PKG_CONFIG_PATH=str(stage() / "lib" / "pkgconfig"))
     installed = subprocess.run(
         [str(venv / "bin" / "pip"), "install", "--no-build-isolation", "--no-index",
          str(sources)], env=env, capture_output=True, text=True, timeout=300)

@@ -34,7 +34,18 @@ inline std::vector<std::uint8_t> C2Image(const FirmwareImage& image, std::uint8_
         bytes.push_back(static_cast<std::uint8_t>(address));
         bytes.insert(bytes.end(), data, data + count);
     };
+    // Adjacent segments (an Intel HEX file's lines) taken together, as a host's builder does.
+    std::vector<FirmwareImage::Segment> merged;
     for (const FirmwareImage::Segment& segment : image.segments) {
+        if (!merged.empty() &&
+            merged.back().address + merged.back().bytes.size() == segment.address) {
+            merged.back().bytes.insert(merged.back().bytes.end(), segment.bytes.begin(),
+                                       segment.bytes.end());
+        } else {
+            merged.push_back(segment);
+        }
+    }
+    for (const FirmwareImage::Segment& segment : merged) {
         for (std::size_t at = 0; at < segment.bytes.size(); at += BOOT_RECORD_MOST) {
             const std::size_t count =
                 std::min<std::size_t>(BOOT_RECORD_MOST, segment.bytes.size() - at);

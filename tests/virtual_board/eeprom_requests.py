@@ -6,9 +6,11 @@ argument, one line printed per step (hexadecimal bytes, "ok", or "error: ..."):
   write:ADDR:HEX              writes the bytes HEX from ADDR
   string:N                    string descriptor N as text ("none" if the board has none)
   serial                      the device descriptor's serial number string, or "none"
+  sysfs                       the board's serial and configuration in the testbed's sysfs
   reopen                      waits (at most 10 s) for the board to come back, and opens it anew
 """
 
+import os
 import sys
 import time
 
@@ -53,6 +55,16 @@ def step(dev, word):
             return usb.util.get_string(dev, int(rest)) or "none"
         except usb.core.USBError:
             return "none"
+    if what == "sysfs":
+        folder = os.path.join(os.environ.get("UMOCKDEV_DIR", ""), "sys/devices/usb1/1-1")
+
+        def attribute(name):
+            try:
+                with open(os.path.join(folder, name)) as text:
+                    return text.read().rstrip("\n")
+            except OSError:
+                return "-"
+        return f"serial={attribute('serial')} configuration={attribute('configuration')}"
     if what == "serial":
         index = dev.iSerialNumber
         return usb.util.get_string(dev, index) if index else "none"

@@ -1,48 +1,23 @@
 """fx2-virtual-board --eeprom and --eeprom-fault seen from outside: the part's file across runs and
 power-ups, the sizes, what the board takes from a settings block, the power cut after the N-th
 byte written, a write-protected part, and the options refused; the requests go through pyusb
-(eeprom_requests.py), the EEPROM's file is read back as it lies on disk. The settings block and
-the boot image are built here after protocol/settings_block.h and protocol/boot_image.h, a
-second reading of those headers beside the emulator's own."""
+(eeprom_requests.py), the EEPROM's file is read back as it lies on disk; the settings blocks are
+built by boot_images.py."""
 
 import os
-import struct
 import subprocess
-import sys
 import tempfile
 import unittest
 
+from boot_images import c2_image_with, settings_block
+
 LAUNCHER = os.environ.get("FX2_VIRTUAL_BOARD", "fx2-virtual-board")
+FIRMWARE = os.environ.get("FX2_FIRMWARE_IMAGE", "")  # empty where sdcc or s51 is missing
+# The board model, and the firmware in the simulated chip driving the part through its I2C
+# controller: the same answers from both.
+BOARDS = [("model", [])] + ([("firmware", ["--firmware", FIRMWARE])] if FIRMWARE else [])
 REQUESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "eeprom_requests.py")
 RUN_TIMEOUT = 30
-
-
-def crc16(data):
-    crc = 0xFFFF
-    for byte in data:
-        crc ^= byte << 8
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x1021 if crc & 0x8000 else crc << 1) & 0xFFFF
-    return crc
-
-
-def string_descriptor(text):
-    encoded = text.encode("utf-16-le")
-    return bytes([2 + len(encoded), 3]) + encoded
-
-
-def settings_block(serial, name, latches, directions):
-    strings = b"".join(string_descriptor(s) if s else b"\0" for s in (serial, name))
-    body = b"FX2S" + bytes([1]) + struct.pack("<H", 17 + len(strings) + 2)
-    body += bytes(latches) + bytes(directions) + strings
-    return body + struct.pack("<H", crc16(body))
-
-
-def c2_image_with(block):
-    header = bytes([0xC2, 0xB4, 0x04, 0x13, 0x86, 0x01, 0x00, 0x40])
-    record = bytes([0x00, 0x03, 0x00, 0x00, 0x02, 0x00, 0x06])
-    last = bytes([0x80, 0x01, 0xE6, 0x00, 0x00])
-    return header + record + last + block
 
 
 def run(options, *steps, stdin=None):
@@ -102,13 +77,15 @@ class EepromFile(unittest.TestCase):
         image = c2_image_with(block)
         with open(self.file, "wb") as part:
             part.write(image + b"\xff" * (16384 - len(image)))
-        result = run(["--eeprom", self.file, "--port-a", "5A"], "serial", "string:4", "state",
-                     "info")
-        self.assertEqual(answers(result), [
-            "FX2-0007", "rig left",
-            "5B A5 FF FC FF 01 A5 00 3C 00 01 FF 00 0F 00 00 00",
-            "51 02 0E 20 02 01 00 00",
-        ], result.stderr)
+        for board, options in BOARDS:
+            with self.subTest(board=board):
+                result = run(["--eeprom", self.file, "--port-a", "5A", *options], "serial",
+                             "string:4", "state", "info", "sysfs")
+                self.assertEqual(answers(result), [
+                    "FX2-0007", "rig left",
+                    "5B A5 FF FC FF 01 A5 00 3C 00 01 FF 00 0F 00 00 00",
+                    "51 02 0E 20 02 01 00 00", "serial=FX2-0007 configuration=rig left",
+                ], result.stderr)
 
     def test_a_block_one_byte_off_is_not_taken(self):
         block = bytearray(settings_block("FX2-0007", "", [0xFF] * 5, [0xFF] * 5))
@@ -124,17 +101,22 @@ class EepromFile(unittest.TestCase):
 
     def test_the_power_goes_after_the_nth_byte_and_the_board_comes_back(self):
         data = bytes(range(0x40, 0x80))  # 64 bytes: two of the firmware's 32-byte pages
-        result = run(["--eeprom", self.file, "--eeprom-fault", "power-loss-after:40"],
-                     f"write:0100:{data.hex()}", "reopen", "read:0100:64",
-                     "write:0200:AA", "read:0200:1")
-        lines = answers(result)
-        self.assertTrue(lines[0].startswith("error:"), result.stdout)
-        self.assertEqual(lines[1:], [
-            "reopened", " ".join(f"{b:02X}" for b in data[:40]) + " FF" * 24, "ok", "AA",
-        ], result.stdout + result.stderr)
-        self.assertIn("stopped: the power was cut", result.stdout)
-        self.assertIn("re-plugged", result.stdout)
-        self.assertEqual(self.contents()[0x100:0x140], data[:40] + b"\xff" * 24)
+        for board, options in BOARDS:
+            with self.subTest(board=board):
+                if os.path.exists(self.file):
+                    os.remove(self.file)
+                result = run(["--eeprom", self.file, "--eeprom-fault", "power-loss-after:40",
+                              *options],
+                             f"write:0100:{data.hex()}", "reopen", "read:0100:64",
+                             "write:0200:AA", "read:0200:1")
+                lines = answers(result)
+                self.assertTrue(lines[0].startswith("error:"), result.stdout)
+                self.assertEqual(lines[1:], [
+                    "reopened", " ".join(f"{b:02X}" for b in data[:40]) + " FF" * 24, "ok", "AA",
+                ], result.stdout + result.stderr)
+                self.assertIn("stopped: the power was cut", result.stdout)
+                self.assertIn("re-plugged", result.stdout)
+                self.assertEqual(self.contents()[0x100:0x140], data[:40] + b"\xff" * 24)
 
     def test_a_write_protected_part_takes_writes_and_keeps_its_bytes(self):
         result = run(["--eeprom", self.file, "--eeprom-fault", "write-protected"],

@@ -11,16 +11,17 @@
 # catch it.
 
 # Faults on a real chip. The four of the first firmware review:
-fx2_firmware_mutant(sudav-never-cleared main.c setup-while-sudav "setup-while-sudav: "
-  [[            USBIRQ = USBIRQ_SUDAV;
+fx2_firmware_mutant(sudav-never-cleared setup_requests.c setup-while-sudav "setup-while-sudav: "
+  [[        USBIRQ = USBIRQ_SUDAV;
 ]] "")
-fx2_firmware_mutant(sudav-cleared-by-read-modify-write main.c setup-while-sudav "setup-while-sudav: "
-  [[USBIRQ = USBIRQ_SUDAV;]] [[USBIRQ &= ~USBIRQ_SUDAV;]])
-fx2_firmware_mutant(sudav-cleared-after-answering main.c setup-while-sudav "setup-while-sudav: "
-  [[            USBIRQ = USBIRQ_SUDAV;
-            setup_requests_answer();]]
-  [[            setup_requests_answer();
-            USBIRQ = USBIRQ_SUDAV;]])
+fx2_firmware_mutant(sudav-cleared-by-read-modify-write setup_requests.c setup-while-sudav
+  "setup-while-sudav: " [[USBIRQ = USBIRQ_SUDAV;]] [[USBIRQ &= ~USBIRQ_SUDAV;]])
+fx2_firmware_mutant(sudav-cleared-after-answering setup_requests.c setup-while-sudav
+  "setup-while-sudav: "
+  [[        USBIRQ = USBIRQ_SUDAV;
+        setup_requests_answer();]]
+  [[        setup_requests_answer();
+        USBIRQ = USBIRQ_SUDAV;]])
 fx2_firmware_mutant(stall-without-hsnak setup_requests.c request-end "request-end: EP0CS written 01"
   [[EP0CS = EP0CS_HSNAK | EP0CS_STALL;]] [[EP0CS = EP0CS_STALL;]])
 
@@ -179,6 +180,72 @@ fx2_firmware_mutant(inputs-let-go-last ports.c stale-pin "by way of another valu
   TESTS FirmwareChipTest.EachPinChangesOnceAndPinChangesInOneWrite
   [[    set_enables(port, state.enables[port] & outputs);
 ]] "")
+
+# The firmware's I2C code and its EEPROM requests (firmware/i2c.c, eeprom.c, settings.c), caught by
+# the rules of the simulated chip's I2C controller (emulator/chip/i2c_rules.h) or by the EEPROM's
+# conformance runs, whose parts write only what they are sent as a part does.
+set(fx2_eeprom_runs FirmwareConformanceTest.FirmwareAnswersTheEepromRuns)
+fx2_firmware_mutant(no-stop-after-a-write eeprom.c conformance
+  "a blank 16 KB part: read them back among their neighbours" TESTS ${fx2_eeprom_runs}
+  [[        taken = i2c_send(from[i]);
+    }
+    i2c_stop();]] [[        taken = i2c_send(from[i]);
+    }]])
+fx2_firmware_mutant(lastrd-never-set i2c.c i2c-last-read "i2c-last-read: STOP after a byte"
+  TESTS ${fx2_eeprom_runs}
+  [[    if (count == 1) {
+        I2CS = I2CS_LASTRD;
+    }
+]] ""
+  [[        if (i + 2 == count) {
+            I2CS = I2CS_LASTRD;
+        } else if (i + 1 == count) {]] [[        if (i + 1 == count) {]])
+fx2_firmware_mutant(no-ack-check i2c.c conformance
+  "a blank 16 KB part: width: a part with two-byte addresses" TESTS ${fx2_eeprom_runs}
+  [[    I2DAT = address_byte;
+    return wait_done() && (I2CS & I2CS_ACK);]] [[    I2DAT = address_byte;
+    return wait_done();]])
+fx2_firmware_mutant(no-ack-polling-after-a-page eeprom.c conformance
+  "a blank 16 KB part: (read them back|write 40 bytes)" TESTS ${fx2_eeprom_runs}
+  [[    for (i = 0; i < POLLS; ++i) {
+        if (answers(bus_address)) {
+            return 1;
+        }
+    }
+    return 0;]] [[    return 1;]])
+# Without waiting for DONE the acknowledge is not in yet and every part looks absent (caught by the
+# runs); taken for granted as well, the next byte goes out over the one still on the bus.
+fx2_firmware_mutant(done-not-waited-for i2c.c conformance
+  "a blank 16 KB part: width: a part with two-byte addresses" TESTS ${fx2_eeprom_runs}
+  [[    while (!(I2CS & (I2CS_DONE | I2CS_BERR))) {]] [[    while (0) {]])
+fx2_firmware_mutant(done-not-waited-for-nor-the-ack i2c.c i2c-done "i2c-done: I2DAT"
+  TESTS ${fx2_eeprom_runs}
+  [[    while (!(I2CS & (I2CS_DONE | I2CS_BERR))) {]] [[    while (0) {]]
+  [[    I2DAT = address_byte;
+    return wait_done() && (I2CS & I2CS_ACK);]] [[    I2DAT = address_byte;
+    return wait_done();]])
+fx2_firmware_mutant(stop-not-waited-for i2c.c i2c-stop "i2c-stop: a START sent while the STOP"
+  TESTS ${fx2_eeprom_runs}
+  [[    while ((I2CS & I2CS_STOP) && --left != 0) {]] [[    while (0) {]])
+fx2_firmware_mutant(pages-larger-than-the-parts eeprom.c conformance
+  "read them back: each where it was sent" TESTS ${fx2_eeprom_runs}
+  [[uint8_t page = wide ? BOARD_EEPROM_TWO_BYTE_PAGE : BOARD_EEPROM_ONE_BYTE_PAGE;]]
+  [[uint8_t page = wide ? 128 : BOARD_EEPROM_ONE_BYTE_PAGE;]])
+fx2_firmware_mutant(size-probe-leaves-its-marker eeprom.c conformance
+  "the size probe left byte 0 as it was" TESTS ${fx2_eeprom_runs}
+  [[    return eeprom_write(0, at_start, 1) ? size : 0;]] [[    return size;]])
+fx2_firmware_mutant(settings-crc-not-checked settings.c conformance
+  "settings are one byte off: no serial number" TESTS ${fx2_eeprom_runs}
+  [[        (stored_crc[0] | (uint16_t)stored_crc[1] << 8) != crc) {]] [[        0) {]])
+fx2_firmware_mutant(levels-taken-after-the-disconnect main.c power-on-levels "actual: [0-9]+ vs 20"
+  TESTS BootRomTest.DrivesTheStoredLevelsWithinMillisecondsOfTheStart
+  [[    settings_load();
+    renumerate();]] [[    renumerate();
+    settings_load();]])
+fx2_firmware_mutant(short-packet-taken-as-whole eeprom_requests.c conformance
+  "brings 3 of its 4 bytes stalls" TESTS ${fx2_eeprom_runs}
+  [[        if (count != expected || !eeprom_write(address, EP0BUF, count)) {]]
+  [[        if (!eeprom_write(address, EP0BUF, count)) {]])
 
 # The interrupt-driven variant (firmware/interrupt_main.c, usb_autovectors.c): its handling of
 # the USB interrupt, caught by the rules of the simulated chip's interrupt.
