@@ -8,6 +8,7 @@
 #include "cli/argument_values.h"
 #include "cli/command_line.h"
 #include "cli/edge_output.h"
+#include "cli/eeprom_arguments.h"
 #include "cli/line_arguments.h"
 
 /* getopt_long's value for a long option: past every character, so that an error's optopt tells
@@ -23,6 +24,9 @@
 struct typed_command_line {
     bool given[OPTION_ROWS];
     const char* values[OPTION_ROWS];
+    /* Every value of the option that may be given again and again (--power-on), in order. */
+    const char** repeated;
+    size_t repeated_count;
     bool command_given;
     enum fx2ctl_command command;
     /* The command's arguments, in the order typed: words of argv. */
@@ -138,6 +142,11 @@ static enum option_row RowWhereItStands(struct typed_command_line* typed, const 
 
 static bool TakeOption(struct typed_command_line* typed, enum option_row row, const char* value) {
     const struct option_definition* option = &kOptionDefinitions[row];
+    if (option->repeated) {
+        typed->given[row] = true;
+        typed->repeated[typed->repeated_count++] = value;
+        return true;
+    }
     if (option->value_name != NULL && typed->given[row]) {
         text_printf(typed->error, "--%s given more than once", option->name);
         return Fail(typed);
@@ -337,6 +346,15 @@ static bool TakeBoardAndMode(const struct typed_command_line* typed, struct invo
         text_printf(error, "%s does not go with mode, which sends the WORD given after it",
                     typed->given[OPTION_NO_MODE] ? "--no-mode" : "--mode");
         return false;
+    }
+    if (invocation->command == COMMAND_EEPROM) {
+        /* A mode word would change the pins; the EEPROM's requests need none. */
+        if (typed->given[OPTION_MODE] || typed->given[OPTION_NO_MODE]) {
+            text_printf(error, "%s does not go with eeprom, which sends no mode word",
+                        typed->given[OPTION_NO_MODE] ? "--no-mode" : "--mode");
+            return false;
+        }
+        invocation->send_mode = false;
     }
     return true;
 }
@@ -548,6 +566,12 @@ static bool TakeCommandArguments(const struct typed_command_line* typed,
         case COMMAND_INFO:
             return count == 0 ? take_line_names(typed->values[OPTION_LINES], invocation, error)
                               : Unexpected(error, arguments[0], "info");
+        case COMMAND_EEPROM: {
+            const struct eeprom_words words = {arguments,       count,
+                                               typed->given,    typed->values,
+                                               typed->repeated, typed->repeated_count};
+            return take_eeprom_arguments(&words, invocation, error);
+        }
         case COMMAND_HELP:
         case COMMAND_VERSION:
             break;
@@ -593,7 +617,10 @@ bool parse_arguments(int argc, char* const* argv, const char* board_variable,
     invocation_init(invocation);
     struct typed_command_line typed = {.asked = COMMAND_LIST, .error = error};
     typed.arguments = calloc(argc > 0 ? (size_t)argc : 1, sizeof *typed.arguments);
-    if (typed.arguments == NULL) {
+    typed.repeated = calloc(argc > 0 ? (size_t)argc : 1, sizeof *typed.repeated);
+    if (typed.arguments == NULL || typed.repeated == NULL) {
+        free(typed.arguments);
+        free(typed.repeated);
         text_add(error, "out of memory");
         return false;
     }
@@ -607,5 +634,6 @@ bool parse_arguments(int argc, char* const* argv, const char* board_variable,
         checked = CheckTyped(&typed, board_variable, invocation, error);
     }
     free(typed.arguments);
+    free(typed.repeated);
     return checked;
 }

@@ -7,7 +7,8 @@
 
 const struct command_definition kCommandDefinitions[FX2CTL_BOARD_COMMANDS] = {
     [COMMAND_LIST] = {"list", "",
-                      "one line per attached board:\nINDEX  BUS-PORTPATH  VID:PID  PRODUCT"},
+                      "one line per attached board:\nINDEX  BUS-PORTPATH  VID:PID  PRODUCT\n"
+                      "then serial SERIAL and name NAME where it has them"},
     [COMMAND_MODE] = {"mode", "[WORD]", "send the mode word (default 0x0954) and print it"},
     [COMMAND_WRITE] = {"write", "PORT VALUE [PORT VALUE ...]", "write each byte, in order"},
     [COMMAND_READ] = {"read", "PORT [PORT ...]", "print each port's value"},
@@ -31,33 +32,45 @@ const struct command_definition kCommandDefinitions[FX2CTL_BOARD_COMMANDS] = {
                       "one line per line of the board, as gpioinfo shows them: the line, its "
                       "name from the line names, its direction and its level; sends no mode "
                       "word but --mode's"},
+    [COMMAND_EEPROM] = {"eeprom", "info|read FILE|write FILE|verify FILE|flash|erase",
+                        "the board's boot EEPROM: what it is and what the board boots from it; "
+                        "the whole part into FILE (a backup); FILE written back, or compared; "
+                        "fx2-control's firmware written with a serial number, a name and the "
+                        "lines' levels at power-up; the part made blank. write, flash and erase "
+                        "want --backup of this board made first, or --force; they write in the "
+                        "order that leaves a board losing its power half-way a blank chip, and "
+                        "read everything back. Sends no mode word"},
 };
 
 #define MON_AND_WATCH (FOR_COMMAND(COMMAND_MON) | FOR_COMMAND(COMMAND_WATCH))
+#define EEPROM FOR_COMMAND(COMMAND_EEPROM)
 #define LINE_COMMANDS                                                                    \
     (FOR_COMMAND(COMMAND_GET) | FOR_COMMAND(COMMAND_SET) | FOR_COMMAND(COMMAND_TOGGLE) | \
      FOR_COMMAND(COMMAND_MON) | FOR_COMMAND(COMMAND_DIRECTION) | FOR_COMMAND(COMMAND_INFO))
 
 const struct option_definition kOptionDefinitions[OPTION_ROWS] = {
     [OPTION_BOARD] = {"board", 0, NULL, "SELECTOR", BUT(COMMAND_LIST),
-                      "the board: its index as list prints it (default 0), or its bus and port "
-                      "path, such as 1-1.4",
+                      "the board: its index as list prints it (default 0), its bus and port "
+                      "path, such as 1-1.4, or serial: and its serial number, such as "
+                      "serial:RIG1",
                       NULL},
-    [OPTION_MODE] = {"mode", 0, NULL, "WORD", BUT(COMMAND_LIST) & BUT(COMMAND_MODE),
-                     "the mode word the commands but list, info and mode send first (default "
-                     "0x0954); info sends it only when given",
+    [OPTION_MODE] = {"mode", 0, NULL, "WORD",
+                     BUT(COMMAND_LIST) & BUT(COMMAND_MODE) & BUT(COMMAND_EEPROM),
+                     "the mode word the commands but list, info, mode and eeprom send first "
+                     "(default 0x0954); info sends it only when given",
                      "a mode word, 0 to 0xFFFF with bit 13 clear, written as a port value is "
                      "(0954 is decimal)"},
-    [OPTION_NO_MODE] = {"no-mode", 0, NULL, NULL, BUT(COMMAND_LIST) & BUT(COMMAND_MODE),
-                        "the commands but list and mode send no mode word", NULL},
+    [OPTION_NO_MODE] = {"no-mode", 0, NULL, NULL,
+                        BUT(COMMAND_LIST) & BUT(COMMAND_MODE) & BUT(COMMAND_EEPROM),
+                        "the commands but list, mode and eeprom send no mode word", NULL},
     [OPTION_JSON] = {"json", 0, NULL, NULL,
                      FOR_COMMAND(COMMAND_LIST) | FOR_COMMAND(COMMAND_READ) |
                          FOR_COMMAND(COMMAND_WATCH) | FOR_COMMAND(COMMAND_GET) |
                          FOR_COMMAND(COMMAND_MON) | FOR_COMMAND(COMMAND_INFO),
                      "list, read, watch, get, mon and info print one JSON object per line", NULL},
-    [OPTION_LINES] = {"lines", 0, NULL, "FILE", LINE_COMMANDS,
-                      "the line names for get, set, toggle, mon, direction and info (default "
-                      "$XDG_CONFIG_HOME/fx2-control/lines.conf)",
+    [OPTION_LINES] = {"lines", 0, NULL, "FILE", LINE_COMMANDS | EEPROM,
+                      "the line names for get, set, toggle, mon, direction, info and eeprom "
+                      "flash --power-on (default $XDG_CONFIG_HOME/fx2-control/lines.conf)",
                       "a file of line names"},
     [OPTION_HELP] = {"help", 'h', NULL, NULL, FOR_EVERY_COMMAND, "print this help and exit", NULL},
     [OPTION_VERSION] = {"version", 'v', NULL, NULL, FOR_EVERY_COMMAND, "print the version and exit",
@@ -80,6 +93,12 @@ const struct option_definition kOptionDefinitions[OPTION_ROWS] = {
     [OPTION_FORMAT] = {"format", 'F', NULL, "FMT", FOR_COMMAND(COMMAND_MON), NULL,
                        "a format, such as '%S %E %l'"},
     [OPTION_QUIET] = {"quiet", 'q', NULL, NULL, MON_AND_WATCH, NULL, NULL},
+    [OPTION_SERIAL] = {"serial", 0, NULL, "S", EEPROM, NULL, "a serial number"},
+    [OPTION_NAME] = {"name", 0, NULL, "N", EEPROM, NULL, "a name"},
+    [OPTION_POWER_ON] = {"power-on", 0, NULL, "LINE=LEVEL", EEPROM, NULL, "LINE=LEVEL", true},
+    [OPTION_FIRMWARE] = {"firmware", 0, NULL, "FILE", EEPROM, NULL, "a firmware (Intel HEX)"},
+    [OPTION_BACKUP] = {"backup", 0, NULL, "FILE", EEPROM, NULL, "a backup of the EEPROM"},
+    [OPTION_FORCE] = {"force", 0, NULL, NULL, EEPROM, NULL, NULL},
 };
 
 enum option_row option_row_for(const char* name, enum fx2ctl_command command) {
@@ -266,7 +285,7 @@ void add_fx2ctl_help(struct text_buffer* help) {
                 text_clear(&part);
                 text_add_char(&part, '[');
                 AddOptionSynopsis(&part, option);
-                text_add_char(&part, ']');
+                text_add(&part, option->repeated ? "]..." : "]");
                 AddSynopsisPart(&synopsis, text_of(&part));
             }
         }

@@ -56,6 +56,12 @@ enum option_row {
     OPTION_LOCALTIME,
     OPTION_FORMAT,
     OPTION_QUIET,
+    OPTION_SERIAL,
+    OPTION_NAME,
+    OPTION_POWER_ON,
+    OPTION_FIRMWARE,
+    OPTION_BACKUP,
+    OPTION_FORCE,
     OPTION_ROWS
 };
 
@@ -71,6 +77,8 @@ struct option_definition {
     /* What its value must be, after "expected" in a complaint; NULL where the library says it
      * (the board selector). */
     const char* expected;
+    /* It may be given again and again, each value one more (--power-on B0=1 --power-on B1=0). */
+    bool repeated;
 };
 
 extern const struct option_definition kOptionDefinitions[OPTION_ROWS];

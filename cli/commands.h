@@ -26,6 +26,7 @@ int run_toggle(const struct invocation* invocation);
 int run_mon(const struct invocation* invocation);
 int run_direction(const struct invocation* invocation);
 int run_info(const struct invocation* invocation);
+int run_eeprom(const struct invocation* invocation);
 
 #ifdef __cplusplus
 }

@@ -55,6 +55,9 @@ static int Run(const struct invocation* invocation) {
         case COMMAND_INFO:
             status = run_info(invocation);
             break;
+        case COMMAND_EEPROM:
+            status = run_eeprom(invocation);
+            break;
     }
     text_free(&text);
     return status;

@@ -25,10 +25,11 @@ enum fx2ctl_command {
     COMMAND_MON,
     COMMAND_DIRECTION,
     COMMAND_INFO,
+    COMMAND_EEPROM,
     COMMAND_HELP,
     COMMAND_VERSION
 };
-#define FX2CTL_BOARD_COMMANDS 11
+#define FX2CTL_BOARD_COMMANDS 12
 
 /* How mon and watch say when they saw something: CLOCK_MONOTONIC's seconds (mon's default), UTC,
  * or local time with its offset from UTC (watch's default). */
@@ -43,6 +44,25 @@ struct port_write {
 struct named_line {
     char* name;
     unsigned line;
+};
+
+/* What eeprom does, its first argument. */
+enum eeprom_action {
+    EEPROM_INFO,
+    EEPROM_READ,
+    EEPROM_WRITE,
+    EEPROM_VERIFY,
+    EEPROM_FLASH,
+    EEPROM_ERASE
+};
+
+struct eeprom_request {
+    enum eeprom_action action;
+    const char* file;     /* read's, write's and verify's FILE */
+    const char* backup;   /* --backup FILE: write, flash and erase go ahead once it is checked */
+    bool force;           /* --force: they go ahead without one */
+    const char* firmware; /* flash --firmware FILE; NULL: the installed one */
+    struct fx2_eeprom_settings settings; /* flash's --serial, --name and --power-on */
 };
 
 /* The window's mode word. */
@@ -80,6 +100,7 @@ struct invocation {
     uint64_t debounce_ns;
     enum edge_clock edge_clock; /* mon's; watch's, which is EDGE_CLOCK_LOCAL but for --utc */
     const char* edge_format;    /* mon --format, or NULL */
+    struct eeprom_request eeprom;
 };
 
 /* The defaults: the first board, the window's mode word sent first, watch every 100 ms, mon

@@ -48,6 +48,20 @@ static const struct line_value kLevel = {
 static const struct line_value kDirection = {
     "DIRECTION", "direction", "B0=output", "input or output, in or out", parse_direction_argument};
 
+/* A level at power-up, or input: 0, 1 or POWER_ON_INPUT. */
+#define POWER_ON_INPUT 2u
+static bool ParsePowerOn(const char* text, unsigned* value) {
+    unsigned direction = 0;
+    if (parse_direction_argument(text, &direction) && direction == FX2_DIRECTION_INPUT) {
+        *value = POWER_ON_INPUT;
+        return true;
+    }
+    return parse_level_argument(text, value);
+}
+static const struct line_value kPowerOn = {
+    "LEVEL", "--power-on", "B0=1",
+    "1 or 0, on or off, high or low, true or false, active or inactive, or input", ParsePowerOn};
+
 /* One LINE=VALUE of set or direction: the line, and its value into values. */
 static bool TakeLineAndValue(const char* argument, const fx2_line_names* names,
                              const struct line_value* kind, unsigned* values,
@@ -101,6 +115,39 @@ static fx2_line_names* LoadNames(const char* lines_file, struct text_buffer* err
         text_add(error, fx2_last_reason());
     }
     return names;
+}
+
+bool take_power_on_arguments(const char* const* values, size_t count, const char* lines_file,
+                             struct invocation* invocation, struct text_buffer* error) {
+    invocation->lines = calloc(count, sizeof *invocation->lines);
+    invocation->levels = calloc(count, sizeof *invocation->levels);
+    if (invocation->lines == NULL || invocation->levels == NULL) {
+        text_add(error, "out of memory");
+        return false;
+    }
+    fx2_line_names* names = LoadNames(lines_file, error);
+    if (names == NULL) {
+        return false;
+    }
+    bool taken = true;
+    for (size_t i = 0; i < count && taken; ++i) {
+        taken =
+            TakeLineAndValue(values[i], names, &kPowerOn, invocation->levels, invocation, error);
+    }
+    fx2_line_names_free(names);
+    if (!taken || !NamedOnce(invocation, error)) {
+        return false;
+    }
+    struct fx2_power_on* power_on = &invocation->eeprom.settings.power_on;
+    for (size_t i = 0; i < invocation->line_count; ++i) {
+        const unsigned port = invocation->lines[i].line / 8;
+        const uint8_t bit = (uint8_t)(1u << invocation->lines[i].line % 8);
+        if (invocation->levels[i] != POWER_ON_INPUT) {
+            power_on->outputs[port] |= bit;
+            power_on->levels[port] |= invocation->levels[i] != 0 ? bit : 0;
+        }
+    }
+    return true;
 }
 
 bool take_line_names(const char* lines_file, struct invocation* invocation,

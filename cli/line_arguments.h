@@ -22,6 +22,12 @@ extern "C" {
 bool take_line_arguments(char* const* arguments, size_t count, const char* lines_file,
                          struct invocation* invocation, struct text_buffer* error);
 
+/* eeprom flash's --power-on LINE=LEVEL values (count of them): each line an output at power-up
+ * driving LEVEL, or with LEVEL input an input, as every line not named is; into
+ * invocation->eeprom.settings.power_on. False with one line in error, as take_line_arguments. */
+bool take_power_on_arguments(const char* const* values, size_t count, const char* lines_file,
+                             struct invocation* invocation, struct text_buffer* error);
+
 /* The names of lines alone, into invocation->names (info's). False with the line of the names
  * file that is wrong in error. */
 bool take_line_names(const char* lines_file, struct invocation* invocation,

@@ -71,17 +71,32 @@ void format_list_line(struct text_buffer* line, const struct fx2_board_info* boa
         } else {
             add_for_the_terminal(line, board->product, strlen(board->product));
         }
+        /* The name last: it is any text, spaces and all, up to the end of the line. */
+        if (board->serial != NULL) {
+            text_add(line, FIELD_SEPARATOR "serial ");
+            add_for_the_terminal(line, board->serial, strlen(board->serial));
+        }
+        if (board->name != NULL) {
+            text_add(line, FIELD_SEPARATOR "name ");
+            add_for_the_terminal(line, board->name, strlen(board->name));
+        }
         return;
     }
     text_printf(line, "{\"index\":%u,\"path\":", board->index);
     add_json_string(line, board->path);
     text_add(line, ",\"id\":");
     add_json_string(line, id);
-    text_add(line, ",\"product\":");
-    if (board->product != NULL) {
-        add_json_string(line, board->product);
-    } else {
-        text_add(line, "null");
+    const struct {
+        const char* key;
+        const char* value;
+    } strings[] = {{"product", board->product}, {"serial", board->serial}, {"name", board->name}};
+    for (size_t i = 0; i < sizeof strings / sizeof strings[0]; ++i) {
+        text_printf(line, ",\"%s\":", strings[i].key);
+        if (strings[i].value != NULL) {
+            add_json_string(line, strings[i].value);
+        } else {
+            text_add(line, "null");
+        }
     }
     text_add_char(line, '}');
 }

@@ -30,25 +30,37 @@ static bool ReadOne(libusb_device_handle* handle, uint8_t index, const char* wha
     return true;
 }
 
-/* The product string and, if that could be read, the serial number. */
-static void ReadBothStrings(libusb_device_handle* handle, uint8_t product, uint8_t serial,
-                            struct core_listed_board* listed) {
+/* The board's string numbers, as its descriptors give them. */
+struct string_numbers {
+    uint8_t product;
+    uint8_t serial;
+    uint8_t name;
+};
+
+/* The product string and, if that could be read, the serial number and the name. */
+static void ReadStrings(libusb_device_handle* handle, struct string_numbers numbers,
+                        struct core_listed_board* listed) {
     listed->product_read =
-        ReadOne(handle, product, "product string", listed->place, listed->product);
-    /* A board that did not answer for its product will not answer for its serial number either. */
+        ReadOne(handle, numbers.product, "product string", listed->place, listed->product);
+    /* A board that did not answer for its product will not answer for the others either. */
     if (listed->product_read) {
         listed->serial_read =
-            ReadOne(handle, serial, "serial number", listed->place, listed->serial);
+            ReadOne(handle, numbers.serial, "serial number", listed->place, listed->serial);
+        listed->name_read = ReadOne(handle, numbers.name, "name", listed->place, listed->name);
     }
 }
 
 void core_describe_board(struct core_board* board, struct core_listed_board* described) {
     *described = (struct core_listed_board){.index = board->index, .id = board->id};
     snprintf(described->place, sizeof described->place, "%s", board->where);
-    ReadBothStrings(board->handle, board->product_string, board->serial_number_string, described);
+    ReadStrings(board->handle,
+                (struct string_numbers){board->product_string, board->serial_number_string,
+                                        board->name_string},
+                described);
 }
 
-static void ReadStrings(const struct core_found_board* board, struct core_listed_board* listed) {
+static void OpenAndReadStrings(const struct core_found_board* board,
+                               struct core_listed_board* listed) {
     libusb_device_handle* handle = NULL;
     const int error = libusb_open(board->device, &handle);
     if (error != LIBUSB_SUCCESS) {
@@ -67,7 +79,10 @@ static void ReadStrings(const struct core_found_board* board, struct core_listed
         }
         return;
     }
-    ReadBothStrings(handle, board->product_string, board->serial_number_string, listed);
+    ReadStrings(handle,
+                (struct string_numbers){board->product_string, board->serial_number_string,
+                                        board->name_string},
+                listed);
     libusb_close(handle);
 }
 
@@ -89,7 +104,7 @@ int core_list_boards(struct core_listed_board** boards, size_t* count) {
         listed[i].index = (unsigned)i;
         listed[i].id = search.found[i].id;
         core_format_place(&search.found[i].place, listed[i].place);
-        ReadStrings(&search.found[i], &listed[i]);
+        OpenAndReadStrings(&search.found[i], &listed[i]);
     }
     *count = search.found_count;
     *boards = listed;

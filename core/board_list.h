@@ -22,14 +22,17 @@ struct core_listed_board {
      * read when the board may not be opened or did not answer. */
     bool product_read;
     char product[CORE_STRING_TEXT_SIZE];
-    /* Its serial number string, the same way; "" for ours, which have none. */
+    /* Its serial number string, the same way; "" for none. */
     bool serial_read;
     char serial[CORE_STRING_TEXT_SIZE];
+    /* Its name, its configuration's string, the same way: our firmware's from its settings. */
+    bool name_read;
+    char name[CORE_STRING_TEXT_SIZE];
 };
 
 /* The boards with the USB IDs looked for, in index order. Each is opened only to read its
- * product and serial number strings, which takes standard GET_DESCRIPTOR requests (two for each
- * string it has) and none of the board's own; a board that may not be opened or whose string
+ * product string, serial number and name, which takes standard GET_DESCRIPTOR requests (two for
+ * each string it has) and none of the board's own; a board that may not be opened or whose string
  * cannot be read is said in a line of the log. On success *boards holds *count entries (possibly
  * 0), to be released with free(). Fails as core_look_for_boards does. */
 int core_list_boards(struct core_listed_board** boards, size_t* count);

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "core/board.h"
+#include "core/board_by_serial.h"
 #include "core/board_search.h"
 #include "core/board_state.h"
 #include "core/descriptor_shortage.h"
@@ -40,13 +41,22 @@ static int ChosenByTheVariable(struct core_selector* chosen, bool* set) {
                             core_clean_text(quoted, sizeof quoted, value, strlen(value)));
 }
 
-/* "index 7" or "1-3". */
+/* "at index 7", "at 1-3" or "with the serial number 'RIG1'". */
 static void NameSelector(char* text, size_t size, const struct core_selector* selector) {
-    if (selector->by_path) {
-        char place[CORE_PLACE_TEXT_SIZE];
-        snprintf(text, size, "%s", core_format_place(&selector->path, place));
-    } else {
-        snprintf(text, size, "index %u", selector->index);
+    char place[CORE_PLACE_TEXT_SIZE];
+    char quoted[CORE_QUOTE_SIZE];
+    switch (selector->kind) {
+        case CORE_BY_INDEX:
+            snprintf(text, size, "at index %u", selector->index);
+            break;
+        case CORE_BY_PATH:
+            snprintf(text, size, "at %s", core_format_place(&selector->path, place));
+            break;
+        case CORE_BY_SERIAL:
+            snprintf(
+                text, size, "with the serial number '%s'",
+                core_clean_text(quoted, sizeof quoted, selector->serial, strlen(selector->serial)));
+            break;
     }
 }
 
@@ -83,9 +93,9 @@ static int NoSuchBoard(const struct core_search* search, const struct core_selec
     }
     char attached[CORE_REASON_SIZE / 2];
     NameAttached(attached, sizeof attached, search);
-    char named[CORE_PLACE_TEXT_SIZE + 8];
+    char named[CORE_QUOTE_SIZE + 32];
     NameSelector(named, sizeof named, selector);
-    return core_fail_logged(FX2_ERROR_NO_BOARD, "no board at %s%s (%s)", named,
+    return core_fail_logged(FX2_ERROR_NO_BOARD, "no board %s%s (%s)", named,
                             by_variable ? ", which " CORE_BOARD_VARIABLE " names" : "", attached);
 }
 
@@ -133,9 +143,18 @@ int core_open_board(const struct core_selector* selector, struct core_board** bo
     if (looked != FX2_OK) {
         return looked;
     }
-    const struct core_selector first = {.index = 0};
-    const struct core_found_board* found =
-        core_select_board(&search, selector != NULL ? selector : &first);
+    const struct core_selector first = {.kind = CORE_BY_INDEX, .index = 0};
+    const struct core_found_board* found = NULL;
+    if (selector != NULL && selector->kind == CORE_BY_SERIAL && search.found_count > 0) {
+        const int chosen_by_serial =
+            core_select_by_serial(&search, selector->serial, by_variable, &found);
+        if (chosen_by_serial != FX2_OK) {
+            core_end_search(&search);
+            return chosen_by_serial;
+        }
+    } else {
+        found = core_select_board(&search, selector != NULL ? selector : &first);
+    }
     if (found == NULL) {
         const int failed = NoSuchBoard(&search, selector, by_variable);
         core_end_search(&search);
@@ -160,6 +179,7 @@ int core_open_board(const struct core_selector* selector, struct core_board** bo
     opened->id = found->id;
     opened->product_string = found->product_string;
     opened->serial_number_string = found->serial_number_string;
+    opened->name_string = found->name_string;
     /* The board holds the context from now on, the search no longer. */
     int unused = 0;
     core_context_acquire(&unused);

@@ -118,6 +118,13 @@ static void FindBoards(struct core_search* search, size_t device_count) {
             .product_string = descriptor.iProduct,
             .serial_number_string = descriptor.iSerialNumber,
         };
+        /* libusb keeps the configuration descriptors it read at enumeration: asking sends
+         * nothing. */
+        struct libusb_config_descriptor* configuration = NULL;
+        if (libusb_get_config_descriptor(device, 0, &configuration) == LIBUSB_SUCCESS) {
+            board->name_string = configuration->iConfiguration;
+            libusb_free_config_descriptor(configuration);
+        }
         const int depth = libusb_get_port_numbers(device, board->place.ports, CORE_MAX_PORT_DEPTH);
         board->place.depth = depth > 0 ? (uint8_t)depth : 0;
     }
@@ -169,10 +176,10 @@ void core_end_search(struct core_search* search) {
 
 const struct core_found_board* core_select_board(const struct core_search* search,
                                                  const struct core_selector* selector) {
-    if (!selector->by_path) {
+    if (selector->kind == CORE_BY_INDEX) {
         return selector->index < search->found_count ? &search->found[selector->index] : NULL;
     }
-    for (size_t i = 0; i < search->found_count; ++i) {
+    for (size_t i = 0; selector->kind == CORE_BY_PATH && i < search->found_count; ++i) {
         if (core_same_place(&search->found[i].place, &selector->path)) {
             return &search->found[i];
         }

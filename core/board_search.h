@@ -22,6 +22,7 @@ struct core_found_board {
     uint8_t address;
     uint8_t product_string;       /* iProduct: the index of its product string, 0 for none */
     uint8_t serial_number_string; /* iSerialNumber, the same way */
+    uint8_t name_string; /* its configuration's iConfiguration: the board's name, 0 for none */
 };
 
 struct core_search {
@@ -44,7 +45,8 @@ int core_look_for_boards(struct core_search* search);
 /* Lets go of what a search that succeeded holds. */
 void core_end_search(struct core_search* search);
 
-/* The board a selector names among those found, or NULL. */
+/* The board an index or path selector names among those found, or NULL (board_by_serial.h has
+ * the serial numbers'). */
 const struct core_found_board* core_select_board(const struct core_search* search,
                                                  const struct core_selector* selector);
 

@@ -66,18 +66,30 @@ static bool ParsePlace(const char* text, size_t length, struct core_place* place
     }
 }
 
+/* "serial:" and the serial number. */
+static bool ParseSerial(const char* text, size_t length, struct core_selector* selector) {
+    const size_t prefix = sizeof CORE_SERIAL_PREFIX - 1;
+    if (length <= prefix || length - prefix >= CORE_SERIAL_SIZE ||
+        memcmp(text, CORE_SERIAL_PREFIX, prefix) != 0 || memchr(text, '\0', length) != NULL) {
+        return false;
+    }
+    *selector = (struct core_selector){.kind = CORE_BY_SERIAL};
+    memcpy(selector->serial, text + prefix, length - prefix);
+    return true;
+}
+
 bool core_parse_selector(const char* text, size_t length, struct core_selector* selector) {
     unsigned long index = 0;
     if (Decimal(text, length, MAX_INDEX, &index)) {
-        *selector = (struct core_selector){.by_path = false, .index = (unsigned)index};
+        *selector = (struct core_selector){.kind = CORE_BY_INDEX, .index = (unsigned)index};
         return true;
     }
     struct core_place place;
     if (ParsePlace(text, length, &place)) {
-        *selector = (struct core_selector){.by_path = true, .path = place};
+        *selector = (struct core_selector){.kind = CORE_BY_PATH, .path = place};
         return true;
     }
-    return false;
+    return ParseSerial(text, length, selector);
 }
 
 char* core_format_place(const struct core_place* place, char* text) {

@@ -17,6 +17,7 @@ struct core_board {
     struct usb_id id;
     uint8_t product_string;
     uint8_t serial_number_string;
+    uint8_t name_string;
 };
 
 #endif

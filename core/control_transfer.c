@@ -8,6 +8,7 @@
 #include "core/libusb_errors.h"
 #include "core/reasons.h"
 #include "protocol/board_protocol.h"
+#include "protocol/eeprom_protocol.h"
 
 /* "port A", or the number of a port beyond E that the board's three bits of wIndex still name. */
 static void NamePort(char* text, size_t size, uint16_t index, unsigned mask) {
@@ -38,6 +39,12 @@ char* core_name_request(char* text, size_t size, const struct core_setup* setup)
         snprintf(text, size, "setting the directions of %s", port);
     } else if (type == BOARD_REQUEST_TYPE && setup->request == BOARD_READ_STATE_REQUEST) {
         snprintf(text, size, "reading the board's state");
+    } else if (type == BOARD_REQUEST_TYPE && setup->request == BOARD_EEPROM_INFO_REQUEST) {
+        snprintf(text, size, "asking the board about its EEPROM");
+    } else if (setup->request == BOARD_EEPROM_REQUEST &&
+               (type == BOARD_REQUEST_TYPE || type == BOARD_REQUEST_TYPE_OUT)) {
+        snprintf(text, size, "%s the EEPROM from byte 0x%04X",
+                 type == BOARD_REQUEST_TYPE ? "reading" : "writing", setup->value);
     } else {
         snprintf(text, size, "request 0x%02X (type 0x%02X, value 0x%04X, index 0x%04X)",
                  setup->request, type, setup->value, setup->index);

@@ -1,12 +1,17 @@
 #include "driver/board_selector.h"
 
+#include <algorithm>
+
 std::optional<BoardSelector> ParseBoardSelector(std::string_view text) {
     core_selector parsed{};
     if (!core_parse_selector(text.data(), text.size(), &parsed)) {
         return std::nullopt;
     }
-    if (!parsed.by_path) {
+    if (parsed.kind == CORE_BY_INDEX) {
         return BoardSelector{parsed.index};
+    }
+    if (parsed.kind == CORE_BY_SERIAL) {
+        return BoardSelector{BoardSerial{parsed.serial}};
     }
     UsbPortPath path;
     path.bus = parsed.path.bus;
@@ -23,11 +28,18 @@ std::string FormatUsbPortPath(const UsbPortPath& path) {
 core_selector CoreSelectorOf(const BoardSelector& selector) {
     core_selector converted{};
     if (const auto* index = std::get_if<unsigned>(&selector.choice)) {
+        converted.kind = CORE_BY_INDEX;
         converted.index = *index;
         return converted;
     }
+    if (const auto* serial = std::get_if<BoardSerial>(&selector.choice)) {
+        converted.kind = CORE_BY_SERIAL;
+        serial->text.copy(converted.serial,
+                          std::min(serial->text.size(), sizeof converted.serial - 1));
+        return converted;
+    }
     const auto& path = std::get<UsbPortPath>(selector.choice);
-    converted.by_path = true;
+    converted.kind = CORE_BY_PATH;
     converted.path.bus = path.bus;
     for (const std::uint8_t port : path.ports) {
         if (converted.path.depth < CORE_MAX_PORT_DEPTH) {

@@ -1,5 +1,6 @@
 // Which attached board a person means, in the window's own terms: the core's selector
-// (core/board_selector.h), an index or a bus and port path such as "1-1.4".
+// (core/board_selector.h), an index, a bus and port path such as "1-1.4", or a serial number
+// such as "serial:RIG1".
 #pragma once
 
 #include <cstdint>
@@ -21,12 +22,18 @@ struct UsbPortPath {
     friend bool operator==(const UsbPortPath&, const UsbPortPath&) = default;
 };
 
+// A board's serial-number string, whole, as the board gives it (UTF-8).
+struct BoardSerial {
+    std::string text;
+    friend bool operator==(const BoardSerial&, const BoardSerial&) = default;
+};
+
 struct BoardSelector {
-    std::variant<unsigned, UsbPortPath> choice;
+    std::variant<unsigned, UsbPortPath, BoardSerial> choice;
     friend bool operator==(const BoardSelector&, const BoardSelector&) = default;
 };
 
-// The two forms a person writes, as the core reads them; nothing for any other text.
+// The three forms a person writes, as the core reads them; nothing for any other text.
 std::optional<BoardSelector> ParseBoardSelector(std::string_view text);
 
 // "1-1.4".

@@ -1,5 +1,6 @@
 /* fx2_list_boards and fx2_describe_board: the core's boards as a list, in memory the caller frees
  * with one call. */
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -22,7 +23,7 @@ static size_t StringsSize(const struct core_listed_board* listed, size_t count) 
     size_t size = 0;
     for (size_t i = 0; i < count; ++i) {
         size += strlen(listed[i].place) + 1 + strlen(listed[i].product) + 1 +
-                strlen(listed[i].serial) + 1;
+                strlen(listed[i].serial) + 1 + strlen(listed[i].name) + 1;
     }
     return size;
 }
@@ -46,6 +47,7 @@ static struct fx2_board_info* Entries(const struct core_listed_board* listed, si
             .product = board->product_read ? Keep(&strings, board->product) : NULL,
             .serial = board->serial_read && board->serial[0] != '\0' ? Keep(&strings, board->serial)
                                                                      : NULL,
+            .name = board->name_read && board->name[0] != '\0' ? Keep(&strings, board->name) : NULL,
         };
     }
     return entries;
@@ -71,6 +73,45 @@ int fx2_list_boards(struct fx2_board_info** boards, size_t* count) {
     }
     *boards = entries;
     *count = listed_count;
+    return FX2_OK;
+}
+
+/* An entry of the list as programs built against the library's first header know it, before
+ * fx2_board_info had its name: what fx2_list_boards@FX2CONTROL_1 gives them, so that their
+ * boards[i] still finds the i-th board. */
+struct board_info_1 {
+    unsigned int index;
+    const char* path;
+    uint16_t vid;
+    uint16_t pid;
+    const char* product;
+    const char* serial;
+};
+_Static_assert(offsetof(struct board_info_1, serial) == offsetof(struct fx2_board_info, serial),
+               "the first header's members, where they were");
+
+/* Hidden as every other name of the library; only its versioned name is exported. */
+__attribute__((symver("fx2_list_boards@FX2CONTROL_1"), visibility("default"))) int
+lib_list_boards_1(struct board_info_1** boards, size_t* count);
+
+int lib_list_boards_1(struct board_info_1** boards, size_t* count) {
+    if (boards == NULL) {
+        return fx2_list_boards(NULL, count); /* its refusal, in its words */
+    }
+    *boards = NULL;
+    struct fx2_board_info* listed = NULL;
+    const int code = fx2_list_boards(&listed, count);
+    if (code != FX2_OK) {
+        return code;
+    }
+    /* In place: each entry is no larger than the one it came from. */
+    struct board_info_1* entries = (struct board_info_1*)listed;
+    for (size_t i = 0; i < *count; ++i) {
+        const struct fx2_board_info board = listed[i];
+        entries[i] = (struct board_info_1){board.index, board.path,    board.vid,
+                                           board.pid,   board.product, board.serial};
+    }
+    *boards = entries;
     return FX2_OK;
 }
 

@@ -14,12 +14,11 @@
 #include "core/reasons.h"
 #include "fx2control.h"
 #include "lib/lines.h"
+#include "lib/regular_file.h"
 
 /* More than any list of forty lines' names needs: a file larger than this is not one. */
 #define LARGEST_FILE (1u << 20)
 #define BYTE_ORDER_MARK "\xEF\xBB\xBF"
-/* Room for a path as the reasons quote it. */
-#define PATH_QUOTE_SIZE 4200
 
 struct defined {
     char* name;
@@ -229,88 +228,15 @@ static char* DefaultPath(void) {
     return NULL;
 }
 
-static const char* KindOf(mode_t mode) {
-    return S_ISFIFO(mode)  ? "not a regular file but a FIFO"
-           : S_ISCHR(mode) ? "not a regular file but a device"
-           : S_ISBLK(mode) ? "not a regular file but a device"
-           : S_ISDIR(mode) ? "not a regular file but a folder"
-                           : "not a regular file";
-}
-
-/* A file the system would not let be read: the failure, said, with the system's errno kept in
- * *system_error for the caller. */
-static int SystemRefused(const char* shown, int why, int* system_error) {
-    *system_error = why;
-    return core_fail(FX2_ERROR_INVALID_ARGUMENT, "cannot read the line names %s: %s", shown,
-                     strerror(why));
-}
-
-/* The file's text into *text (to be freed) and its length, or the failure, said. A FIFO or a
- * device is refused before anything is read from it: opened without waiting for a writer, it is
- * looked at, never read. */
-static int ReadWhole(const char* path, const char* shown, bool may_be_missing, char** text,
-                     size_t* length, int* system_error) {
-    *text = NULL;
-    const int file = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (file < 0) {
-        if (may_be_missing && errno == ENOENT) {
-            return FX2_OK;
-        }
-        return SystemRefused(shown, errno, system_error);
-    }
-    struct stat status;
-    if (fstat(file, &status) != 0) {
-        const int why = errno;
-        close(file);
-        return SystemRefused(shown, why, system_error);
-    }
-    const char* refused = !S_ISREG(status.st_mode) ? KindOf(status.st_mode) : NULL;
-    if (refused != NULL) {
-        close(file);
-        return core_fail(FX2_ERROR_INVALID_ARGUMENT, "cannot read the line names %s: %s", shown,
-                         refused);
-    }
-    char* read_so_far = malloc(LARGEST_FILE + 1);
-    if (read_so_far == NULL) {
-        close(file);
-        return core_fail(FX2_ERROR_NO_RESOURCES, "out of memory for the line names");
-    }
-    size_t got = 0;
-    for (;;) {
-        const ssize_t more = read(file, read_so_far + got, LARGEST_FILE + 1 - got);
-        if (more < 0 && errno == EINTR) {
-            continue;
-        }
-        if (more < 0) {
-            const int why = errno;
-            free(read_so_far);
-            close(file);
-            return SystemRefused(shown, why, system_error);
-        }
-        got += (size_t)more;
-        if (more == 0 || got > LARGEST_FILE) {
-            break;
-        }
-    }
-    close(file);
-    if (got > LARGEST_FILE) {
-        free(read_so_far);
-        return core_fail(FX2_ERROR_INVALID_ARGUMENT,
-                         "cannot read the line names %s: larger than 1 MiB: no file of line names",
-                         shown);
-    }
-    *text = read_so_far;
-    *length = got;
-    return FX2_OK;
-}
-
 static int Load(const char* path, bool may_be_missing, struct fx2_line_names* names,
                 int* system_error) {
-    char shown[PATH_QUOTE_SIZE];
+    char shown[LIB_PATH_QUOTE_SIZE];
     core_clean_text(shown, sizeof shown, path, strlen(path));
     char* text = NULL;
     size_t length = 0;
-    const int read = ReadWhole(path, shown, may_be_missing, &text, &length, system_error);
+    const int read =
+        lib_read_regular_file(path, "the line names", shown, may_be_missing, LARGEST_FILE,
+                              "no file of line names", &text, &length, system_error);
     if (read != FX2_OK || text == NULL) {
         return read;
     }

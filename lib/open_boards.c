@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "core/reasons.h"
+#include "protocol/eeprom_protocol.h"
 
 static struct lib_handles boards = LIB_HANDLES_INITIALIZER;
 
@@ -99,6 +100,18 @@ struct core_setup lib_set_directions_request(unsigned port) {
 
 struct core_setup lib_read_state_request(void) {
     return (struct core_setup){BOARD_REQUEST_TYPE, BOARD_READ_STATE_REQUEST, 0, 0};
+}
+
+struct core_setup lib_eeprom_info_request(void) {
+    return (struct core_setup){BOARD_REQUEST_TYPE, BOARD_EEPROM_INFO_REQUEST, 0, 0};
+}
+
+struct core_setup lib_eeprom_read_request(unsigned address) {
+    return (struct core_setup){BOARD_REQUEST_TYPE, BOARD_EEPROM_REQUEST, (uint16_t)address, 0};
+}
+
+struct core_setup lib_eeprom_write_request(unsigned address) {
+    return (struct core_setup){BOARD_REQUEST_TYPE_OUT, BOARD_EEPROM_REQUEST, (uint16_t)address, 0};
 }
 
 static __attribute__((noinline, cold)) int ShortTransfer(const struct core_setup* setup,

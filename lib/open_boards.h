@@ -62,6 +62,9 @@ struct core_setup lib_features_request(void);
 struct core_setup lib_change_pins_request(unsigned port);
 struct core_setup lib_set_directions_request(unsigned port);
 struct core_setup lib_read_state_request(void);
+struct core_setup lib_eeprom_info_request(void);
+struct core_setup lib_eeprom_read_request(unsigned address);
+struct core_setup lib_eeprom_write_request(unsigned address);
 
 /* One of the window's three requests on a held board: 0 and the reply in reply, or the failure
  * with its reason, a reply shorter than BOARD_REPLY_LENGTH among them (FX2_ERROR_IO). A board

@@ -19,7 +19,7 @@ int ModeWordArgument(PyObject* given, unsigned int* word);
  * (NULL for None) in selector_text, which must hold FX2_SELECTOR_TEXT bytes; *description how
  * the script said it, "board=1" or "board='1-1.4'", for the driver's sentences (a new reference,
  * NULL for None). */
-#define FX2_SELECTOR_TEXT 64
+#define FX2_SELECTOR_TEXT 400
 int BoardArgument(PyObject* given, char* selector_text, const char** selector,
                   PyObject** description);
 

@@ -14,6 +14,9 @@ static PyStructSequence_Field board_info_fields[] = {
      "the product string it names itself with; '' when it has none (a blank chip), "
      "None when it could not be read"},
     {"serial", "its serial number string, or None when it has none or it could not be read"},
+    {"name",
+     "its name (its configuration's string, which fx2-control's firmware takes from its "
+     "settings), or None when it has none or it could not be read"},
     {NULL, NULL},
 };
 
@@ -21,7 +24,7 @@ static PyStructSequence_Desc board_info_description = {
     "fx2control.BoardInfo",
     "One attached board, as list_boards() finds it.",
     board_info_fields,
-    6,
+    7,
 };
 
 static PyTypeObject BoardInfoType;
@@ -53,6 +56,7 @@ PyObject* BoardInfoOf(const struct fx2_board_info* listed) {
         PyLong_FromLong(listed->pid),
         TextOrNone(listed->product),
         TextOrNone(listed->serial),
+        TextOrNone(listed->name),
     };
     int complete = 1;
     for (Py_ssize_t i = 0; i < (Py_ssize_t)(sizeof fields / sizeof fields[0]); ++i) {

@@ -10,6 +10,7 @@
 
 #include "arguments.h"
 #include "board_state.h"
+#include "eeprom.h"
 #include "errors.h"
 #include "lines.h"
 #include "monitor.h"
@@ -209,6 +210,18 @@ static PyMethodDef board_methods[] = {
     {"info", Board_info, METH_NOARGS, board_info_doc},
     {"monitor", (PyCFunction)(void (*)(void))Board_monitor, METH_FASTCALL | METH_KEYWORDS,
      board_monitor_doc},
+    {"eeprom_info", Board_eeprom_info, METH_NOARGS, board_eeprom_info_doc},
+    {"eeprom_read", (PyCFunction)(void (*)(void))Board_eeprom_read, METH_VARARGS | METH_KEYWORDS,
+     board_eeprom_read_doc},
+    {"eeprom_write", (PyCFunction)(void (*)(void))Board_eeprom_write, METH_VARARGS | METH_KEYWORDS,
+     board_eeprom_write_doc},
+    {"eeprom_verify", (PyCFunction)(void (*)(void))Board_eeprom_verify,
+     METH_VARARGS | METH_KEYWORDS, board_eeprom_verify_doc},
+    {"eeprom_flash", (PyCFunction)(void (*)(void))Board_eeprom_flash, METH_VARARGS | METH_KEYWORDS,
+     board_eeprom_flash_doc},
+    {"eeprom_erase", (PyCFunction)(void (*)(void))Board_eeprom_erase, METH_VARARGS | METH_KEYWORDS,
+     board_eeprom_erase_doc},
+    {"eeprom_next_boot", Board_eeprom_next_boot, METH_NOARGS, board_eeprom_next_boot_doc},
     {"close", Board_close, METH_NOARGS,
      "close($self, /)\n--\n\n"
      "Closes the board. Closing again does nothing; any request afterwards raises\n"
@@ -257,7 +270,8 @@ const char open_doc[] =
     "board chooses it: None, the board that the environment variable FX2_CONTROL_BOARD\n"
     "names, else the first; an int, the board of that index in list_boards(); a str, the\n"
     "board plugged in where that bus and port path says ('1-1.4'), which stays the same\n"
-    "when the board is plugged into the same socket again.\n\n"
+    "when the board is plugged into the same socket again, or 'serial:' and a serial\n"
+    "number ('serial:RIG1'), the one board that gives it, wherever it is plugged in.\n\n"
     "mode is the operating-mode word sent as fx2ctl and the fx2-control window send it:\n"
     "0x0954 (the default) makes ports B to E outputs and port A an input; None sends none.\n\n"
     "lines is the file that names the board's lines for get(), set(), toggle() and\n"

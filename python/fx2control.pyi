@@ -1,6 +1,7 @@
 # Type hints for the C extension module fx2control; mypy.stubtest checks them against the module.
 from os import PathLike
 from types import TracebackType
+from collections.abc import Callable
 from typing import Final, Literal, Self, final, overload
 
 __version__: Final[str]
@@ -31,11 +32,11 @@ class NotOffered(Refused):
     code: int
 
 @final
-class BoardInfo(tuple[int, str, int, int, str | None, str | None]):
+class BoardInfo(tuple[int, str, int, int, str | None, str | None, str | None]):
     n_fields: Final[int]
     n_sequence_fields: Final[int]
     n_unnamed_fields: Final[int]
-    __match_args__: Final = ("index", "path", "vid", "pid", "product", "serial")
+    __match_args__: Final = ("index", "path", "vid", "pid", "product", "serial", "name")
     @property
     def index(self) -> int: ...  # type: ignore[override]  # the field hides tuple.index
     @property
@@ -48,6 +49,98 @@ class BoardInfo(tuple[int, str, int, int, str | None, str | None]):
     def product(self) -> str | None: ...
     @property
     def serial(self) -> str | None: ...
+    @property
+    def name(self) -> str | None: ...
+
+@final
+class EepromInfo(tuple[int, int, int, int, int, bool]):
+    n_fields: Final[int]
+    n_sequence_fields: Final[int]
+    n_unnamed_fields: Final[int]
+    __match_args__: Final = (
+        "bus_address",
+        "address_bytes",
+        "size",
+        "page_size",
+        "found_at_power_up",
+        "took_settings",
+    )
+    @property
+    def bus_address(self) -> int: ...
+    @property
+    def address_bytes(self) -> int: ...
+    @property
+    def size(self) -> int: ...
+    @property
+    def page_size(self) -> int: ...
+    @property
+    def found_at_power_up(self) -> int: ...
+    @property
+    def took_settings(self) -> bool: ...
+
+@final
+class EepromContents(
+    tuple[
+        str,
+        int,
+        int,
+        int,
+        int,
+        int,
+        int,
+        int,
+        str | None,
+        str | None,
+        dict[str, int] | None,
+        str | None,
+    ]
+):
+    n_fields: Final[int]
+    n_sequence_fields: Final[int]
+    n_unnamed_fields: Final[int]
+    __match_args__: Final = (
+        "boot",
+        "vid",
+        "pid",
+        "did",
+        "config",
+        "records",
+        "loaded",
+        "length",
+        "serial",
+        "name",
+        "power_on",
+        "reason",
+    )
+    @property
+    def boot(self) -> Literal["blank", "ids", "firmware", "broken"]: ...
+    @property
+    def vid(self) -> int: ...
+    @property
+    def pid(self) -> int: ...
+    @property
+    def did(self) -> int: ...
+    @property
+    def config(self) -> int: ...
+    @property
+    def records(self) -> int: ...
+    @property
+    def loaded(self) -> int: ...
+    @property
+    def length(self) -> int: ...
+    @property
+    def serial(self) -> str | None: ...
+    @property
+    def name(self) -> str | None: ...
+    @property
+    def power_on(self) -> dict[str, int] | None: ...
+    @property
+    def reason(self) -> str | None: ...
+
+_Progress = Callable[[str, int, int], object]
+_Bytes = bytes | bytearray | memoryview
+_PowerOn = dict[str, int | bool | Literal["input"]]
+_Path = str | bytes | PathLike[str] | PathLike[bytes]
 
 @final
 class Edge(tuple[int, str, str]):
@@ -135,6 +228,39 @@ class Board:
         debounce: float = 0.0,
         interval: float = 0.01,
     ) -> Monitor: ...
+    def eeprom_info(self) -> EepromInfo | None: ...
+    def eeprom_read(
+        self, offset: int = 0, length: int | None = None, *, progress: _Progress | None = None
+    ) -> bytes: ...
+    def eeprom_write(
+        self,
+        contents: _Bytes,
+        /,
+        *,
+        backup: _Bytes | None = None,
+        force: bool = False,
+        progress: _Progress | None = None,
+    ) -> EepromContents: ...
+    def eeprom_verify(self, contents: _Bytes, /, *, progress: _Progress | None = None) -> bool: ...
+    def eeprom_flash(
+        self,
+        serial: str | None = None,
+        name: str | None = None,
+        power_on: _PowerOn | None = None,
+        firmware: _Path | None = None,
+        *,
+        backup: _Bytes | None = None,
+        force: bool = False,
+        progress: _Progress | None = None,
+    ) -> EepromContents: ...
+    def eeprom_erase(
+        self,
+        *,
+        backup: _Bytes | None = None,
+        force: bool = False,
+        progress: _Progress | None = None,
+    ) -> EepromContents: ...
+    def eeprom_next_boot(self) -> EepromContents: ...
     def close(self) -> None: ...
     def __enter__(self) -> Self: ...
     def __exit__(
@@ -151,3 +277,10 @@ def open(
     lines: str | bytes | PathLike[str] | PathLike[bytes] | None = None,
 ) -> Board: ...
 def list_boards() -> list[BoardInfo]: ...
+def build_image(
+    serial: str | None = None,
+    name: str | None = None,
+    power_on: _PowerOn | None = None,
+    firmware: _Path | None = None,
+) -> bytes: ...
+def describe_image(contents: _Bytes, /) -> EepromContents: ...

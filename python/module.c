@@ -6,6 +6,7 @@
 #include "board_list.h"
 #include "board_object.h"
 #include "board_state.h"
+#include "eeprom.h"
 #include "errors.h"
 #include "lines.h"
 #include "monitor.h"
@@ -20,6 +21,9 @@ static void KeepReasonsOffStandardError(const char* line, void* unused) {
 static PyMethodDef module_functions[] = {
     {"open", (PyCFunction)(void (*)(void))OpenBoard, METH_VARARGS | METH_KEYWORDS, open_doc},
     {"list_boards", ListBoards, METH_NOARGS, list_boards_doc},
+    {"build_image", (PyCFunction)(void (*)(void))BuildImage, METH_VARARGS | METH_KEYWORDS,
+     build_image_doc},
+    {"describe_image", DescribeImage, METH_O, describe_image_doc},
     {NULL, NULL, 0, NULL},
 };
 
@@ -52,6 +56,7 @@ PyMODINIT_FUNC PyInit_fx2control(void) {
     }
     if (AddExceptions(module) < 0 || AddBoardType(module) < 0 || AddBoardInfoType(module) < 0 ||
         AddLineTypes(module) < 0 || AddMonitorTypes(module) < 0 || AddBoardStateType(module) < 0 ||
+        AddEepromTypes(module) < 0 ||
         PyModule_AddStringConstant(module, "__version__", fx2_version()) < 0) {
         Py_DECREF(module);
         return NULL;

@@ -20,8 +20,9 @@ const std::array<OwnOption, 3>& OwnOptions() {
     static const std::array<OwnOption, 3> options{{
         {{QStringLiteral("board")},
          QStringLiteral("SELECTOR"),
-         QStringLiteral("the board OpenUSB opens: its index, as fx2ctl list prints it, or its "
-                        "bus and port path, such as 1-1.4")},
+         QStringLiteral("the board OpenUSB opens: its index, as fx2ctl list prints it, its "
+                        "bus and port path, such as 1-1.4, or its serial number, such as "
+                        "serial:RIG1")},
         {{QStringLiteral("h"), QStringLiteral("help")},
          {},
          QStringLiteral("print this help and exit")},

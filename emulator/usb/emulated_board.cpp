@@ -162,13 +162,18 @@ void EmulatedBoard::ShowAnew(const BoardDescriptors& descriptors) {
 }
 
 void EmulatedBoard::Replug() {
-    const std::lock_guard lock(plugMutex_);
-    if (!handler_.Unplugged()) {
-        return;
+    {
+        const std::lock_guard lock(plugMutex_);
+        if (!handler_.Unplugged()) {
+            return;
+        }
+        RemoveDevice();  // when the board left by itself and the device is still on its way out
     }
-    RemoveDevice();  // when the board left by itself and the device is still on its way out
-    // Before the node appears: whoever opens it from now on belongs to the new plug.
+    // Before the node appears: whoever opens it from now on belongs to the new plug. Without the
+    // lock: the board's thread powers the board up meanwhile, and a job of its own before that
+    // one may leave the bus (LeaveBus).
     handler_.Replug();
+    const std::lock_guard lock(plugMutex_);
     AddDevice();
     // Once more now that the node is complete: the first came before its descriptors.
     testbed_.SendUevent(sysPath_, "add");

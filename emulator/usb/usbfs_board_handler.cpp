@@ -517,7 +517,16 @@ bool UsbfsBoardHandler::InstallGate(const std::string& nodePath, unsigned mode) 
 }
 
 void UsbfsBoardHandler::Replug() {
-    OnBoard([this] { lifecycle_.PowerUpAgain(); });
+    // Waited for: what the board shows of itself at power-up (a blank chip's core, or the
+    // firmware its EEPROM boots) is known only once it has powered up, and the device must
+    // show that, not what the board before the power went showed.
+    std::promise<void> poweredUp;
+    std::future<void> done = poweredUp.get_future();
+    OnBoard([this, &poweredUp] {
+        lifecycle_.PowerUpAgain();
+        poweredUp.set_value();
+    });
+    done.wait();
     const std::lock_guard lock(mutex_);
     lifecycle_.Replug();
 }

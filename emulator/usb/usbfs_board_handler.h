@@ -76,8 +76,9 @@ public:
     // complete with -ENODEV. Returns false if it was unplugged already.
     bool Unplug();
     // Clients that open the node from now on reach a freshly powered board (made by the board's
-    // thread before it takes any of their requests). Call it before the node appears again, and
-    // AnnounceReplug once it has.
+    // thread, waited for, before it takes any of their requests). Call it before the node
+    // appears again, and AnnounceReplug once it has; not from the board's thread, nor holding a
+    // lock a job of that thread takes.
     void Replug();
     void AnnounceReplug();
     bool Unplugged() const;

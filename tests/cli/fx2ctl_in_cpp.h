@@ -26,6 +26,7 @@ enum class CliCommand {
     Mon,
     Direction,
     Info,
+    Eeprom,
     Help,
     Version
 };

@@ -241,7 +241,7 @@ TEST(Fx2ctlOnEmulatedBoard, ABoardThatMayNotBeOpenedIsListedWithAQuestionMark) {
         const Ran list = Fx2ctl(json ? Words{"--json", "list"} : Words{"list"});
         EXPECT_EQ(list.status, 0);
         EXPECT_EQ(list.out, json ? "{\"index\":0,\"path\":\"1-1\",\"id\":\"04b4:8613\","
-                                   "\"product\":null}\n"
+                                   "\"product\":null,\"serial\":null,\"name\":null}\n"
                                  : "0  1-1  04b4:8613  ?\n");
         EXPECT_THAT(list.err, ::testing::StartsWith(kPermission));
     }
@@ -350,8 +350,9 @@ TEST(Fx2ctlOnEmulatedBoard, TwoBoardsAreListedAndChosenByIndexOrByPath) {
     EXPECT_EQ(list.out, "0  1-1  04b4:8613  fx2-control board\n1  1-2  04b4:8613  -\n");
     EXPECT_EQ(Fx2ctl({"--json", "list"}).out,
               "{\"index\":0,\"path\":\"1-1\",\"id\":\"04b4:8613\",\"product\":\"fx2-control "
-              "board\"}\n"
-              "{\"index\":1,\"path\":\"1-2\",\"id\":\"04b4:8613\",\"product\":\"\"}\n");
+              "board\",\"serial\":null,\"name\":null}\n"
+              "{\"index\":1,\"path\":\"1-2\",\"id\":\"04b4:8613\",\"product\":\"\",\"serial\":null,"
+              "\"name\":null}\n");
     // list sends none of the boards' own requests.
     EXPECT_THAT(VendorRequests(emulated.Board()), IsEmpty());
     EXPECT_THAT(VendorRequests(second), IsEmpty());

@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +18,7 @@
 
 #include "emulator/usb/preloaded_environment.h"
 #include "process/child_process.h"
+#include "tests/support/eeprom_board.h"
 #include "tests/support/emulated_board.h"
 
 namespace {
@@ -33,12 +36,22 @@ constexpr auto kPatience = std::chrono::seconds(10);
 class Fx2ctlProcess {
 public:
     // redirection: a shell's, applied before fx2ctl starts ("<&-" closes standard input).
+    // terminal: standard error is a terminal's (a pseudo-terminal's, raw: what is written
+    // arrives as it is).
     explicit Fx2ctlProcess(const std::vector<std::string>& arguments,
-                           const std::string& redirection = "") {
+                           const std::string& redirection = "", bool terminal = false) {
         int out[2];
         int err[2];
         EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
-        EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+        if (terminal) {
+            termios raw{};
+            cfmakeraw(&raw);
+            EXPECT_EQ(openpty(&err[0], &err[1], nullptr, &raw, nullptr), 0);
+            fcntl(err[0], F_SETFD, FD_CLOEXEC);
+            fcntl(err[1], F_SETFD, FD_CLOEXEC);
+        } else {
+            EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+        }
         ChildLaunch child;
         child.command = {FX2CTL_PROGRAM};
         if (!redirection.empty()) {
@@ -201,6 +214,33 @@ TEST(Fx2ctlProcess, AClosedStandardDescriptorIsNoPlaceForTheBoardsFiles) {
         EXPECT_EQ(fx2ctl.Exit(), 0) << c.redirection;
         EXPECT_EQ(fx2ctl.RestOfOutput(), c.out) << c.redirection;
         EXPECT_THAT(fx2ctl.Errors(), IsEmpty()) << c.redirection;
+    }
+}
+
+// A part of 16 KB takes seconds on a real board: a person at a terminal sees how far it is, on
+// one line written over; a log or a pipe gets none of it.
+TEST(Fx2ctlProcess, AProgressLineGoesToATerminalAlone) {
+    EepromBoardForTest board(PartOfSize(4096));
+    for (const bool terminal : {true, false}) {
+        Fx2ctlProcess erase({"eeprom", "erase", "--force"}, "", terminal);
+        EXPECT_EQ(erase.Exit(), 0);
+        EXPECT_EQ(erase.RestOfOutput(),
+                  "erased 4096 bytes of the EEPROM, read back and compared\n"
+                  "next power-up: a blank chip (04b4:8613): the EEPROM boots nothing\n");
+        const std::string errors = erase.Errors();
+        if (!terminal) {
+            EXPECT_THAT(errors, IsEmpty());
+            continue;
+        }
+        // Byte 0, then 64 bytes a request from byte 8 on, then bytes 1 to 7; then all of it read
+        // back, 64 a request from byte 1 on, and byte 0 last.
+        EXPECT_THAT(errors, ::testing::StartsWith("\rwriting: 1 of 4096 bytes"
+                                                  "\rwriting: 57 of 4096 bytes"
+                                                  "\rwriting: 121 of 4096 bytes"));
+        EXPECT_THAT(errors, ::testing::HasSubstr("\rwriting: 4089 of 4096 bytes"
+                                                 "\rwriting: 4096 of 4096 bytes\n"
+                                                 "\rreading back: 64 of 4096 bytes"));
+        EXPECT_THAT(errors, ::testing::EndsWith("\rreading back: 4096 of 4096 bytes\n"));
     }
 }
 

@@ -21,26 +21,40 @@ TEST(Fx2ctlOutput, ValuesAreHexadecimalWithAtLeastTwoDigitsAndModeWordsWithFour)
 TEST(Fx2ctlOutput, ListLinesSeparateTheFieldsByTwoSpaces) {
     const struct {
         std::optional<std::string> product;
+        const char* serial;
+        const char* name;
         const char* text;
         const char* json;
     } cases[] = {
-        {"fx2-control board", "0  1-1.4  04b4:8613  fx2-control board",
-         R"({"index":0,"path":"1-1.4","id":"04b4:8613","product":"fx2-control board"})"},
-        {"", "0  1-1.4  04b4:8613  -",
-         R"({"index":0,"path":"1-1.4","id":"04b4:8613","product":""})"},
-        {std::nullopt, "0  1-1.4  04b4:8613  ?",
-         R"({"index":0,"path":"1-1.4","id":"04b4:8613","product":null})"},
-        {"say \"hi\"\\\n\x01 \xC3\xA9", "0  1-1.4  04b4:8613  say \"hi\"\\?? \xC3\xA9",
+        {"fx2-control board", nullptr, nullptr, "0  1-1.4  04b4:8613  fx2-control board",
+         R"({"index":0,"path":"1-1.4","id":"04b4:8613","product":"fx2-control board",)"
+         R"("serial":null,"name":null})"},
+        {"", nullptr, nullptr, "0  1-1.4  04b4:8613  -",
+         R"({"index":0,"path":"1-1.4","id":"04b4:8613","product":"","serial":null,"name":null})"},
+        {std::nullopt, nullptr, nullptr, "0  1-1.4  04b4:8613  ?",
+         R"({"index":0,"path":"1-1.4","id":"04b4:8613","product":null,"serial":null,)"
+         R"("name":null})"},
+        {"say \"hi\"\\\n\x01 \xC3\xA9", nullptr, nullptr,
+         "0  1-1.4  04b4:8613  say \"hi\"\\?? \xC3\xA9",
          R"({"index":0,"path":"1-1.4","id":"04b4:8613","product":"say \"hi\"\\\u000a\u0001 )"
-         "\xC3\xA9\"}"},
+         "\xC3\xA9\",\"serial\":null,\"name\":null}"},
+        // The name last, whatever spaces it holds; each string cleaned for the terminal.
+        {"fx2-control board", "RIG1", "bench 2 \x1B[2J",
+         "0  1-1.4  04b4:8613  fx2-control board  serial RIG1  name bench 2 ?[2J",
+         R"({"index":0,"path":"1-1.4","id":"04b4:8613","product":"fx2-control board",)"
+         R"("serial":"RIG1","name":"bench 2 \u001b[2J"})"},
+        {"fx2-control board", nullptr, "bench",
+         "0  1-1.4  04b4:8613  fx2-control board  name bench",
+         R"({"index":0,"path":"1-1.4","id":"04b4:8613","product":"fx2-control board",)"
+         R"("serial":null,"name":"bench"})"},
     };
     for (const auto& c : cases) {
         const fx2_board_info board{
-            0, "1-1.4", 0x04b4, 0x8613, c.product ? c.product->c_str() : nullptr, nullptr};
+            0, "1-1.4", 0x04b4, 0x8613, c.product ? c.product->c_str() : nullptr, c.serial, c.name};
         EXPECT_EQ(FormatListLine(board, false), c.text);
         EXPECT_EQ(FormatListLine(board, true), c.json);
     }
-    const fx2_board_info second{12, "3-2", 0x1234, 0xABCD, "x", nullptr};
+    const fx2_board_info second{12, "3-2", 0x1234, 0xABCD, "x", nullptr, nullptr};
     EXPECT_EQ(FormatListLine(second, false), "12  3-2  1234:abcd  x");
 }
 
@@ -73,7 +87,7 @@ TEST(Fx2ctlOutput, AProductStringCannotActOnTheTerminal) {
         {"\xE0\x80\xAF", "???"},  // overlong
     };
     for (const auto& c : cases) {
-        const fx2_board_info board{0, "1-1", 0x04b4, 0x8613, c.product, nullptr};
+        const fx2_board_info board{0, "1-1", 0x04b4, 0x8613, c.product, nullptr, nullptr};
         EXPECT_EQ(FormatListLine(board, false), std::string("0  1-1  04b4:8613  ") + c.shown)
             << c.product;
     }

@@ -20,8 +20,11 @@ std::optional<std::string> Read(const std::string& text) {
     if (!core_parse_selector(text.data(), text.size(), &selector)) {
         return std::nullopt;
     }
-    if (!selector.by_path) {
+    if (selector.kind == CORE_BY_INDEX) {
         return "index " + std::to_string(selector.index);
+    }
+    if (selector.kind == CORE_BY_SERIAL) {
+        return std::string("serial ") + selector.serial;
     }
     char place[CORE_PLACE_TEXT_SIZE];
     return std::string("path ") + core_format_place(&selector.path, place);

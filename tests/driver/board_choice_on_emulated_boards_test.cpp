@@ -53,18 +53,20 @@ public:
     ServedWithChoice& operator=(const ServedWithChoice&) = delete;
 };
 
-EmulatedBoardOptions Pins(std::uint8_t pins, unsigned hubPort) {
+EmulatedBoardOptions Pins(std::uint8_t pins, unsigned hubPort, const char* serial = "") {
     EmulatedBoardOptions options;
     options.portAPins = pins;
     options.hubPort = hubPort;
+    options.serialNumber = serial;
     return options;
 }
 
 TEST(BoardChoiceOnEmulatedBoards, EzusbZeroIsTheChosenBoardAndTheOtherNamesKeepTheirIndex) {
     EmulatedBoardForTest emulated(Pins(0x11, 1));
-    emulated.PlugAnother(Pins(0x22, 2));
+    emulated.PlugAnother(Pins(0x22, 2, "RIG2"));
     emulated.PlugAnother(Pins(0x33, 5));
     const BoardChoice byProgram{*ParseBoardSelector("1-5"), "--board 1-5"};
+    const BoardChoice bySerial{*ParseBoardSelector("serial:RIG2"), "--board serial:RIG2"};
     const struct {
         const char* variable;
         std::optional<BoardChoice> programsChoice;
@@ -78,6 +80,8 @@ TEST(BoardChoiceOnEmulatedBoards, EzusbZeroIsTheChosenBoardAndTheOtherNamesKeepT
         {"1-2", std::nullopt, "Ezusb-2", 0x33},
         {"1-2", byProgram, "Ezusb-0", 0x33},  // the program's choice overrides the variable
         {nullptr, byProgram, "Ezusb-0", 0x33},
+        {nullptr, bySerial, "Ezusb-0", 0x22},  // wherever the board with it is plugged in
+        {"serial:RIG2", std::nullopt, "Ezusb-0", 0x22},
     };
     for (const auto& c : cases) {
         const BoardVariable variable(c.variable);
@@ -102,7 +106,8 @@ TEST(BoardChoiceOnEmulatedBoards, AChoiceThatMatchesNoBoardIsNamedInTheReason) {
          "1-3)\n"},
         {"first",
          "fx2-control: FX2_CONTROL_BOARD=\"first\" is malformed: expected a board's "
-         "index, such as 0, or its bus and port path, such as 1-1.4\n"},
+         "index, such as 0, its bus and port path, such as 1-1.4, or serial: and its serial "
+         "number, such as serial:RIG1\n"},
     };
     for (const auto& c : cases) {
         const BoardVariable variable(c.variable);

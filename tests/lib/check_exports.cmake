@@ -26,6 +26,8 @@ foreach(entry IN LISTS entries)
     list(APPEND exported ${name})
   endif()
 endforeach()
+# A function whose entries changed is exported twice, once for each node (fx2_list_boards).
+list(REMOVE_DUPLICATES exported)
 list(SORT exported)
 list(SORT versioned)
 

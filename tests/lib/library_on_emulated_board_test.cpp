@@ -1,11 +1,13 @@
 // libfx2control through its C API, the real driver and libusb, to boards emulated at the USB
 // device-file level: what each call sends on the wire, what it returns, and the sentence a
 // failure leaves behind.
+#include <dlfcn.h>
 #include <fx2control.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -163,6 +165,91 @@ TEST(Library, ABoardIsChosenByIndexOrPathOrTheVariable) {
     EXPECT_STREQ(fx2_last_reason(),
                  "no board at index 2, which FX2_CONTROL_BOARD names (2 boards attached: 0 at 1-1, "
                  "1 at 1-2)");
+}
+
+EmulatedBoardOptions Numbered(std::uint8_t portAPins, unsigned hubPort, const char* serial) {
+    EmulatedBoardOptions options = Board(portAPins, hubPort);
+    options.serialNumber = serial;
+    return options;
+}
+
+// A serial number names a board wherever it is plugged in; one that two boards give names
+// neither, so that no program drives one taken for the other.
+TEST(Library, ABoardIsChosenByItsSerialNumberGivenOnce) {
+    EmulatedBoardForTest emulated(Numbered(0x11, 1, "A1"));
+    emulated.PlugAnother(Numbered(0x22, 2, "B2"));
+    emulated.PlugAnother(Board(0x33, 3));
+    for (const char* selector : std::initializer_list<const char*>{"serial:B2", nullptr}) {
+        const ScopedVariable variable(
+            "FX2_CONTROL_BOARD",
+            selector == nullptr ? std::optional<std::string>("serial:B2") : std::nullopt);
+        const Opened opened(selector);
+        ASSERT_EQ(opened.status, FX2_OK) << fx2_last_reason();
+        unsigned value = 0;
+        EXPECT_EQ(fx2_read_port(opened.board, FX2_PORT_A, &value), FX2_OK);
+        EXPECT_EQ(value, 0x22u);
+    }
+    fx2_board* board = nullptr;
+    EXPECT_EQ(fx2_open("serial:b2", &board), FX2_ERROR_NO_BOARD);
+    EXPECT_STREQ(fx2_last_reason(),
+                 "no board with the serial number 'b2' (3 boards attached: 0 at 1-1 (serial A1), "
+                 "1 at 1-2 (serial B2), 2 at 1-3 (no serial number))");
+    {
+        const ScopedVariable variable("FX2_CONTROL_BOARD", "serial:\x1b]2");
+        EXPECT_EQ(fx2_open(nullptr, &board), FX2_ERROR_NO_BOARD);
+        EXPECT_THAT(fx2_last_reason(),
+                    StartsWith("no board with the serial number '?]2', which FX2_CONTROL_BOARD "
+                               "names (3 boards attached"));
+    }
+    emulated.PlugAnother(Numbered(0x44, 4, "B2"));
+    EXPECT_EQ(fx2_open("serial:B2", &board), FX2_ERROR_NO_BOARD);
+    EXPECT_EQ(board, nullptr);
+    EXPECT_STREQ(fx2_last_reason(),
+                 "2 boards have the serial number 'B2', at 1-2 and 1-4: choose one by its path, or "
+                 "give each a serial number of its own");
+    EXPECT_EQ(fx2_check_selector("serial:"), FX2_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(fx2_check_selector("serial:RIG 1"), FX2_OK);
+}
+
+// A program built against the first header indexes the list with that header's entries, which
+// had no name: the library still gives it those.
+TEST(Library, ProgramsBuiltBeforeTheNameGetTheListTheyKnew) {
+    struct FirstInfo {
+        unsigned index;
+        const char* path;
+        std::uint16_t vid;
+        std::uint16_t pid;
+        const char* product;
+        const char* serial;
+    };
+    using FirstList = int (*)(FirstInfo**, std::size_t*);
+    using Free = void (*)(void*);
+    void* library = dlopen(FX2_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const auto first =
+        reinterpret_cast<FirstList>(dlvsym(library, "fx2_list_boards", "FX2CONTROL_1"));
+    const auto release = reinterpret_cast<Free>(dlsym(library, "fx2_free_board_list"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(release, nullptr);
+    EXPECT_NE(reinterpret_cast<void*>(first), dlsym(library, "fx2_list_boards"));
+    {
+        EmulatedBoardForTest emulated(Numbered(0x11, 1, "A1"));
+        emulated.PlugAnother(Numbered(0x22, 2, "B2"));
+        emulated.PlugAnother(Numbered(0x33, 3, "C3"));
+        FirstInfo* boards = nullptr;
+        std::size_t count = 0;
+        ASSERT_EQ(first(&boards, &count), FX2_OK);
+        ASSERT_EQ(count, 3u);
+        for (std::size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(boards[i].index, i);
+            EXPECT_EQ(boards[i].path, "1-" + std::to_string(i + 1));
+            EXPECT_STREQ(boards[i].product, "fx2-control board");
+            EXPECT_EQ(boards[i].serial,
+                      std::string(1, static_cast<char>('A' + i)) + std::to_string(i + 1));
+        }
+        release(boards);
+    }
+    dlclose(library);
 }
 
 TEST(Library, EachFailureHasItsCodeAndSentence) {
@@ -376,7 +463,8 @@ TEST(Library, BadArgumentsSendNothing) {
     }
     // The sentence of the latest of them.
     EXPECT_STREQ(fx2_last_reason(),
-                 "expected a board's index, such as 0, or its bus and port path, such as 1-1.4");
+                 "expected a board's index, such as 0, its bus and port path, such as 1-1.4, or "
+                 "serial: and its serial number, such as serial:RIG1");
     EXPECT_THAT(emulated.Requests(), IsEmpty()) << emulated.Log();
     EXPECT_THAT(driver.lines, IsEmpty());
     // The one request there is unplugs the board; the next finds it gone, and after that the

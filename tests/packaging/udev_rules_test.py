@@ -38,7 +38,7 @@ IN_NAMESPACE = textwrap.dedent("""\
 """)
 
 
-def device_description(vendor, product, product_string=None):
+def device_description(vendor, product, product_string=None, serial=None):
     """A USB device as umockdev records one: sysfs attributes (A:) and udev properties (E:)."""
     lines = [f"P: {DEVICE[len('/sys'):]}", f"N: {NODE[len('/dev/'):]}",
              f"E: DEVNAME={NODE}", "E: DEVTYPE=usb_device", "E: SUBSYSTEM=usb",
@@ -48,6 +48,8 @@ def device_description(vendor, product, product_string=None):
              "A: busnum=1", "A: devnum=2", "A: dev=189:1"]
     if product_string is not None:
         lines.append(f"A: product={product_string}")
+    if serial is not None:
+        lines.append(f"A: serial={serial}")
     return "\n".join(lines) + "\n"
 
 
@@ -89,6 +91,8 @@ class UdevRules(unittest.TestCase):
         self.assertIn(f"DEVPATH={DEVICE[len('/sys'):]}", result.stdout, output)
         tags = re.search(r"^TAGS=(.*)$", result.stdout, re.MULTILINE)
         runs = re.findall(r"^run: '(.*)'$", result.stdout, re.MULTILINE)
+        self.links = sorted(re.search(r"^DEVLINKS=(.*)$", result.stdout, re.MULTILINE).group(1)
+                            .split() if "DEVLINKS=" in result.stdout else [])
         # "1-1: /usr/lib/udev/rules.d/60-fx2-control.rules:7 MODE 0660", likewise GROUP 46.
         node = {key: value for key, value in re.findall(r"\.rules:\d+ (MODE|GROUP) (\S+)$", output,
                                                        re.MULTILINE)}
@@ -122,6 +126,26 @@ class UdevRules(unittest.TestCase):
                     # fxload by its absolute path: udev runs nothing from PATH.
                     self.assertRegex(run, r"^/\S*fxload ")
                     self.assertTrue(run.endswith(" " + expected), run)
+
+    def test_a_board_with_a_serial_number_has_a_name_of_its_own(self):
+        cases = [
+            # (what is plugged in, the links udev makes for it)
+            ("our firmware with a serial number",
+             device_description("04b4", "8613", FIRMWARE_PRODUCT, "RIG1"),
+             ["/dev/fx2-control/by-serial/RIG1"]),
+            ("one whose serial number holds what no name may",
+             device_description("04b4", "8613", FIRMWARE_PRODUCT, "a b/../c"),
+             ["/dev/fx2-control/by-serial/a_b_.._c"]),
+            ("our firmware without one", device_description("04b4", "8613", FIRMWARE_PRODUCT),
+             []),
+            ("firmware of its own with one",
+             device_description("04b4", "8613", "Logic analyser", "LA1"), []),
+            ("another device", device_description("04b4", "8614", FIRMWARE_PRODUCT, "RIG1"), []),
+        ]
+        for name, description, links in cases:
+            with self.subTest(device=name):
+                self.udev_sees(description, False)
+                self.assertEqual(self.links, links)
 
 
 if __name__ == "__main__":

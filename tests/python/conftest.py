@@ -97,9 +97,10 @@ def expect_success(run):
     return run
 
 
-def expect_each_call_raises(bad_calls, setup, env=None):
-    """Runs setup, then each (call, raised, says) of bad_calls on one board, and checks that
-    each raised its class with those words; returns the run, whose wire the caller checks."""
+def expect_each_call_raises(bad_calls, setup, env=None, options=()):
+    """Runs setup, then each (call, raised, says) of bad_calls on one board (fx2-virtual-board
+    OPTIONS), and checks that each raised its class with those words; returns the run, whose
+    wire the caller checks."""
     calls = json.dumps([call for call, _, _ in bad_calls])
     run = expect_success(run_on_board(f"calls = {calls!r}\n" + textwrap.dedent(setup) +
                                       textwrap.dedent("""
@@ -112,7 +113,7 @@ def expect_each_call_raises(bad_calls, setup, env=None):
             except Exception as error:
                 raised.append([type(error).__name__, str(error)])
         print(json.dumps(raised))
-        """), env=env))
+        """), *options, env=env))
     for (call, expected, says), (got, message) in zip(bad_calls, run.result()):
         assert (call, got) == (call, expected)
         assert says in message, f"{call}: {message}"

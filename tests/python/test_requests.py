@@ -55,16 +55,16 @@ LISTED = "import json; print(json.dumps([list(info) for info in fx2control.list_
 
 def test_list_boards_sends_no_request_of_the_boards_own():
     run = expect_success(run_on_board(LISTED))
-    assert run.result() == [[0, "1-1", 0x04B4, 0x8613, "fx2-control board", None]]
+    assert run.result() == [[0, "1-1", 0x04B4, 0x8613, "fx2-control board", None, None]]
     assert run.wire() == []
 
 
 @pytest.mark.parametrize("options, ids, listed", [
-    (["--blank"], None, [[0, "1-1", 0x04B4, 0x8613, "", None]]),
-    (["--deny-permission"], None, [[0, "1-1", 0x04B4, 0x8613, None, None]]),
+    (["--blank"], None, [[0, "1-1", 0x04B4, 0x8613, "", None, None]]),
+    (["--deny-permission"], None, [[0, "1-1", 0x04B4, 0x8613, None, None, None]]),
     (["--usb-id", "1234:5678"], None, []),
     (["--usb-id", "1234:5678"], "1234:5678",
-     [[0, "1-1", 0x1234, 0x5678, "fx2-control board", None]]),
+     [[0, "1-1", 0x1234, 0x5678, "fx2-control board", None, None]]),
 ], ids=["blank chip: no product string", "may not be opened: unread", "other IDs",
         "other IDs, listed in FX2_CONTROL_USB_IDS"])
 def test_list_boards_shows_what_each_board_says_of_itself(options, ids, listed):

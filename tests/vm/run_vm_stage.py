@@ -41,7 +41,7 @@ def qemu_command(kernel, initramfs, results, append):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--results", required=True, type=pathlib.Path)
-    parser.add_argument("--time-limit", type=float, default=240.0,
+    parser.add_argument("--time-limit", type=float, default=360.0,
                         help="seconds the guest may run before it is ended")
     parser.add_argument("--console-log", type=pathlib.Path,
                         help="where the guest's console goes (default RESULTS/console.log)")

@@ -47,6 +47,8 @@ TEST(CommandLine, BoardChoosesTheBoardBehindTheNameTheWindowOpens) {
     EXPECT_EQ(byPath.board->saidAs, "--board 1-1.4");
     EXPECT_EQ(Parse({"--board=2"}).board->selector, BoardSelector{2u});
     EXPECT_EQ(Parse({"-board", "0", "-platform", "offscreen"}).board->selector, BoardSelector{0u});
+    EXPECT_EQ(Parse({"--board", "serial:RIG 1"}).board->selector,
+              BoardSelector{BoardSerial{"RIG 1"}});
     EXPECT_FALSE(Parse({}).board);
 }
 
@@ -73,8 +75,8 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowAndSaysWhereHelpIs) {
         {{"--", "-platform", "xcb"}, "unexpected argument '-platform'"},
         {{"--board"}, "Missing value after '--board'."},
         {{"--board", "1.4"},
-         "bad --board '1.4': expected a board's index, such as 0, or its bus and port path, such "
-         "as 1-1.4"},
+         "bad --board '1.4': expected a board's index, such as 0, its bus and port path, such as "
+         "1-1.4, or serial: and its serial number, such as serial:RIG1"},
     };
     for (const Case& c : cases) {
         const CommandLine parsed = Parse(c.line);

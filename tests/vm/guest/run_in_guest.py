@@ -19,7 +19,8 @@ from guest_board import RESULTS, SETTINGS, STAGE  # noqa: E402
 
 # In the order they run; each module lists (name, function, seconds allowed).
 MODULES = ["tests_enumeration", "tests_fx2ctl", "tests_faults", "tests_usbtest", "tests_usbip",
-           "tests_blank", "tests_eeprom", "tests_library", "tests_requests", "tests_gpio"]
+           "tests_blank", "tests_eeprom", "tests_flashed", "tests_library", "tests_requests",
+           "tests_gpio"]
 
 
 class TimeLimit(Exception):
