@@ -15,8 +15,8 @@ uint16_t lib_settings_crc(const unsigned char* bytes, size_t length) {
     for (size_t i = 0; i < length; ++i) {
         crc ^= (uint16_t)(bytes[i] << 8);
         for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 0x8000) != 0 ? (uint16_t)(crc << 1 ^ SETTINGS_CRC_POLYNOMIAL)
-                                      : (uint16_t)(crc << 1);
+            const unsigned shifted = (unsigned)crc << 1;
+            crc = (uint16_t)((crc & 0x8000) != 0 ? shifted ^ SETTINGS_CRC_POLYNOMIAL : shifted);
         }
     }
     return crc;

@@ -115,7 +115,8 @@ std::set<std::size_t> SampleCuts(const Bytes& image, const std::vector<Written>&
     std::set<std::size_t> cuts = {1, 2};
     for (std::size_t at = BOOT_IMAGE_HEADER_LENGTH;
          at + BOOT_RECORD_HEADER_LENGTH <= image.size();) {
-        const std::size_t length = (image[at] & BOOT_RECORD_LENGTH_HIGH) << 8 | image[at + 1];
+        const std::size_t length =
+            static_cast<std::size_t>((image[at] & BOOT_RECORD_LENGTH_HIGH) << 8 | image[at + 1]);
         // The journal writes byte 0, then the image from byte 8 on in order.
         for (const std::size_t edge : {at, at + BOOT_RECORD_HEADER_LENGTH, at + 4 + length}) {
             const std::size_t cut = 1 + edge - BOOT_IMAGE_HEADER_LENGTH;
