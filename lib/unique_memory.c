@@ -78,6 +78,12 @@ bool lib_unique_free(void* address) {
             mmap(address, live[i].size, PROT_NONE,
                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
             live[i] = live[--live_count];
+            if (live_count == 0) {
+                /* Nothing handed out: a program that unloads the library leaves nothing behind. */
+                free(live);
+                live = NULL;
+                live_capacity = 0;
+            }
             pthread_mutex_unlock(&memory_lock);
             return true;
         }
