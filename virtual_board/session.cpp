@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -135,15 +134,18 @@ void PowerUpAgain(std::set<unsigned>& waiting, const std::vector<PluggableBoard*
     }
 }
 
-int PollTimeout(bool watchingExit, const std::optional<Clock::time_point>& killAt,
-                bool powerCycling) {
+// A deadline as a plain time point, the latest there is for none: GCC 12 takes an optional one
+// for uninitialised in an optimised build.
+constexpr Clock::time_point kNoDeadline = Clock::time_point::max();
+
+int PollTimeout(bool watchingExit, Clock::time_point killAt, bool powerCycling) {
     int timeout = watchingExit ? -1 : kExitPollMs;
     if (powerCycling) {
         timeout = timeout < 0 ? kPowerCyclePollMs : std::min(timeout, kPowerCyclePollMs);
     }
-    if (killAt) {
+    if (killAt != kNoDeadline) {
         const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(*killAt - Clock::now()).count();
+            std::chrono::ceil<std::chrono::milliseconds>(killAt - Clock::now()).count();
         const int leftMs = static_cast<int>(std::max<long long>(left, 0));
         timeout = timeout < 0 ? leftMs : std::min(timeout, leftMs);
     }
@@ -171,7 +173,7 @@ int RunSession(const SessionParts& parts) {
     RequestLog& log = *parts.log;
     TerminalLines terminal;
     bool terminalOpen = true;
-    std::optional<Clock::time_point> killAt;
+    Clock::time_point killAt = kNoDeadline;
     bool killed = false;
     int waitStatus = 0;
     std::set<unsigned> powerCycling;
@@ -200,17 +202,17 @@ int RunSession(const SessionParts& parts) {
                     break;  // the boards served until now; the signal ends it
                 }
                 kill(program, static_cast<int>(info.ssi_signo));
-                if (!killAt && !killed) {
+                if (killAt == kNoDeadline && !killed) {
                     killAt = Clock::now() + kProgramGracePeriod;
                 }
             }
         }
-        if (killAt && Clock::now() >= *killAt) {
+        if (killAt != kNoDeadline && Clock::now() >= killAt) {
             Say("the program did not end within " +
                 std::to_string(kProgramGracePeriod.count() / 1000) +
                 " s of the signal: killing it");
             kill(program, SIGKILL);
-            killAt.reset();
+            killAt = kNoDeadline;
             killed = true;
         }
         if (waits[2].revents != 0 && !ReadTerminal(terminal, parts.boards)) {

@@ -552,8 +552,11 @@ std::string EngineOutPacketCommands(std::span<const std::uint8_t> packet, bool c
 }
 
 std::optional<I2cEvent> ParseEngineI2cStop(const std::string& output) {
-    std::optional<unsigned> access;
-    std::optional<unsigned> cycles;
+    // Plain values and flags: GCC 12 takes optionals here for uninitialised when optimising.
+    unsigned access = 0;
+    bool accessSeen = false;
+    unsigned cycles = 0;
+    bool cyclesSeen = false;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         const auto value = TraceLine(line);
@@ -563,23 +566,25 @@ std::optional<I2cEvent> ParseEngineI2cStop(const std::string& output) {
         const unsigned tag = *value >> 24;
         if (tag == kI2cTag) {
             access = *value & 0xFFFFFF;
-            cycles.reset();
-        } else if (tag == kI2cCyclesTag && access) {
+            accessSeen = true;
+            cyclesSeen = false;
+        } else if (tag == kI2cCyclesTag && accessSeen) {
             cycles = *value & (kEngineCyclesModulo - 1);
+            cyclesSeen = true;
         } else {
-            access.reset();  // a later trace: the run went on after the access
-            cycles.reset();
+            accessSeen = false;  // a later trace: the run went on after the access
+            cyclesSeen = false;
         }
     }
-    if (!access || !cycles) {
+    if (!accessSeen || !cyclesSeen) {
         return std::nullopt;
     }
     I2cEvent event;
-    event.access = static_cast<I2cAccess>(*access >> 22 & 3);
-    event.clock = static_cast<std::uint8_t>(*access >> 20 & 3);
-    event.i2ctl = static_cast<std::uint8_t>(*access >> 16 & 0xF);
-    event.value = static_cast<std::uint8_t>(*access & 0xFF);
-    event.cycles = *cycles;
+    event.access = static_cast<I2cAccess>(access >> 22 & 3);
+    event.clock = static_cast<std::uint8_t>(access >> 20 & 3);
+    event.i2ctl = static_cast<std::uint8_t>(access >> 16 & 0xF);
+    event.value = static_cast<std::uint8_t>(access & 0xFF);
+    event.cycles = cycles;
     return event;
 }
 
