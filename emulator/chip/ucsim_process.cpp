@@ -151,20 +151,6 @@ std::optional<std::string> UcsimProcess::RunToStop(const std::string& commands,
     return ReadUntil(kStopLine, std::chrono::steady_clock::now() + timeout, "");
 }
 
-std::optional<std::string> UcsimProcess::RunUntilStopped(const std::string& commands,
-                                                         const std::string& then,
-                                                         std::chrono::milliseconds timeout) {
-    auto output = RunToStop(commands, timeout);
-    if (!output) {
-        return std::nullopt;
-    }
-    auto rest = Run(then, timeout);
-    if (!rest) {
-        return std::nullopt;
-    }
-    return *output + *rest;
-}
-
 std::optional<std::string> UcsimProcess::ReadUntil(std::string_view line,
                                                    std::chrono::steady_clock::time_point deadline,
                                                    std::string output) {

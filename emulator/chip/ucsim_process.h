@@ -38,10 +38,6 @@ public:
     // says the run has stopped; the rest of that report comes with the next call.
     std::optional<std::string> RunToStop(const std::string& commands,
                                          std::chrono::milliseconds timeout = kRequestBound);
-    // Runs commands that end in a run of the CPU, waits until that run has stopped, and only
-    // then runs `then` (each line ending in a newline), as Run does; everything printed.
-    std::optional<std::string> RunUntilStopped(const std::string& commands, const std::string& then,
-                                               std::chrono::milliseconds timeout = kRequestBound);
 
 private:
     std::optional<std::string> ReadUntil(std::string_view line,
