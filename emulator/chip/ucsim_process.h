@@ -40,9 +40,10 @@ public:
                                          std::chrono::milliseconds timeout = kRequestBound);
 
 private:
-    std::optional<std::string> ReadUntil(std::string_view line,
-                                         std::chrono::steady_clock::time_point deadline,
-                                         std::string output);
+    // Writes text to s51 and returns what it printed until it had printed line (nothing, and s51
+    // ended, if it has gone or did not print it within the timeout).
+    std::optional<std::string> SendAndReadUntil(const std::string& text, std::string_view line,
+                                                std::chrono::milliseconds timeout);
     // The simulator has gone or hung: notes why if it could not be run (its output up to now,
     // and whatever it left), and stops it.
     void Ended(std::string output);
