@@ -128,46 +128,27 @@ void UcsimProcess::Stop() {
 
 std::optional<std::string> UcsimProcess::Run(const std::string& commands,
                                              std::chrono::milliseconds timeout) {
-    if (pid_ <= 0) {
-        return std::nullopt;
-    }
-    if (!WriteAll(input_, commands + std::string(kDoneCommand))) {
-        // Gone already, maybe before it ran at all: what it said on its way out tells.
-        Ended("");
-        return std::nullopt;
-    }
-    return ReadUntil(kDoneLine, std::chrono::steady_clock::now() + timeout, "");
+    return SendAndReadUntil(commands + std::string(kDoneCommand), kDoneLine, timeout);
 }
 
 std::optional<std::string> UcsimProcess::RunToStop(const std::string& commands,
                                                    std::chrono::milliseconds timeout) {
+    return SendAndReadUntil(commands, kStopLine, timeout);
+}
+
+std::optional<std::string> UcsimProcess::SendAndReadUntil(const std::string& text,
+                                                          std::string_view line,
+                                                          std::chrono::milliseconds timeout) {
     if (pid_ <= 0) {
         return std::nullopt;
     }
-    if (!WriteAll(input_, commands)) {
+    if (!WriteAll(input_, text)) {
+        // Gone already, maybe before it ran at all: what it said on its way out tells.
         Ended("");
         return std::nullopt;
     }
-    return ReadUntil(kStopLine, std::chrono::steady_clock::now() + timeout, "");
-}
-
-std::optional<std::string> UcsimProcess::RunUntilStopped(const std::string& commands,
-                                                         const std::string& then,
-                                                         std::chrono::milliseconds timeout) {
-    auto output = RunToStop(commands, timeout);
-    if (!output) {
-        return std::nullopt;
-    }
-    auto rest = Run(then, timeout);
-    if (!rest) {
-        return std::nullopt;
-    }
-    return *output + *rest;
-}
-
-std::optional<std::string> UcsimProcess::ReadUntil(std::string_view line,
-                                                   std::chrono::steady_clock::time_point deadline,
-                                                   std::string output) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string output;
     while (output.find(line) == std::string::npos) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());

@@ -38,15 +38,12 @@ public:
     // says the run has stopped; the rest of that report comes with the next call.
     std::optional<std::string> RunToStop(const std::string& commands,
                                          std::chrono::milliseconds timeout = kRequestBound);
-    // Runs commands that end in a run of the CPU, waits until that run has stopped, and only
-    // then runs `then` (each line ending in a newline), as Run does; everything printed.
-    std::optional<std::string> RunUntilStopped(const std::string& commands, const std::string& then,
-                                               std::chrono::milliseconds timeout = kRequestBound);
 
 private:
-    std::optional<std::string> ReadUntil(std::string_view line,
-                                         std::chrono::steady_clock::time_point deadline,
-                                         std::string output);
+    // Writes text to s51 and returns what it printed until it had printed line (nothing, and s51
+    // ended, if it has gone or did not print it within the timeout).
+    std::optional<std::string> SendAndReadUntil(const std::string& text, std::string_view line,
+                                                std::chrono::milliseconds timeout);
     // The simulator has gone or hung: notes why if it could not be run (its output up to now,
     // and whatever it left), and stops it.
     void Ended(std::string output);

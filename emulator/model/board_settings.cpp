@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "emulator/model/board_strings.h"
 #include "emulator/model/string_descriptor.h"
 #include "protocol/boot_image.h"
 
@@ -132,13 +133,7 @@ std::optional<BoardSettings> FindBoardSettings(const EepromReader& read, unsigne
 }
 
 std::vector<std::uint8_t> AsciiStringDescriptor(std::string_view text) {
-    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(2 + 2 * text.size()),
-                                       SETTINGS_STRING_DESCRIPTOR};
-    for (const char c : text) {
-        bytes.push_back(static_cast<std::uint8_t>(c));
-        bytes.push_back(0);
-    }
-    return bytes;
+    return StringDescriptor(text);
 }
 
 std::vector<std::uint8_t> SettingsBlock(const BoardSettings& settings) {

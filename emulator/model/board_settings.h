@@ -38,5 +38,5 @@ std::uint16_t SettingsCrc(std::span<const std::uint8_t> bytes);
 // The block for these settings (their descriptors; the texts are not used), CRC included: as a
 // host writes it, for the emulator's own tables and tests.
 std::vector<std::uint8_t> SettingsBlock(const BoardSettings& settings);
-// An ASCII text as a string descriptor.
+// An ASCII text as a string descriptor: board_strings.h's StringDescriptor.
 std::vector<std::uint8_t> AsciiStringDescriptor(std::string_view text);
