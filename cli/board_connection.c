@@ -205,12 +205,45 @@ bool board_open_and_set_mode(struct board_connection* connection,
            (!invocation->send_mode || board_send_mode(connection, invocation->mode_first));
 }
 
-bool board_open_for_watching(struct stop_signals* stop, struct board_connection* connection,
-                             const struct invocation* invocation) {
+int board_run(const struct invocation* invocation,
+              bool (*requests)(struct board_connection* connection,
+                               const struct invocation* invocation)) {
+    struct board_connection board;
+    int status = EXIT_FAILED;
+    if (!board_open_and_set_mode(&board, invocation)) {
+        status = board_failure_status(&board);
+    } else if (requests(&board, invocation)) {
+        status = EXIT_DONE;
+    }
+    board_close(&board);
+    return status;
+}
+
+static bool OpenForWatching(struct stop_signals* stop, struct board_connection* connection,
+                            const struct invocation* invocation) {
     *connection = (struct board_connection){NULL, false};
     if (!stop_signals_ready(stop)) {
         say_failure("cannot take SIGINT and SIGTERM to stop watching");
         return false;
     }
     return board_open_and_set_mode(connection, invocation);
+}
+
+int board_run_watching(const struct invocation* invocation,
+                       bool (*watch)(struct board_connection* connection,
+                                     const struct invocation* invocation,
+                                     const struct stop_signals* stop)) {
+    /* Before the board opens: the threads libusb starts then hold the signals too. */
+    struct stop_signals stop;
+    stop_signals_take(&stop);
+    struct board_connection board;
+    int status = EXIT_FAILED;
+    if (!OpenForWatching(&stop, &board, invocation)) {
+        status = board_failure_status(&board);
+    } else if (watch(&board, invocation, &stop)) {
+        status = EXIT_DONE;
+    }
+    board_close(&board);
+    stop_signals_release(&stop);
+    return status;
 }

@@ -57,10 +57,20 @@ int board_next_edge(const struct invocation* invocation, fx2_monitor* monitor,
 bool board_open_and_set_mode(struct board_connection* connection,
                              const struct invocation* invocation);
 
-/* What watch and mon do before their reads: take SIGINT and SIGTERM (stop), then
- * board_open_and_set_mode. False, with the failure said, if either failed. */
-bool board_open_for_watching(struct stop_signals* stop, struct board_connection* connection,
-                             const struct invocation* invocation);
+/* A command that is board_open_and_set_mode, then requests, then board_close: EXIT_DONE when
+ * requests succeeded, EXIT_FAILED when they failed (having said why), or board_failure_status
+ * when the board could not be opened or refused the word. */
+int board_run(const struct invocation* invocation,
+              bool (*requests)(struct board_connection* connection,
+                               const struct invocation* invocation));
+
+/* board_run for a command that runs until told to stop (watch, mon): SIGINT and SIGTERM are
+ * taken first, handed to watch as stop, and let through again once the board is closed. The
+ * failure to take them is said and is EXIT_FAILED. */
+int board_run_watching(const struct invocation* invocation,
+                       bool (*watch)(struct board_connection* connection,
+                                     const struct invocation* invocation,
+                                     const struct stop_signals* stop));
 
 #ifdef __cplusplus
 }

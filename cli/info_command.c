@@ -41,37 +41,31 @@ static bool ReadLines(struct board_connection* board, const struct invocation* i
     return code == FX2_OK;
 }
 
-static int ShowLines(struct board_connection* board, const struct invocation* invocation) {
+static bool ShowLines(struct board_connection* board, const struct invocation* invocation) {
     struct fx2_board_info* described = NULL;
     const int code = fx2_describe_board(board->board, &described);
     if (code != FX2_OK) {
         say_call_failure("describing the board failed", code);
-        return EXIT_FAILED;
+        return false;
     }
     unsigned levels[FX2_LINE_COUNT];
     int directions[FX2_LINE_COUNT];
-    int status = ReadLines(board, invocation, levels, directions) ? EXIT_DONE : EXIT_FAILED;
+    bool done = ReadLines(board, invocation, levels, directions);
     struct text_buffer line = {0};
-    if (status == EXIT_DONE && !invocation->json) {
+    if (done && !invocation->json) {
         format_info_header(&line, described, FX2_LINE_COUNT);
-        status = write_line(stdout, text_of(&line)) ? EXIT_DONE : EXIT_FAILED;
+        done = write_line(stdout, text_of(&line));
     }
-    for (unsigned at = 0; status == EXIT_DONE && at < FX2_LINE_COUNT; ++at) {
+    for (unsigned at = 0; done && at < FX2_LINE_COUNT; ++at) {
         const struct line_info info = {at, fx2_line_alias(invocation->names, at, 0), directions[at],
                                        levels[at]};
         text_clear(&line);
         format_info_line(&line, &info, invocation->json);
-        status = write_line(stdout, text_of(&line)) ? EXIT_DONE : EXIT_FAILED;
+        done = write_line(stdout, text_of(&line));
     }
     text_free(&line);
     fx2_free_board_list(described);
-    return status;
+    return done;
 }
 
-int run_info(const struct invocation* invocation) {
-    struct board_connection board;
-    const int status = board_open_and_set_mode(&board, invocation) ? ShowLines(&board, invocation)
-                                                                   : board_failure_status(&board);
-    board_close(&board);
-    return status;
-}
+int run_info(const struct invocation* invocation) { return board_run(invocation, ShowLines); }

@@ -8,14 +8,14 @@
 #include "cli/edge_output.h"
 #include "cli/line_output.h"
 
-/* Shows edges until told to stop; the exit status. */
-static int ShowEdges(fx2_monitor* monitor, const struct invocation* invocation,
-                     const struct stop_signals* stop) {
+/* Shows edges until told to stop; false once a read or the output failed. */
+static bool ShowEdges(fx2_monitor* monitor, const struct invocation* invocation,
+                      const struct stop_signals* stop) {
     const struct edge_style style = {invocation->edge_clock, invocation->json,
                                      invocation->edge_format};
     struct text_buffer line = {0};
     uint32_t shown = 0;
-    int status = EXIT_DONE;
+    bool done = true;
     while (true) {
         struct fx2_edge edge;
         int got = 0;
@@ -31,7 +31,7 @@ static int ShowEdges(fx2_monitor* monitor, const struct invocation* invocation,
             }
         }
         if (got < 0) {
-            status = EXIT_FAILED;
+            done = false;
             break;
         }
         /* The monitor's descriptor is readable when the next read is due. */
@@ -40,25 +40,20 @@ static int ShowEdges(fx2_monitor* monitor, const struct invocation* invocation,
         }
     }
     text_free(&line);
-    return status;
+    return done;
+}
+
+static bool WatchEdges(struct board_connection* board, const struct invocation* invocation,
+                       const struct stop_signals* stop) {
+    fx2_monitor* monitor = board_start_monitor(board, invocation);
+    if (monitor == NULL) {
+        return false;
+    }
+    const bool done = ShowEdges(monitor, invocation, stop);
+    fx2_monitor_stop(monitor);
+    return done;
 }
 
 int run_mon(const struct invocation* invocation) {
-    /* Before the board opens: the threads libusb starts then hold the signals too. */
-    struct stop_signals stop;
-    stop_signals_take(&stop);
-    struct board_connection board;
-    int status = EXIT_FAILED;
-    if (!board_open_for_watching(&stop, &board, invocation)) {
-        status = board_failure_status(&board);
-    } else {
-        fx2_monitor* monitor = board_start_monitor(&board, invocation);
-        if (monitor != NULL) {
-            status = ShowEdges(monitor, invocation, &stop);
-            fx2_monitor_stop(monitor);
-        }
-    }
-    board_close(&board);
-    stop_signals_release(&stop);
-    return status;
+    return board_run_watching(invocation, WatchEdges);
 }

@@ -6,28 +6,22 @@
 #include "cli/line_output.h"
 #include "cli/output_format.h"
 
-int run_read(const struct invocation* invocation) {
-    struct board_connection board;
-    if (!board_open_and_set_mode(&board, invocation)) {
-        board_close(&board);
-        return board_failure_status(&board);
-    }
-    int status = EXIT_DONE;
+static bool ReadPorts(struct board_connection* board, const struct invocation* invocation) {
+    bool done = true;
     struct text_buffer line = {0};
-    for (size_t i = 0; i < invocation->port_count && status == EXIT_DONE; ++i) {
+    for (size_t i = 0; i < invocation->port_count && done; ++i) {
         const uint8_t port = invocation->ports[i];
         uint32_t value = 0;
         text_clear(&line);
-        if (!board_read(&board, port, &value)) {
-            status = EXIT_FAILED;
+        if (!board_read(board, port, &value)) {
+            done = false;
             break;
         }
         format_read_line(&line, port, value, invocation->json);
-        if (!write_line(stdout, text_of(&line))) {
-            status = EXIT_FAILED;
-        }
+        done = write_line(stdout, text_of(&line));
     }
     text_free(&line);
-    board_close(&board);
-    return status;
+    return done;
 }
+
+int run_read(const struct invocation* invocation) { return board_run(invocation, ReadPorts); }

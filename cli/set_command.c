@@ -3,14 +3,4 @@
 #include "cli/board_connection.h"
 #include "cli/commands.h"
 
-int run_set(const struct invocation* invocation) {
-    struct board_connection board;
-    int status = EXIT_FAILED;
-    if (!board_open_and_set_mode(&board, invocation)) {
-        status = board_failure_status(&board);
-    } else if (board_set_lines(&board, invocation)) {
-        status = EXIT_DONE;
-    }
-    board_close(&board);
-    return status;
-}
+int run_set(const struct invocation* invocation) { return board_run(invocation, board_set_lines); }

@@ -22,16 +22,16 @@ static bool Before(const struct timespec* a, const struct timespec* b) {
     return a->tv_sec < b->tv_sec || (a->tv_sec == b->tv_sec && a->tv_nsec < b->tv_nsec);
 }
 
-/* Reads until told to stop; the exit status. */
-static int Watch(struct board_connection* board, const struct invocation* invocation,
-                 const struct stop_signals* stop) {
+/* Reads until told to stop; false once a read or the output failed. */
+static bool Watch(struct board_connection* board, const struct invocation* invocation,
+                  const struct stop_signals* stop) {
     const uint8_t port = invocation->ports[0];
     bool shownAny = false;
     uint32_t shown = 0;
     uint32_t lines = 0;
     struct text_buffer time = {0};
     struct text_buffer line = {0};
-    int status = EXIT_DONE;
+    bool done = true;
     /* Reads keep to the interval's beat; after a read that took longer, the next comes at
      * once. */
     struct timespec next;
@@ -39,7 +39,7 @@ static int Watch(struct board_connection* board, const struct invocation* invoca
     while (true) {
         uint32_t value = 0;
         if (!board_read(board, port, &value)) {
-            status = EXIT_FAILED;
+            done = false;
             break;
         }
         if (!shownAny || value != shown) {
@@ -51,7 +51,7 @@ static int Watch(struct board_connection* board, const struct invocation* invoca
             text_clear(&line);
             format_watch_line(&line, text_of(&time), port, value, invocation->json);
             if (!invocation->quiet && !write_line(stdout, text_of(&line))) {
-                status = EXIT_FAILED;
+                done = false;
                 break;
             }
             shownAny = true;
@@ -72,18 +72,7 @@ static int Watch(struct board_connection* board, const struct invocation* invoca
     }
     text_free(&line);
     text_free(&time);
-    return status;
+    return done;
 }
 
-int run_watch(const struct invocation* invocation) {
-    /* Before the board opens: the threads libusb starts then hold the signals too. */
-    struct stop_signals stop;
-    stop_signals_take(&stop);
-    struct board_connection board;
-    const int status = board_open_for_watching(&stop, &board, invocation)
-                           ? Watch(&board, invocation, &stop)
-                           : board_failure_status(&board);
-    board_close(&board);
-    stop_signals_release(&stop);
-    return status;
-}
+int run_watch(const struct invocation* invocation) { return board_run_watching(invocation, Watch); }
