@@ -1,6 +1,5 @@
 #include "lib/settings_block.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include "core/reasons.h"
