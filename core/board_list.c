@@ -64,19 +64,8 @@ static void OpenAndReadStrings(const struct core_found_board* board,
     libusb_device_handle* handle = NULL;
     const int error = libusb_open(board->device, &handle);
     if (error != LIBUSB_SUCCESS) {
-        char named[CORE_LIBUSB_ERROR_NAME_SIZE];
-        core_name_libusb_error(named, sizeof named, error);
-        if (error == LIBUSB_ERROR_ACCESS) {
-            core_log(
-                "permission denied opening the board at %s: install the udev rule "
-                "60-fx2-control.rules that comes with fx2-control (into "
-                "/usr/lib/udev/rules.d), then re-plug the board",
-                listed->place);
-        } else if (error == LIBUSB_ERROR_BUSY) {
-            core_log("the board at %s is busy: another program or driver holds it", listed->place);
-        } else {
-            core_log("cannot open the board at %s: %s", listed->place, named);
-        }
+        char refused[CORE_REASON_SIZE / 2];
+        core_log("%s", core_name_refused_open(refused, sizeof refused, listed->place, error));
         return;
     }
     ReadStrings(handle,

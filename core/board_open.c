@@ -100,30 +100,17 @@ static int NoSuchBoard(const struct core_search* search, const struct core_selec
 }
 
 static int Refused(const char* where, int libusb_error) {
-    const int code = core_code_of_libusb_error(libusb_error, CORE_STEP_OPEN);
-    switch (libusb_error) {
-        case LIBUSB_ERROR_ACCESS:
-            return core_fail_logged(code,
-                                    "permission denied opening the board at %s: install the udev "
-                                    "rule 60-fx2-control.rules that comes with fx2-control (into "
-                                    "/usr/lib/udev/rules.d), then re-plug the board",
-                                    where);
-        case LIBUSB_ERROR_BUSY:
-            return core_fail_logged(
-                code, "the board at %s is busy: another program or driver holds it", where);
-        default: {
-            char named[CORE_LIBUSB_ERROR_NAME_SIZE];
-            char short_of[CORE_LIBUSB_ERROR_NAME_SIZE];
-            core_name_libusb_error(named, sizeof named, libusb_error);
-            const int shortage = core_shortage();
-            if (shortage != 0) {
-                return core_fail_logged(FX2_ERROR_NO_RESOURCES,
-                                        "cannot open the board at %s: %s; %s", where, named,
-                                        core_name_shortage(short_of, sizeof short_of, shortage));
-            }
-            return core_fail_logged(code, "cannot open the board at %s: %s", where, named);
-        }
+    char refused[CORE_REASON_SIZE / 2];
+    core_name_refused_open(refused, sizeof refused, where, libusb_error);
+    const int shortage = libusb_error == LIBUSB_ERROR_ACCESS || libusb_error == LIBUSB_ERROR_BUSY
+                             ? 0
+                             : core_shortage();
+    if (shortage != 0) {
+        char short_of[CORE_LIBUSB_ERROR_NAME_SIZE];
+        return core_fail_logged(FX2_ERROR_NO_RESOURCES, "%s; %s", refused,
+                                core_name_shortage(short_of, sizeof short_of, shortage));
     }
+    return core_fail_logged(core_code_of_libusb_error(libusb_error, CORE_STEP_OPEN), "%s", refused);
 }
 
 int core_open_board(const struct core_selector* selector, struct core_board** board) {

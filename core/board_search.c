@@ -187,6 +187,28 @@ const struct core_found_board* core_select_board(const struct core_search* searc
     return NULL;
 }
 
+char* core_name_refused_open(char* text, size_t size, const char* where, int libusb_error) {
+    char named[CORE_LIBUSB_ERROR_NAME_SIZE];
+    switch (libusb_error) {
+        case LIBUSB_ERROR_ACCESS:
+            snprintf(text, size,
+                     "permission denied opening the board at %s: install the udev rule "
+                     "60-fx2-control.rules that comes with fx2-control (into "
+                     "/usr/lib/udev/rules.d), then re-plug the board",
+                     where);
+            break;
+        case LIBUSB_ERROR_BUSY:
+            snprintf(text, size, "the board at %s is busy: another program or driver holds it",
+                     where);
+            break;
+        default:
+            snprintf(text, size, "cannot open the board at %s: %s", where,
+                     core_name_libusb_error(named, sizeof named, libusb_error));
+            break;
+    }
+    return text;
+}
+
 char* core_name_ids(char* text, size_t size, const struct core_search* search) {
     size_t used = 0;
     text[0] = '\0';

@@ -50,6 +50,11 @@ void core_end_search(struct core_search* search);
 const struct core_found_board* core_select_board(const struct core_search* search,
                                                  const struct core_selector* selector);
 
+/* Why libusb would not open the board at where, as a sentence into text (size bytes): the udev
+ * rule to install for LIBUSB_ERROR_ACCESS, who may hold it for LIBUSB_ERROR_BUSY, else "cannot
+ * open the board at 1-1: " and the error. Returns text. */
+char* core_name_refused_open(char* text, size_t size, const char* where, int libusb_error);
+
 /* "04b4:8613 and 1234:5678", the IDs looked for, into text (size bytes). Returns text. */
 char* core_name_ids(char* text, size_t size, const struct core_search* search);
 

@@ -8,6 +8,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/utf8.h"
+
 /* Each thread's sentence, made at its first failure and freed when the thread ends. A key
  * rather than thread-local storage: it costs no thread that never fails, and the library then
  * needs nothing of the dynamic loader's. */
@@ -101,43 +103,12 @@ static bool ActsOnTheTerminal(uint32_t code) {
            (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
 }
 
-/* The length of the well-formed UTF-8 sequence at the start of text and its code point, or 0. */
-static size_t DecodeOne(const unsigned char* text, size_t length, uint32_t* code) {
-    const unsigned char lead = text[0];
-    size_t needed = 0;
-    uint32_t least = 0;
-    if (lead < 0x80) {
-        *code = lead;
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        needed = 2, *code = lead & 0x1Fu, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        needed = 3, *code = lead & 0x0Fu, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        needed = 4, *code = lead & 0x07u, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (length < needed) {
-        return 0;
-    }
-    for (size_t i = 1; i < needed; ++i) {
-        if ((text[i] & 0xC0) != 0x80) {
-            return 0;
-        }
-        *code = *code << 6 | (text[i] & 0x3Fu);
-    }
-    const bool surrogate = *code >= 0xD800 && *code <= 0xDFFF;
-    return *code < least || *code > 0x10FFFF || surrogate ? 0 : needed;
-}
-
 /* How long the text is once cleaned. */
 static size_t CleanedLength(const unsigned char* in, size_t length) {
     size_t total = 0;
     while (length > 0) {
         uint32_t code = 0;
-        const size_t taken = DecodeOne(in, length, &code);
+        const size_t taken = core_decode_utf8(in, length, &code);
         const bool shown = taken != 0 && !ActsOnTheTerminal(code);
         total += shown ? taken : 1;
         in += taken == 0 ? 1 : taken;
@@ -158,7 +129,7 @@ char* core_clean_text(char* out, size_t size, const char* text, size_t length) {
     size_t written = 0;
     while (length > 0) {
         uint32_t code = 0;
-        size_t taken = DecodeOne(in, length, &code);
+        size_t taken = core_decode_utf8(in, length, &code);
         const bool shown = taken != 0 && !ActsOnTheTerminal(code);
         const size_t width = shown ? taken : 1;
         if (written + width > room) {

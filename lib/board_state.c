@@ -3,7 +3,6 @@
 #include "lib/board_state.h"
 
 #include <string.h>
-#include <time.h>
 
 #include "core/reasons.h"
 #include "lib/board_offers.h"
@@ -12,14 +11,14 @@
 
 #define ALL_PINS 0xFFu
 
-static uint64_t Now(clockid_t clock) {
+uint64_t lib_clock_ns(clockid_t clock) {
     struct timespec now = {0};
     clock_gettime(clock, &now);
     return (uint64_t)now.tv_sec * UINT64_C(1000000000) + (uint64_t)now.tv_nsec;
 }
 
 struct lib_moment lib_moment_now(void) {
-    return (struct lib_moment){Now(CLOCK_MONOTONIC), Now(CLOCK_REALTIME)};
+    return (struct lib_moment){lib_clock_ns(CLOCK_MONOTONIC), lib_clock_ns(CLOCK_REALTIME)};
 }
 
 void lib_know_mode_word(struct lib_board* board, unsigned word) {

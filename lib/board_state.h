@@ -5,9 +5,13 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <time.h>
 
 #include "fx2control.h"
 #include "lib/open_boards.h"
+
+/* The clock's time now, in nanoseconds. */
+uint64_t lib_clock_ns(clockid_t clock);
 
 /* When one read returned, on both clocks an edge carries. */
 struct lib_moment {

@@ -1,7 +1,6 @@
 /* The boot EEPROM through the board's firmware (protocol/eeprom_protocol.h): what it knows of the
  * part, the part read and written 64 bytes a request, and every write in the order that leaves a
  * board whose power fails half-way bootable (fx2control.h tells it). */
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 

@@ -23,12 +23,6 @@
 
 #define NS_PER_SECOND UINT64_C(1000000000)
 
-static uint64_t Now(clockid_t clock) {
-    struct timespec now = {0};
-    clock_gettime(clock, &now);
-    return (uint64_t)now.tv_sec * NS_PER_SECOND + (uint64_t)now.tv_nsec;
-}
-
 static struct timespec Timespec(uint64_t ns) {
     return (struct timespec){(time_t)(ns / NS_PER_SECOND), (long)(ns % NS_PER_SECOND)};
 }
@@ -144,7 +138,7 @@ static int Round(struct monitor* monitor) {
 static void ArmTimer(struct monitor* monitor) {
     static const struct itimerspec kPast = {{0, 0}, {0, 1}};
     const bool now = monitor->ready_count > 0 || monitor->spent != 0 ||
-                     monitor->next_due <= Now(CLOCK_MONOTONIC);
+                     monitor->next_due <= lib_clock_ns(CLOCK_MONOTONIC);
     if (now && monitor->timer_readable) {
         return;
     }
@@ -156,7 +150,7 @@ static void ArmTimer(struct monitor* monitor) {
 /* The beat: the next round one interval after the last was due, or at once when that has passed
  * already. */
 static void ScheduleNext(struct monitor* monitor) {
-    const uint64_t now = Now(CLOCK_MONOTONIC);
+    const uint64_t now = lib_clock_ns(CLOCK_MONOTONIC);
     const uint64_t next = SaturatingSum(monitor->next_due, monitor->interval);
     monitor->next_due = next > now ? next : now;
     ArmTimer(monitor);
@@ -174,11 +168,11 @@ static int Read(struct monitor* monitor, struct fx2_edge* edge, int timeout_ms) 
         return core_fail(monitor->spent, "%s",
                          monitor->spent_reason != NULL ? monitor->spent_reason : "");
     }
-    const uint64_t deadline =
-        timeout_ms < 0 ? UINT64_MAX
-                       : SaturatingSum(Now(CLOCK_MONOTONIC), (uint64_t)timeout_ms * 1000000u);
+    const uint64_t deadline = timeout_ms < 0 ? UINT64_MAX
+                                             : SaturatingSum(lib_clock_ns(CLOCK_MONOTONIC),
+                                                             (uint64_t)timeout_ms * 1000000u);
     while (monitor->ready_count == 0) {
-        const uint64_t now = Now(CLOCK_MONOTONIC);
+        const uint64_t now = lib_clock_ns(CLOCK_MONOTONIC);
         if (now >= monitor->next_due) {
             /* Rounds back to back would take the board again the moment they let it go, and
              * another thread's request on it would wait for as long as the monitor is read. */
@@ -192,7 +186,7 @@ static int Read(struct monitor* monitor, struct fx2_edge* edge, int timeout_ms) 
             ScheduleNext(monitor);
             /* Checked after each round too: with rounds always due (an interval of 0, or a board
              * slower than the interval) the wait below is never reached. */
-            if (monitor->ready_count == 0 && Now(CLOCK_MONOTONIC) >= deadline) {
+            if (monitor->ready_count == 0 && lib_clock_ns(CLOCK_MONOTONIC) >= deadline) {
                 return 0;
             }
             continue;
@@ -228,7 +222,7 @@ static int Start(struct monitor* monitor) {
     }
     monitor->timer_readable = true;
     /* The levels at the start: the lines count them as they are, without an edge. */
-    monitor->next_due = Now(CLOCK_MONOTONIC);
+    monitor->next_due = lib_clock_ns(CLOCK_MONOTONIC);
     struct round_read read;
     const int failed = ReadLines(monitor, &read);
     if (failed != FX2_OK) {

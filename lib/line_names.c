@@ -3,13 +3,10 @@
  * never ends, a device, bytes a terminal would act on), and nothing of it reaches a reason raw. */
 #define _GNU_SOURCE
 #include <errno.h>
-#include <fcntl.h>
 #include <stdbool.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/reasons.h"
 #include "fx2control.h"

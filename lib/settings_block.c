@@ -1,10 +1,10 @@
 #include "lib/settings_block.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include "core/reasons.h"
 #include "core/string_descriptor.h"
+#include "core/utf8.h"
 #include "lib/lines.h"
 
 /* The most UTF-16 units a string descriptor holds. */
@@ -22,42 +22,10 @@ uint16_t lib_settings_crc(const unsigned char* bytes, size_t length) {
     return crc;
 }
 
-/* How many bytes follow a UTF-8 sequence's first byte; -1 for a byte no sequence starts with. */
-static int FollowingBytes(unsigned char first) {
-    return first < 0x80                    ? 0
-           : first >= 0xC2 && first < 0xE0 ? 1
-           : first >= 0xE0 && first < 0xF0 ? 2
-           : first >= 0xF0 && first < 0xF5 ? 3
-                                           : -1;
-}
-
-/* The next character of UTF-8 text at *at (length bytes), *at moved past it; -1 for bytes that
- * are no well-formed UTF-8 (an overlong form, a surrogate, past U+10FFFF, cut short). */
-static long NextCharacter(const unsigned char* text, size_t length, size_t* at) {
-    static const long kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    const int more = FollowingBytes(text[*at]);
-    if (more < 0 || *at + (size_t)more >= length) {
-        return -1;
-    }
-    long code = more == 0 ? text[*at] : text[*at] & (0x3F >> more);
-    for (int i = 1; i <= more; ++i) {
-        const unsigned char next = text[*at + (size_t)i];
-        if ((next & 0xC0) != 0x80) {
-            return -1;
-        }
-        code = code << 6 | (next & 0x3F);
-    }
-    if (code < kSmallest[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return -1;
-    }
-    *at += (size_t)more + 1;
-    return code;
-}
-
-static bool IsControl(long code) { return code < 0x20 || (code >= 0x7F && code < 0xA0); }
+static bool IsControl(uint32_t code) { return code < 0x20 || (code >= 0x7F && code < 0xA0); }
 
 /* The characters a serial number may hold: those a device name keeps as they are. */
-static bool IsSerialCharacter(long code) {
+static bool IsSerialCharacter(uint32_t code) {
     return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') ||
            (code >= '0' && code <= '9') || (code != 0 && strchr("-._:+=@#", (int)code) != NULL);
 }
@@ -72,11 +40,13 @@ static int StringDescriptor(const char* text, const char* what, bool serial, uns
     core_clean_text(quoted, sizeof quoted, text, text_length);
     size_t units = 0;
     for (size_t at = 0; at < text_length;) {
-        const long code = NextCharacter(bytes, text_length, &at);
-        if (code < 0) {
+        uint32_t code = 0;
+        const size_t taken = core_decode_utf8(bytes + at, text_length - at, &code);
+        if (taken == 0) {
             return core_fail(FX2_ERROR_INVALID_ARGUMENT, "the %s '%s' is no well-formed UTF-8",
                              what, quoted);
         }
+        at += taken;
         if (serial && !IsSerialCharacter(code)) {
             return core_fail(FX2_ERROR_INVALID_ARGUMENT,
                              "the serial number '%s' holds a character a device name would not "
@@ -90,7 +60,7 @@ static int StringDescriptor(const char* text, const char* what, bool serial, uns
         const size_t needed = code >= 0x10000 ? 2 : 1;
         if (units + needed <= MOST_UNITS) {
             if (needed == 2) {
-                const long low = code - 0x10000;
+                const uint32_t low = code - 0x10000;
                 const unsigned high_unit = 0xD800u + (unsigned)(low >> 10);
                 const unsigned low_unit = 0xDC00u + (unsigned)(low & 0x3FF);
                 out[2 + 2 * units] = (unsigned char)high_unit;
