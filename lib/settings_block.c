@@ -24,10 +24,12 @@ uint16_t lib_settings_crc(const unsigned char* bytes, size_t length) {
 
 static bool IsControl(uint32_t code) { return code < 0x20 || (code >= 0x7F && code < 0xA0); }
 
-/* The characters a serial number may hold: those a device name keeps as they are. */
+/* The characters a serial number may hold: those a device name keeps as they are. strchr sees
+ * only a code's low byte, so a code beyond ASCII must not reach it. */
 static bool IsSerialCharacter(uint32_t code) {
     return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') ||
-           (code >= '0' && code <= '9') || (code != 0 && strchr("-._:+=@#", (int)code) != NULL);
+           (code >= '0' && code <= '9') ||
+           (code != 0 && code < 0x80 && strchr("-._:+=@#", (int)code) != NULL);
 }
 
 /* text as a string descriptor into out (SETTINGS_STRING_MOST bytes), its length in *length;

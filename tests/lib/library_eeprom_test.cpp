@@ -185,6 +185,9 @@ TEST(LibraryEeprom, BadInputIsRefusedAndNothingIsWritten) {
     longSerial.serial = tooLong.c_str();
     fx2_eeprom_settings spaced = Bench();
     spaced.serial = "RIG 1";
+    // U+012D ends in the byte of '-': a character the rule must judge whole, not by its low byte.
+    fx2_eeprom_settings beyondAscii = Bench();
+    beyondAscii.serial = "RIG\u012D1";
     fx2_eeprom_settings controlled = Bench();
     controlled.name = "bench\x1b[2J";
     fx2_eeprom_settings levelOfAnInput = Bench();
@@ -204,6 +207,9 @@ TEST(LibraryEeprom, BadInputIsRefusedAndNothingIsWritten) {
         {"a serial a device name would not keep", k16K,
          [&](fx2_board* b) { return flash(b, spaced, firmware.path.c_str()); },
          "the serial number 'RIG 1' holds a character a device name would not keep"},
+        {"a serial with a letter beyond ASCII", k16K,
+         [&](fx2_board* b) { return flash(b, beyondAscii, firmware.path.c_str()); },
+         "the serial number 'RIG\u012D1' holds a character a device name would not keep"},
         {"a name with a control character", k16K,
          [&](fx2_board* b) { return flash(b, controlled, firmware.path.c_str()); },
          "the name 'bench?[2J' holds a control character"},
