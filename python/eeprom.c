@@ -13,6 +13,7 @@
 
 #include "board_object.h"
 #include "errors.h"
+#include "struct_sequence.h"
 
 static PyStructSequence_Field eeprom_info_fields[] = {
     {"bus_address", "the part's I2C address: 0x50 (one-byte addresses) or 0x51 (two-byte)"},
@@ -73,25 +74,6 @@ int AddEepromTypes(PyObject* module) {
     return PyModule_AddObjectRef(module, "EepromContents", (PyObject*)&EepromContentsType);
 }
 
-/* A struct sequence of the fields given (new references, any NULL: failed), or NULL. */
-static PyObject* Filled(PyTypeObject* type, PyObject** fields, Py_ssize_t count) {
-    PyObject* made = PyStructSequence_New(type);
-    int complete = made != NULL;
-    for (Py_ssize_t i = 0; i < count; ++i) {
-        complete = complete && fields[i] != NULL;
-        if (made != NULL) {
-            PyStructSequence_SetItem(made, i, fields[i]);
-        } else {
-            Py_XDECREF(fields[i]);
-        }
-    }
-    if (!complete) {
-        Py_XDECREF(made);
-        return NULL;
-    }
-    return made;
-}
-
 static PyObject* Text(const char* text) {
     return PyUnicode_DecodeUTF8(text, (Py_ssize_t)strlen(text), "replace");
 }
@@ -132,7 +114,7 @@ static PyObject* ContentsOf(const struct fx2_eeprom_contents* contents, const ch
         settings ? PowerOnDict(&contents->power_on) : Py_NewRef(Py_None),
         contents->boot == FX2_BOOT_BROKEN ? Text(reason) : Py_NewRef(Py_None),
     };
-    return Filled(&EepromContentsType, fields, 12);
+    return StructSequenceOf(&EepromContentsType, fields, 12);
 }
 
 /* A progress callable and what it raised, if it did. */
@@ -235,7 +217,7 @@ PyObject* Board_eeprom_info(PyObject* object, PyObject* unused) {
         PyLong_FromUnsignedLong(call.part.found_at_power_up),
         PyBool_FromLong(call.part.took_settings),
     };
-    return Filled(&EepromInfoType, fields, 6);
+    return StructSequenceOf(&EepromInfoType, fields, 6);
 }
 
 static int ReadPart(fx2_board* board, void* request) {
