@@ -13,6 +13,7 @@
 
 #include "board_object.h"
 #include "errors.h"
+#include "lines.h"
 #include "struct_sequence.h"
 
 static PyStructSequence_Field eeprom_info_fields[] = {
@@ -85,7 +86,8 @@ static PyObject* PowerOnDict(const struct fx2_power_on* power_on) {
             if ((power_on->outputs[port] & 1u << bit) == 0) {
                 continue;
             }
-            const char name[3] = {(char)('A' + port), (char)('0' + bit), '\0'};
+            char name[3];
+            LineText(FX2_LINE(port, bit), name);
             PyObject* level = PyLong_FromUnsignedLong((power_on->levels[port] >> bit) & 1u);
             if (level == NULL || PyDict_SetItemString(lines, name, level) < 0) {
                 Py_CLEAR(lines);
@@ -521,8 +523,9 @@ static int TakePowerOn(PyObject* given, const fx2_line_names* names,
             return 0;
         }
         if ((named & UINT64_C(1) << line) != 0) {
-            PyErr_Format(PyExc_ValueError, "line %c%u named twice in power_on", 'A' + line / 8,
-                         line % 8);
+            char spelt[3];
+            LineText(line, spelt);
+            PyErr_Format(PyExc_ValueError, "line %s named twice in power_on", spelt);
             return 0;
         }
         named |= UINT64_C(1) << line;

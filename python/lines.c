@@ -34,8 +34,7 @@ void FreeLines(Lines* taken) {
     taken->values = NULL;
 }
 
-/* "B0" for line 8. */
-static void LineText(unsigned int line, char text[3]) {
+void LineText(unsigned int line, char text[3]) {
     text[0] = (char)('A' + line / 8);
     text[1] = (char)('0' + line % 8);
     text[2] = '\0';
