@@ -136,9 +136,12 @@ static int DirectionArgument(PyObject* name, PyObject* given, unsigned int* dire
                      name, Py_TYPE(given)->tp_name);
         return 0;
     }
-    if (PyUnicode_Compare(given, input_text) == 0 || PyUnicode_Compare(given, output_text) == 0) {
-        *direction =
-            PyUnicode_Compare(given, output_text) == 0 ? FX2_DIRECTION_OUTPUT : FX2_DIRECTION_INPUT;
+    if (PyUnicode_Compare(given, output_text) == 0) {
+        *direction = FX2_DIRECTION_OUTPUT;
+        return 1;
+    }
+    if (PyUnicode_Compare(given, input_text) == 0) {
+        *direction = FX2_DIRECTION_INPUT;
         return 1;
     }
     if (!PyErr_Occurred()) {
