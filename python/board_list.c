@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "errors.h"
+#include "struct_sequence.h"
 
 static PyStructSequence_Field board_info_fields[] = {
     {"index", "what board=index opens: boards are counted from 0 by bus, then port path"},
@@ -45,10 +46,6 @@ static PyObject* TextOrNone(const char* text) {
 }
 
 PyObject* BoardInfoOf(const struct fx2_board_info* listed) {
-    PyObject* info = PyStructSequence_New(&BoardInfoType);
-    if (info == NULL) {
-        return NULL;
-    }
     PyObject* fields[] = {
         PyLong_FromUnsignedLong(listed->index),
         TextOrNone(listed->path),
@@ -58,16 +55,7 @@ PyObject* BoardInfoOf(const struct fx2_board_info* listed) {
         TextOrNone(listed->serial),
         TextOrNone(listed->name),
     };
-    int complete = 1;
-    for (Py_ssize_t i = 0; i < (Py_ssize_t)(sizeof fields / sizeof fields[0]); ++i) {
-        complete = complete && fields[i] != NULL;
-        PyStructSequence_SetItem(info, i, fields[i]);
-    }
-    if (!complete) {
-        Py_DECREF(info);
-        return NULL;
-    }
-    return info;
+    return StructSequenceOf(&BoardInfoType, fields, (Py_ssize_t)(sizeof fields / sizeof fields[0]));
 }
 
 const char list_boards_doc[] =

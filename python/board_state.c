@@ -5,6 +5,7 @@
 
 #include "board_list.h"
 #include "board_object.h"
+#include "struct_sequence.h"
 
 static PyStructSequence_Field board_state_fields[] = {
     {"levels",
@@ -127,19 +128,5 @@ PyObject* Board_state(PyObject* object, PyObject* unused) {
     }
     PyObject* fields[] = {PortsTuple(state.levels), PortsTuple(state.latches),
                           PortsTuple(state.outputs), PyLong_FromUnsignedLong(state.mode_word)};
-    PyObject* made = PyStructSequence_New(&BoardStateType);
-    int complete = made != NULL;
-    for (Py_ssize_t i = 0; i < 4; ++i) {
-        complete = complete && fields[i] != NULL;
-        if (made != NULL) {
-            PyStructSequence_SetItem(made, i, fields[i]);
-        } else {
-            Py_XDECREF(fields[i]);
-        }
-    }
-    if (!complete) {
-        Py_XDECREF(made);
-        return NULL;
-    }
-    return made;
+    return StructSequenceOf(&BoardStateType, fields, 4);
 }

@@ -13,6 +13,8 @@
 
 #include "board_object.h"
 #include "errors.h"
+#include "lines.h"
+#include "struct_sequence.h"
 
 static PyStructSequence_Field eeprom_info_fields[] = {
     {"bus_address", "the part's I2C address: 0x50 (one-byte addresses) or 0x51 (two-byte)"},
@@ -73,25 +75,6 @@ int AddEepromTypes(PyObject* module) {
     return PyModule_AddObjectRef(module, "EepromContents", (PyObject*)&EepromContentsType);
 }
 
-/* A struct sequence of the fields given (new references, any NULL: failed), or NULL. */
-static PyObject* Filled(PyTypeObject* type, PyObject** fields, Py_ssize_t count) {
-    PyObject* made = PyStructSequence_New(type);
-    int complete = made != NULL;
-    for (Py_ssize_t i = 0; i < count; ++i) {
-        complete = complete && fields[i] != NULL;
-        if (made != NULL) {
-            PyStructSequence_SetItem(made, i, fields[i]);
-        } else {
-            Py_XDECREF(fields[i]);
-        }
-    }
-    if (!complete) {
-        Py_XDECREF(made);
-        return NULL;
-    }
-    return made;
-}
-
 static PyObject* Text(const char* text) {
     return PyUnicode_DecodeUTF8(text, (Py_ssize_t)strlen(text), "replace");
 }
@@ -103,7 +86,8 @@ static PyObject* PowerOnDict(const struct fx2_power_on* power_on) {
             if ((power_on->outputs[port] & 1u << bit) == 0) {
                 continue;
             }
-            const char name[3] = {(char)('A' + port), (char)('0' + bit), '\0'};
+            char name[3];
+            LineText(FX2_LINE(port, bit), name);
             PyObject* level = PyLong_FromUnsignedLong((power_on->levels[port] >> bit) & 1u);
             if (level == NULL || PyDict_SetItemString(lines, name, level) < 0) {
                 Py_CLEAR(lines);
@@ -132,7 +116,7 @@ static PyObject* ContentsOf(const struct fx2_eeprom_contents* contents, const ch
         settings ? PowerOnDict(&contents->power_on) : Py_NewRef(Py_None),
         contents->boot == FX2_BOOT_BROKEN ? Text(reason) : Py_NewRef(Py_None),
     };
-    return Filled(&EepromContentsType, fields, 12);
+    return StructSequenceOf(&EepromContentsType, fields, 12);
 }
 
 /* A progress callable and what it raised, if it did. */
@@ -235,7 +219,7 @@ PyObject* Board_eeprom_info(PyObject* object, PyObject* unused) {
         PyLong_FromUnsignedLong(call.part.found_at_power_up),
         PyBool_FromLong(call.part.took_settings),
     };
-    return Filled(&EepromInfoType, fields, 6);
+    return StructSequenceOf(&EepromInfoType, fields, 6);
 }
 
 static int ReadPart(fx2_board* board, void* request) {
@@ -539,8 +523,9 @@ static int TakePowerOn(PyObject* given, const fx2_line_names* names,
             return 0;
         }
         if ((named & UINT64_C(1) << line) != 0) {
-            PyErr_Format(PyExc_ValueError, "line %c%u named twice in power_on", 'A' + line / 8,
-                         line % 8);
+            char spelt[3];
+            LineText(line, spelt);
+            PyErr_Format(PyExc_ValueError, "line %s named twice in power_on", spelt);
             return 0;
         }
         named |= UINT64_C(1) << line;

@@ -34,8 +34,7 @@ void FreeLines(Lines* taken) {
     taken->values = NULL;
 }
 
-/* "B0" for line 8. */
-static void LineText(unsigned int line, char text[3]) {
+void LineText(unsigned int line, char text[3]) {
     text[0] = (char)('A' + line / 8);
     text[1] = (char)('0' + line % 8);
     text[2] = '\0';
@@ -137,9 +136,12 @@ static int DirectionArgument(PyObject* name, PyObject* given, unsigned int* dire
                      name, Py_TYPE(given)->tp_name);
         return 0;
     }
-    if (PyUnicode_Compare(given, input_text) == 0 || PyUnicode_Compare(given, output_text) == 0) {
-        *direction =
-            PyUnicode_Compare(given, output_text) == 0 ? FX2_DIRECTION_OUTPUT : FX2_DIRECTION_INPUT;
+    if (PyUnicode_Compare(given, output_text) == 0) {
+        *direction = FX2_DIRECTION_OUTPUT;
+        return 1;
+    }
+    if (PyUnicode_Compare(given, input_text) == 0) {
+        *direction = FX2_DIRECTION_INPUT;
         return 1;
     }
     if (!PyErr_Occurred()) {

@@ -24,6 +24,8 @@ int TakeNames(BoardObject* self, const char* method, PyObject* const* args, Py_s
 /* 1 when no line is named twice, else 0 with ValueError naming both names. */
 int EachOnce(const Lines* taken);
 void FreeLines(Lines* taken);
+/* "B0" for line 8, as a script names it. */
+void LineText(unsigned int line, char text[3]);
 
 /* Board's methods, with their docstrings. */
 PyObject* Board_get(PyObject* object, PyObject* const* args, Py_ssize_t count);

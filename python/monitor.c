@@ -12,6 +12,7 @@
 #include "board_object.h"
 #include "errors.h"
 #include "lines.h"
+#include "struct_sequence.h"
 
 /* How long a monitor waits for an edge with the GIL let go before it looks again at signals and
  * at whether it or its board was closed: what Ctrl-C or another thread's close() waits at most,
@@ -84,22 +85,14 @@ static int WaitForEdge(fx2_board* board, void* request) {
 }
 
 static PyObject* EdgeOf(const MonitorObject* self, const struct fx2_edge* found) {
-    PyObject* time_ns = PyLong_FromUnsignedLongLong(found->monotonic_ns);
-    PyObject* realtime_ns = PyLong_FromUnsignedLongLong(found->realtime_ns);
-    PyObject* edge =
-        time_ns != NULL && realtime_ns != NULL ? PyStructSequence_New(&EdgeType) : NULL;
-    if (edge == NULL) {
-        Py_XDECREF(time_ns);
-        Py_XDECREF(realtime_ns);
-        return NULL;
-    }
-    PyStructSequence_SetItem(edge, 0, time_ns);
-    PyStructSequence_SetItem(edge, 1,
-                             Py_NewRef(PyTuple_GET_ITEM(self->names, (Py_ssize_t)found->index)));
-    PyStructSequence_SetItem(
-        edge, 2, Py_NewRef(found->kind == FX2_EDGE_RISING ? rising_text : falling_text));
-    PyStructSequence_SetItem(edge, 3, realtime_ns);
-    return edge;
+    /* realtime_ns last: a field by name only, past the tuple's three. */
+    PyObject* fields[] = {
+        PyLong_FromUnsignedLongLong(found->monotonic_ns),
+        Py_NewRef(PyTuple_GET_ITEM(self->names, (Py_ssize_t)found->index)),
+        Py_NewRef(found->kind == FX2_EDGE_RISING ? rising_text : falling_text),
+        PyLong_FromUnsignedLongLong(found->realtime_ns),
+    };
+    return StructSequenceOf(&EdgeType, fields, 4);
 }
 
 static uint64_t MonotonicNs(void) {
